@@ -1,0 +1,25 @@
+# sonbinder_test(NAME sources... LIBS libraries...)
+# One GoogleTest executable, placed in bin/ beside the components so that
+# tests load them exactly as the program does.
+function(sonbinder_test name)
+  if(NOT SONBINDER_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "SONBINDER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# sonbinder_component(NAME sources... LIBS libraries...)
+# A shared library loaded at run time, named NAME.so in bin/.
+function(sonbinder_component name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT SONBINDER_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

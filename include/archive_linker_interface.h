@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "interface_id.h"
+#include "string_slots.h"
+
+// Packwright: {B9CEAE9D-114D-425D-82E7-1BD5241BBF9A}
+constexpr InterfaceId kArchiveLinkerId = {
+    0xB9CEAE9D, 0x114D, 0x425D, {0x82, 0xE7, 0x1B, 0xD5, 0x24, 0x1B, 0xBF, 0x9A}};
+
+// Error codes handed out by IArchiveLinker::IsFinished.
+enum ArchiveLinkError : int32_t {
+  kLinkOk = 0,
+  kLinkFileError = 1,      // size/time unreadable, volume create/write, copy read
+  kLinkSourceMissing = 2,  // a source cannot be opened when first examined
+  kLinkNoMemory = 3,       // also a 0-byte source
+  kLinkCancelled = 4,
+};
+
+// Writes registered files into QPK volumes on a worker thread of its own.
+// Each CreateInterface call answers a new object holding one reference.
+// Register and SetBaseName must not be called while the worker runs.
+class IArchiveLinker {
+ public:
+  virtual int32_t AddRef() = 0;   // slot 0
+  virtual int32_t Release() = 0;  // slot 1: at 0 cancels, waits, destroys
+  // Slot 2: volume 1 to 26, link 1 to 65535; false (nothing recorded) else.
+  virtual bool Register(int32_t volume, int32_t link, const char* path) = 0;
+  virtual bool SetBaseName(const char* base_name) = 0;  // slot 3: copies
+  // Slot 4: false while a worker runs, with nothing registered, or when no
+  // thread or event can be made.
+  virtual bool Start() = 0;
+  // Slot 5: stores the error code when `error` is not null; false while the
+  // worker thread runs.
+  virtual bool IsFinished(int32_t* error) = 0;
+  // Slot 6: signals cancel and waits for the worker; false if none started.
+  virtual bool Cancel() = 0;
+  virtual int32_t GetProgress() = 0;  // slot 7: 0 to 100
+  // Slots 8 and 9: hand the name to the caller's string via SetText, under
+  // the component's lock.
+  virtual void GetCurrentFile(IStringSlots* out) = 0;
+  virtual void GetCurrentVolume(IStringSlots* out) = 0;
+
+ protected:
+  ~IArchiveLinker() = default;
+};

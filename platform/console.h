@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// The terminal the program runs in: its standard streams, its title, and the
+// interrupts by which the user closes it. Text handed in here is UTF-8.
+namespace platform {
+
+bool StdinIsTerminal();
+bool StdoutIsTerminal();
+bool StderrIsTerminal();
+// True when the NO_COLOR environment variable is set (to anything).
+bool ColourDisabled();
+
+void WriteStdout(const std::string& text);
+void WriteStderr(const std::string& text);
+// Blocks until the user presses Enter (or standard input ends).
+void WaitForEnter();
+
+// Routes SIGINT, SIGTERM and SIGHUP to the close request below; a second
+// one ends the program at once with exit code 3.
+void InstallCloseHandlers();
+// True once for every close request received since the last call.
+bool TakeCloseRequest();
+
+}  // namespace platform

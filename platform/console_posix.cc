@@ -1,0 +1,66 @@
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/console.h"
+
+namespace platform {
+namespace {
+
+std::atomic<int> g_close_requests{0};
+std::atomic<int> g_close_requests_taken{0};
+
+void OnCloseSignal(int) {
+  // The first request lets the run stop at its next pump and write what it
+  // must; a second one ends the program at once.
+  if (g_close_requests.fetch_add(1) >= 1) _exit(3);
+}
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+bool StdinIsTerminal() { return ::isatty(0) == 1; }
+bool StdoutIsTerminal() { return ::isatty(1) == 1; }
+bool StderrIsTerminal() { return ::isatty(2) == 1; }
+bool ColourDisabled() { return ::getenv("NO_COLOR") != nullptr; }
+
+void WriteStdout(const std::string& text) { WriteAll(1, text); }
+void WriteStderr(const std::string& text) { WriteAll(2, text); }
+
+void WaitForEnter() {
+  char c;
+  while (::read(0, &c, 1) == 1) {
+    if (c == '\n') return;
+  }
+}
+
+void InstallCloseHandlers() {
+  struct sigaction sa = {};
+  sa.sa_handler = OnCloseSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool TakeCloseRequest() {
+  int taken = g_close_requests_taken.load();
+  if (g_close_requests.load() > taken) {
+    g_close_requests_taken.store(taken + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/file_system.h"
+#include "platform/path_text.h"
+#include "platform/text_encoding.h"
+#include "platform/wildcard.h"
+
+namespace platform {
+namespace {
+
+// Windows file time of the Unix epoch: seconds from 1601 to 1970 times 10^7.
+constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+
+// CP932 path to the UTF-8, '/'-separated path the system takes. A path that
+// has no UTF-8 form cannot name any file here.
+bool SystemPath(const char* path, std::string* out) {
+  if (path == nullptr) return false;
+  return Cp932ToUtf8(ToSlashSeparators(path), out);
+}
+
+int Descriptor(FileHandle file) { return static_cast<int>(file); }
+
+}  // namespace
+
+FileHandle OpenFileForRead(const char* path) {
+  std::string system_path;
+  if (!SystemPath(path, &system_path)) return kInvalidFile;
+  int fd = ::open(system_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kInvalidFile;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return kInvalidFile;
+  }
+  return fd;
+}
+
+FileHandle CreateFileForWrite(const char* path) {
+  std::string system_path;
+  if (!SystemPath(path, &system_path)) return kInvalidFile;
+  int fd = ::open(system_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd < 0 ? kInvalidFile : fd;
+}
+
+void CloseFile(FileHandle file) {
+  if (file != kInvalidFile) ::close(Descriptor(file));
+}
+
+bool GetFileSize(FileHandle file, uint64_t* size) {
+  struct stat st;
+  if (file == kInvalidFile || ::fstat(Descriptor(file), &st) != 0) return false;
+  *size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
+  struct stat st;
+  if (file == kInvalidFile || ::fstat(Descriptor(file), &st) != 0) return false;
+  int64_t seconds = st.st_mtim.tv_sec;
+  int64_t nanos = st.st_mtim.tv_nsec;
+  int64_t ticks = seconds * 10000000LL + nanos / 100;
+  *file_time = kUnixEpochAsFileTime + static_cast<uint64_t>(ticks);
+  return true;
+}
+
+bool SeekFile(FileHandle file, uint64_t offset) {
+  if (file == kInvalidFile) return false;
+  off_t at = ::lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET);
+  return at == static_cast<off_t>(offset);
+}
+
+bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  if (file == kInvalidFile) return false;
+  char* out = static_cast<char*>(buffer);
+  while (*done < size) {
+    ssize_t n = ::read(Descriptor(file), out + *done, size - *done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    *done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
+  if (file == kInvalidFile) return false;
+  const char* in = static_cast<const char*>(buffer);
+  uint32_t written = 0;
+  while (written < size) {
+    ssize_t n = ::write(Descriptor(file), in + written, size - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    written += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+bool RemoveFile(const char* path) {
+  std::string system_path;
+  return SystemPath(path, &system_path) && ::unlink(system_path.c_str()) == 0;
+}
+
+bool RenameFile(const char* from, const char* to) {
+  std::string a;
+  std::string b;
+  return SystemPath(from, &a) && SystemPath(to, &b) && ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool MakeFolder(const char* path) {
+  std::string system_path;
+  return SystemPath(path, &system_path) && ::mkdir(system_path.c_str(), 0777) == 0;
+}
+
+bool ChangeCurrentFolder(const char* path) {
+  std::string system_path;
+  return SystemPath(path, &system_path) && ::chdir(system_path.c_str()) == 0;
+}
+
+bool GetCurrentFolder(std::string* folder) {
+  char buf[4096];
+  if (::getcwd(buf, sizeof(buf)) == nullptr) return false;
+  return Utf8ToCp932(buf, folder);
+}
+
+bool IsFolder(const char* path) {
+  std::string system_path;
+  struct stat st;
+  return SystemPath(path, &system_path) && ::stat(system_path.c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+FolderListing ListFolder(const char* search_path) {
+  FolderListing listing;
+  std::string slashed = ToSlashSeparators(search_path ? search_path : "");
+  size_t cut = slashed.rfind('/');
+  std::string folder = cut == std::string::npos ? std::string() : slashed.substr(0, cut + 1);
+  std::string pattern = cut == std::string::npos ? slashed : slashed.substr(cut + 1);
+
+  std::string system_folder;
+  if (!Cp932ToUtf8(folder, &system_folder)) return listing;
+  DIR* dir = ::opendir(system_folder.empty() ? "." : system_folder.c_str());
+  if (dir == nullptr) return listing;
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string utf8_name = entry->d_name;
+    if (utf8_name == "." || utf8_name == "..") continue;
+    std::string full = (system_folder.empty() ? std::string() : system_folder) + utf8_name;
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    std::string name;
+    if (!Utf8ToCp932(utf8_name, &name)) {
+      // Judged by its UTF-8 bytes: patterns are ASCII in practice.
+      if (MatchesWildcard(utf8_name, pattern)) listing.unconvertible.push_back(utf8_name);
+      continue;
+    }
+    if (MatchesWildcard(name, pattern)) listing.names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(listing.names.begin(), listing.names.end(), ListingOrderLess);
+  std::sort(listing.unconvertible.begin(), listing.unconvertible.end());
+  return listing;
+}
+
+std::string LastSystemErrorText() {
+  std::string out;
+  const char* text = std::strerror(errno);
+  if (!Utf8ToCp932(text, &out)) out = EscapeNonAscii(text);
+  return out;
+}
+
+}  // namespace platform

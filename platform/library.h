@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// Loading the program's components. A component is named as the program
+// knows it ("Tunepress.dll"); the backend loads it from the program's own
+// folder only (on POSIX as "Tunepress.so"), never from the current folder.
+namespace platform {
+
+using LibraryHandle = void*;
+
+// Null when the library is missing or cannot be loaded.
+LibraryHandle OpenComponentLibrary(const char* file_name);
+// Null when the library has no such export.
+void* FindLibraryExport(LibraryHandle library, const char* name);
+void CloseComponentLibrary(LibraryHandle library);
+// The folder of the running program, in CP932 with a trailing '/'.
+bool GetProgramFolder(std::string* folder);
+
+}  // namespace platform

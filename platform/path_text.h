@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Neutral helpers for CP932 path text, shared by every backend.
+namespace platform {
+
+// Every separator ('\' that is not the second byte of a double-byte
+// character, and '/') becomes '/'.
+std::string ToSlashSeparators(const std::string& cp932_path);
+
+}  // namespace platform

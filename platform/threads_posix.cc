@@ -1,0 +1,66 @@
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/threads.h"
+
+namespace platform {
+
+struct Thread::State {
+  std::thread thread;
+  std::atomic<bool> running{false};
+};
+
+Thread::Thread() : state_(new State) {}
+
+Thread::~Thread() { Join(); }
+
+bool Thread::Start(void (*routine)(void*), void* argument) {
+  if (state_->thread.joinable()) return false;
+  state_->running = true;
+  try {
+    State* state = state_.get();
+    state_->thread = std::thread([state, routine, argument] {
+      routine(argument);
+      state->running = false;
+    });
+  } catch (...) {
+    state_->running = false;
+    return false;
+  }
+  return true;
+}
+
+bool Thread::IsRunning() const { return state_->running.load(); }
+
+bool Thread::WasStarted() const { return state_->thread.joinable(); }
+
+void Thread::Join() {
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+struct AutoResetEvent::State {
+  std::atomic<bool> set{false};
+};
+
+AutoResetEvent::AutoResetEvent() : state_(new State) {}
+AutoResetEvent::~AutoResetEvent() = default;
+void AutoResetEvent::Signal() { state_->set = true; }
+void AutoResetEvent::Reset() { state_->set = false; }
+bool AutoResetEvent::TestAndConsume() { return state_->set.exchange(false); }
+
+struct Lock::State {
+  std::mutex mutex;
+};
+
+Lock::Lock() : state_(new State) {}
+Lock::~Lock() = default;
+void Lock::Acquire() { state_->mutex.lock(); }
+void Lock::Release() { state_->mutex.unlock(); }
+
+void SleepMilliseconds(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "platform/wildcard.h"
+
+#include <cstddef>
+
+#include "platform/text_encoding.h"
+
+namespace platform {
+namespace {
+
+unsigned char FoldCase(unsigned char b) {
+  return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 'a' + 'A') : b;
+}
+
+// Byte length of the character starting at `i` (1 or 2, never past the end).
+size_t CharLength(const std::string& s, size_t i) {
+  if (IsCp932LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) return 2;
+  return 1;
+}
+
+bool SameChar(const std::string& a, size_t i, size_t len_a, const std::string& b, size_t j,
+              size_t len_b) {
+  if (len_a != len_b) return false;
+  if (len_a == 1) {
+    return FoldCase(static_cast<unsigned char>(a[i])) ==
+           FoldCase(static_cast<unsigned char>(b[j]));
+  }
+  return a[i] == b[j] && a[i + 1] == b[j + 1];
+}
+
+}  // namespace
+
+bool MatchesWildcard(const std::string& name, const std::string& pattern) {
+  // Iterative matching with one back-track point for the last `*`, so no
+  // pattern can make it take exponential time.
+  size_t n = 0;
+  size_t p = 0;
+  size_t star_p = std::string::npos;
+  size_t star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star_p = p++;
+      star_n = n;
+      continue;
+    }
+    size_t name_len = CharLength(name, n);
+    if (p < pattern.size()) {
+      size_t pat_len = CharLength(pattern, p);
+      if ((pat_len == 1 && pattern[p] == '?') ||
+          SameChar(name, n, name_len, pattern, p, pat_len)) {
+        n += name_len;
+        p += pat_len;
+        continue;
+      }
+    }
+    if (star_p == std::string::npos) return false;
+    p = star_p + 1;
+    star_n += CharLength(name, star_n);
+    n = star_n;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool ListingOrderLess(const std::string& a, const std::string& b) {
+  size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i) {
+    unsigned char x = FoldCase(static_cast<unsigned char>(a[i]));
+    unsigned char y = FoldCase(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;  // names that differ only in case: a fixed tie-break
+}
+
+}  // namespace platform
