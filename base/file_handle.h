@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file_system.h"
+
+// An open file handle together with the file's last-write time (a Windows
+// file time: 100 ns units since 1601-01-01 UTC). Opening closes any file
+// held before. Failures are silent: the caller reports them.
+class CFileHandle {
+ public:
+  CFileHandle() = default;
+  ~CFileHandle();
+  CFileHandle(const CFileHandle&) = delete;
+  CFileHandle& operator=(const CFileHandle&) = delete;
+
+  bool OpenRead(const char* path);
+  // Creates the file, or truncates an existing one, for writing.
+  bool Create(const char* path);
+  void Close();
+  bool IsOpen() const { return handle_ != platform::kInvalidFile; }
+  // Low half, then high half; a null destination is ignored.
+  void GetWriteTime(uint32_t* low, uint32_t* high) const;
+  platform::FileHandle Get() const { return handle_; }
+
+ private:
+  platform::FileHandle handle_ = platform::kInvalidFile;
+  uint64_t write_time_ = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/cstring.h"
+#include "base/step_result.h"
+#include "ui/output_window.h"
+
+// The program's side of Packwright: registers files under unique link
+// numbers and links the QPK volumes at the end of the run.
+class CArchiveLinker {
+ public:
+  CArchiveLinker();
+  ~CArchiveLinker();  // releases the component (cancelling a link), unloads it
+  CArchiveLinker(const CArchiveLinker&) = delete;
+  CArchiveLinker& operator=(const CArchiveLinker&) = delete;
+
+  // Loads "Packwright.dll" and hands it the base name (link name less its
+  // last five bytes).
+  bool Init(const CString& link_name, COutputWindow* window);
+  // False, without a message, for a link number used before or one that
+  // Packwright refuses.
+  bool Register(const CString& path, int32_t link, int32_t drive_index);
+  // The highest registered link number; 0 when nothing is registered.
+  int32_t GetLinkCount() const;
+  // Writes the volumes. kFailed after an error has been shown; kClosed when
+  // the user closed the window during the link (the worker was cancelled).
+  StepResult Link();
+
+ private:
+  // Owned by the implementation.
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/category_entry.h"
+#include "base/cstring.h"
+
+// The program's side of Tallyforge: collects one XXI row per registered file
+// and writes the table at the end of the run.
+class CTableWriter {
+ public:
+  CTableWriter();
+  ~CTableWriter();  // releases the compiler, unloads the library
+  CTableWriter(const CTableWriter&) = delete;
+  CTableWriter& operator=(const CTableWriter&) = delete;
+
+  // Loads "Tallyforge.dll" and names the table: the link name with "txt"
+  // (kind W) or "bgi" (kind B) as its last three bytes.
+  bool Init(bool kind_b, const CString& link_name);
+  void AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end, int32_t play_count);
+  void AddCategoryRow(int32_t link, int32_t category);
+  // Kind W: writes the text, compiles it to ".wai", deletes the text.
+  // Kind B: writes the nibble-swapped ".bgi". False after a message.
+  bool WriteAndCompile(int32_t highest_link);
+
+ private:
+  // Owned by the implementation.
+};
