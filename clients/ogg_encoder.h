@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 #include "app/link_script.h"
 #include "base/cstring.h"
+#include "base/memory_file.h"
+#include "clients/timetable.h"
+#include "ogg_encoder_interface.h"
+#include "platform/library.h"
 
 // The program's side of Tunepress, with the timetable ("timetable.dat" in
 // every output folder) that keeps unchanged files from being encoded again.
@@ -30,5 +36,13 @@ class COggEncoder {
   void SaveTimetable();
 
  private:
-  // Owned by the implementation.
+  // Writes `file` as `folder` + `name` under a temporary name in the same
+  // folder and renames it into place once it is complete.
+  static bool SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name);
+
+  platform::LibraryHandle library_ = nullptr;
+  IOggEncoder* encoder_ = nullptr;  // one reference owned
+  const CLinkScript* script_ = nullptr;
+  // Output folder -> its names, both in CString byte order.
+  std::map<CString, std::unique_ptr<TimetableNames>> timetable_;
 };
