@@ -20,8 +20,8 @@ class COggEncoder {
   // Encodes source_folder + wav_name into output_folder (source folder +
   // "ogg\") unless the timetable shows it current. True when the Ogg file is
   // in place and up to date.
-  bool Encode(const CString& source_folder, const CString& output_folder,
-              const CString& wav_name, int32_t ratio);
+  bool Encode(const CString& source_folder, const CString& output_folder, const CString& wav_name,
+              int32_t ratio);
   bool IsCurrent(const CString& output_folder, const CString& wav_name, uint32_t time_low,
                  uint32_t time_high, int32_t ratio);
   void Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,

@@ -4,3 +4,7 @@
 // every time the user closed the window (in a terminal: SIGINT, SIGTERM or
 // SIGHUP); true otherwise.
 bool PumpMessages();
+
+// Keeps the finished program's log open until the user closes the window.
+// In a terminal the log stays on screen, so this returns at once.
+void WaitUntilClosed();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/link_script.h"
+#include "base/cstring.h"
+#include "base/step_result.h"
+#include "ui/output_window.h"
+
+// How the program ends.
+enum ExitCode : int {
+  kExitSuccess = 0,      // the run finished without error
+  kExitFailed = 1,       // an error stopped the run (it has been shown)
+  kExitCannotStart = 2,  // no script path, a bad path, no display
+  kExitClosed = 3,       // the user closed the window before the run finished
+};
+
+// Owns everything that lives for a run and drives it: read the script,
+// prepare the clients, run one job per script row, write the table, link.
+class CApp {
+ public:
+  CApp();
+  // Destroys in a fixed order: jobs, encoder client (which then writes the
+  // timetables), table writer, linker client, script, window.
+  ~CApp();
+  CApp(const CApp&) = delete;
+  CApp& operator=(const CApp&) = delete;
+
+  // True when the run may start. `command_line` is the text after the
+  // program name, taken whole as one path.
+  bool Init(const CString& command_line);
+  // Makes the script's folder the current one and remembers its file name.
+  bool ParseCommandLine(const CString& command_line);
+  // kDone when the run finished, kFailed after an error, kClosed when the
+  // user closed the window before the run finished.
+  StepResult Run();
+
+ private:
+  std::unique_ptr<CLinkScript> script_;
+  std::unique_ptr<COutputWindow> window_;
+  CString script_file_name_;
+};

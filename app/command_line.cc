@@ -1,0 +1,38 @@
+#include "app/command_line.h"
+
+#include "base/error_report.h"
+
+CommandLineResult SplitScriptPath(const CString& text, ScriptLocation* location) {
+  CString path = text;
+  if (path.GetLength() == 0) return CommandLineResult::kEmpty;
+  if (path[0] == '"') {
+    path = CString(path.GetText() + 1);
+    int length = path.GetLength();
+    if (length > 0 && path[length - 1] == '"') path[length - 1] = '\0';
+  }
+
+  int length = path.GetLength();
+  int separator = -1;
+  for (int i = 0; i < length;) {
+    if (path.IsLeadByte(i)) {
+      i += 2;
+      continue;
+    }
+    if (path[i] == '\\' || path[i] == '/') separator = i;
+    i += 1;
+  }
+
+  if (separator < 0) {
+    location->folder = "";
+    location->file_name = path;
+    return CommandLineResult::kOk;
+  }
+  if (separator == length - 1) {
+    ErrorBox("引数の中にDir.hedが指定されていません");
+    return CommandLineResult::kNoScriptName;
+  }
+  location->file_name = CString(path.GetText() + separator + 1);
+  path[separator + 1] = '\0';
+  location->folder = path;
+  return CommandLineResult::kOk;
+}

@@ -1,0 +1,64 @@
+// The program entry: the arguments after the program name, joined by single
+// spaces, are the path of the link script.
+#include <string>
+
+#include "app/app.h"
+#include "app/version.h"
+#include "platform/console.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+const char kUsage[] = "usage: sonbinder path/to/Dir.hed\n";
+
+int ExitCodeFor(StepResult result) {
+  switch (result) {
+    case StepResult::kDone:
+      return kExitSuccess;
+    case StepResult::kFailed:
+      return kExitFailed;
+    case StepResult::kClosed:
+      return kExitClosed;
+  }
+  return kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  if (text == "--help") {
+    platform::WriteStdout(std::string(kUsage) + kHelpText);
+    return kExitSuccess;
+  }
+  if (text == "--version") {
+    platform::WriteStdout(std::string("sonbinder ") + kVersion + "\n");
+    return kExitSuccess;
+  }
+  if (text.empty()) {
+    platform::WriteStderr(kUsage);
+    return kExitCannotStart;
+  }
+
+  // The command line arrives as UTF-8; the program's text is CP932.
+  std::string cp932;
+  if (!platform::Utf8ToCp932(text, &cp932)) {
+    platform::WriteStderr("[sonBinder] the script path cannot be written in Shift_JIS: " + text +
+                          "\n");
+    return kExitCannotStart;
+  }
+  int code;
+  {
+    CApp app;
+    if (!app.Init(CString(cp932.c_str()))) {
+      code = kExitCannotStart;
+    } else {
+      code = ExitCodeFor(app.Run());
+    }
+  }
+  return code;
+}

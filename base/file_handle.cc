@@ -1,0 +1,30 @@
+#include "base/file_handle.h"
+
+CFileHandle::~CFileHandle() { Close(); }
+
+bool CFileHandle::OpenRead(const char* path) {
+  Close();
+  return Adopt(platform::OpenFileForRead(path));
+}
+
+bool CFileHandle::Create(const char* path) {
+  Close();
+  return Adopt(platform::CreateFileForWrite(path));
+}
+
+bool CFileHandle::Adopt(platform::FileHandle handle) {
+  handle_ = handle;
+  if (handle_ == platform::kInvalidFile) return false;
+  if (!platform::GetFileWriteTime(handle_, &write_time_)) write_time_ = 0;
+  return true;
+}
+
+void CFileHandle::Close() {
+  if (handle_ != platform::kInvalidFile) platform::CloseFile(handle_);
+  handle_ = platform::kInvalidFile;
+}
+
+void CFileHandle::GetWriteTime(uint32_t* low, uint32_t* high) const {
+  if (low) *low = static_cast<uint32_t>(write_time_ & 0xFFFFFFFFu);
+  if (high) *high = static_cast<uint32_t>(write_time_ >> 32);
+}

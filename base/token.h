@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/cstring.h"
+
+// One token of a script: an integer (type 1), a string (type 2) or empty
+// (type 3). Its value is absent for the empty kind and after a failed Set.
+class CToken {
+ public:
+  enum Type : int32_t { kInteger = 1, kString = 2, kEmpty = 3 };
+
+  // Records `type` with the value that fits it (`integer` for 1, `text`
+  // for 2, nothing for 3). An unknown type is reported with ErrorBox.
+  bool Set(int32_t type, int32_t integer, const CString* text);
+  int32_t GetType() const { return type_; }
+  // Null unless the type is 1 (2) and the value exists.
+  const int32_t* GetIntValue() const;
+  const CString* GetStringValue() const;
+
+ private:
+  int32_t type_ = kEmpty;
+  std::unique_ptr<int32_t> integer_;
+  std::unique_ptr<CString> text_;
+};

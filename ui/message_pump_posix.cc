@@ -1,0 +1,8 @@
+// In a terminal the only display event is the user's close request
+// (SIGINT, SIGTERM or SIGHUP).
+#include "platform/console.h"
+#include "ui/message_pump.h"
+
+bool PumpMessages() { return !platform::TakeCloseRequest(); }
+
+void WaitUntilClosed() {}
