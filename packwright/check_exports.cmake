@@ -1,0 +1,22 @@
+# Fails unless LIBRARY's dynamic symbol table defines CreateInterface and
+# no other function or object of its own.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(found FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* [TDBRVW] (.*)$")
+    set(name "${CMAKE_MATCH_1}")
+    if(name STREQUAL "CreateInterface")
+      set(found TRUE)
+    elseif(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+      message(FATAL_ERROR "unexpected export: ${name}")
+    endif()
+  endif()
+endforeach()
+if(NOT found)
+  message(FATAL_ERROR "CreateInterface is not exported")
+endif()

@@ -1,0 +1,116 @@
+#include "packwright/qpk_linker.h"
+
+#include <new>
+
+#include "packwright/qpk_writer.h"
+
+// The worker's view of its linker: the cancel event, the two names under
+// the lock, and the progress.
+class CQpkLinker::WorkerHost final : public CQpkWorkerHost {
+ public:
+  explicit WorkerHost(CQpkLinker& linker) : linker_(linker) {}
+  bool TestCancel() override { return linker_.cancel_->TestAndConsume(); }
+  void SetCurrentVolume(const std::string& name) override {
+    Replace(linker_.current_volume_, name);
+  }
+  void SetCurrentFile(const std::string& path) override { Replace(linker_.current_file_, path); }
+  void SetProgress(int32_t percent) override { linker_.progress_.store(percent); }
+
+ private:
+  void Replace(std::string& name, const std::string& text) {
+    platform::ScopedLock hold(linker_.lock_);
+    try {
+      name = text;
+    } catch (const std::bad_alloc&) {
+      name.clear();  // a name is only shown; the link goes on
+    }
+  }
+
+  CQpkLinker& linker_;
+};
+
+CQpkLinker::CQpkLinker() = default;
+
+CQpkLinker::~CQpkLinker() {
+  if (worker_) worker_->Join();
+}
+
+int32_t CQpkLinker::AddRef() { return references_.fetch_add(1) + 1; }
+
+int32_t CQpkLinker::Release() {
+  int32_t count = references_.fetch_sub(1) - 1;
+  if (count > 0) return count;
+  Cancel();
+  delete this;
+  return 0;
+}
+
+bool CQpkLinker::WorkerRunning() const { return worker_ && worker_->IsRunning(); }
+
+bool CQpkLinker::Register(int32_t volume, int32_t link, const char* path) {
+  if (WorkerRunning()) return false;
+  return registry_.Register(volume, link, path);
+}
+
+bool CQpkLinker::SetBaseName(const char* base_name) {
+  if (WorkerRunning()) return false;
+  try {
+    base_name_ = base_name != nullptr ? base_name : "";
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool CQpkLinker::Start() {
+  if (WorkerRunning() || registry_.empty()) return false;
+  try {
+    if (cancel_) cancel_->Reset();
+    cancel_.reset(new platform::AutoResetEvent);
+    // The earlier worker has ended; joining releases its thread.
+    if (worker_) worker_->Join();
+    worker_.reset(new platform::Thread);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  progress_.store(0);
+  error_.store(kLinkOk);
+  if (!worker_->Start(&CQpkLinker::WorkerMain, this)) {
+    worker_.reset();
+    return false;
+  }
+  return true;
+}
+
+void CQpkLinker::WorkerMain(void* self) {
+  CQpkLinker& linker = *static_cast<CQpkLinker*>(self);
+  WorkerHost host(linker);
+  int32_t result = WriteQpkVolumes(linker.registry_, linker.base_name_, host);
+  if (result != kLinkOk) linker.error_.store(result);
+}
+
+bool CQpkLinker::IsFinished(int32_t* error) {
+  if (error != nullptr) *error = error_.load();
+  return !WorkerRunning();
+}
+
+bool CQpkLinker::Cancel() {
+  if (!worker_) return false;
+  if (cancel_) cancel_->Signal();
+  worker_->Join();
+  return true;
+}
+
+int32_t CQpkLinker::GetProgress() { return progress_.load(); }
+
+void CQpkLinker::GetCurrentFile(IStringSlots* out) {
+  if (out == nullptr) return;
+  platform::ScopedLock hold(lock_);
+  out->SetText(current_file_.c_str());
+}
+
+void CQpkLinker::GetCurrentVolume(IStringSlots* out) {
+  if (out == nullptr) return;
+  platform::ScopedLock hold(lock_);
+  out->SetText(current_volume_.c_str());
+}

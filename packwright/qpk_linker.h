@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "archive_linker_interface.h"
+#include "packwright/qpk_registry.h"
+#include "platform/threads.h"
+
+// Packwright's one IArchiveLinker: a registry of files and the worker thread
+// that writes them into QPK volumes. Destroyed by the last Release.
+class CQpkLinker final : public IArchiveLinker {
+ public:
+  CQpkLinker();
+  CQpkLinker(const CQpkLinker&) = delete;
+  CQpkLinker& operator=(const CQpkLinker&) = delete;
+
+  int32_t AddRef() override;
+  int32_t Release() override;
+  // Also false while the worker runs: it alone reads the registry then.
+  bool Register(int32_t volume, int32_t link, const char* path) override;
+  // Also false while the worker runs; true otherwise.
+  bool SetBaseName(const char* base_name) override;
+  // A successful start clears the progress and the error code of an
+  // earlier link.
+  bool Start() override;
+  bool IsFinished(int32_t* error) override;
+  bool Cancel() override;
+  int32_t GetProgress() override;
+  void GetCurrentFile(IStringSlots* out) override;
+  void GetCurrentVolume(IStringSlots* out) override;
+
+ private:
+  class WorkerHost;
+
+  ~CQpkLinker();
+  static void WorkerMain(void* self);
+  bool WorkerRunning() const;
+
+  std::atomic<int32_t> references_{1};
+  CQpkRegistry registry_;
+  std::string base_name_;
+  std::atomic<int32_t> progress_{0};
+  std::unique_ptr<platform::Thread> worker_;
+  std::unique_ptr<platform::AutoResetEvent> cancel_;
+  std::atomic<int32_t> error_{kLinkOk};
+  // Guarded by lock_.
+  std::string current_file_;
+  std::string current_volume_;
+  platform::Lock lock_;
+};

@@ -1,0 +1,202 @@
+#include "packwright/qpk_writer.h"
+
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "archive_linker_interface.h"
+#include "packwright/copy_buffer.h"
+#include "platform/file_system.h"
+
+namespace {
+
+// Closes the file it holds on every way out.
+class ScopedFile {
+ public:
+  explicit ScopedFile(platform::FileHandle file) : file_(file) {}
+  ~ScopedFile() { platform::CloseFile(file_); }
+  ScopedFile(const ScopedFile&) = delete;
+  ScopedFile& operator=(const ScopedFile&) = delete;
+  bool valid() const { return file_ != platform::kInvalidFile; }
+  platform::FileHandle get() const { return file_; }
+
+ private:
+  platform::FileHandle file_;
+};
+
+bool Write(const ScopedFile& file, const std::vector<uint8_t>& bytes) {
+  return platform::WriteFile(file.get(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// Phase 1: size and last-write time of every source.
+int32_t ExamineSources(CQpkRegistry& registry, CQpkWorkerHost& host) {
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
+    for (CQpkEntry& entry : registry.volume(v).entries) {
+      if (entry.path.empty()) continue;
+      ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
+      if (!source.valid()) {
+        host.SetCurrentFile(entry.path);
+        return kLinkSourceMissing;
+      }
+      uint64_t size = 0;
+      // Sizes are 32 bits in the format; a larger source cannot be stored.
+      if (!platform::GetFileSize(source.get(), &size) ||
+          size > std::numeric_limits<uint32_t>::max() ||
+          !platform::GetFileWriteTime(source.get(), &entry.write_time)) {
+        host.SetCurrentFile(entry.path);
+        return kLinkFileError;
+      }
+      entry.data_size = static_cast<uint32_t>(size);
+    }
+  }
+  return kLinkOk;
+}
+
+// Phase 2: for every link number, the last registration in volume order.
+void BuildLinkMap(CQpkRegistry& registry) {
+  std::vector<CQpkLinkPair>& map = registry.link_map();
+  map.assign(static_cast<size_t>(registry.highest_link()) + 1, CQpkLinkPair());
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
+    int32_t index = 0;
+    for (const CQpkEntry& entry : registry.volume(v).entries) {
+      map[entry.link] = CQpkLinkPair{v, ++index};
+    }
+  }
+}
+
+// Phase 3.
+void BuildHeaders(CQpkRegistry& registry) {
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
+    for (CQpkEntry& entry : registry.volume(v).entries) {
+      const char* name = entry.path.c_str() + qpk::FileNameOffset(entry.path.c_str());
+      uint64_t size = qpk::HeaderSize(std::char_traits<char>::length(name));
+      entry.header.assign(size, 0);
+      qpk::BuildEntryHeader(entry.header.data(), static_cast<uint32_t>(size), entry.data_size,
+                            entry.write_time, name);
+    }
+  }
+}
+
+// Phase 4. A volume whose sectors would not fit 24-bit sector numbers
+// (4 GiB) cannot be written: error code 1 before any file is touched.
+int32_t BuildPointerTables(CQpkRegistry& registry) {
+  const uint64_t link_map_size = qpk::LinkMapSize(registry.highest_link());
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
+    CQpkVolume& volume = registry.volume(v);
+    const uint64_t n = volume.entries.size();
+    if (n == 0) continue;
+    const uint64_t table_size = qpk::PointerTableSize(n);
+    volume.pointer_table.assign(table_size, 0);
+    uint8_t* table = volume.pointer_table.data();
+    qpk::PutSector(table, static_cast<uint32_t>(table_size / qpk::kSectorSize));
+    uint64_t offset = table_size + link_map_size;
+    for (uint64_t k = 1; k <= n; ++k) {
+      if (offset / qpk::kSectorSize > qpk::kLastSector) return kLinkFileError;
+      qpk::PutSector(table + 3 * k, static_cast<uint32_t>(offset / qpk::kSectorSize));
+      const CQpkEntry& entry = volume.entries[k - 1];
+      offset += qpk::RoundUp(entry.header.size() + entry.data_size, qpk::kSectorSize);
+    }
+    if (offset / qpk::kSectorSize > qpk::kLastSector) return kLinkFileError;
+    qpk::PutSector(table + 3 * (n + 1), static_cast<uint32_t>(offset / qpk::kSectorSize));
+  }
+  return kLinkOk;
+}
+
+// Phase 5 for one entry of an open volume file.
+int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
+                   CQpkWorkerHost& host) {
+  static const uint8_t kZeros[qpk::kSectorSize] = {};
+  if (!Write(volume_file, entry.header)) return kLinkFileError;
+  ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
+  host.SetCurrentFile(entry.path);
+  if (!source.valid()) return kLinkFileError;
+  if (!buffer.Reserve(entry.data_size)) return kLinkNoMemory;  // also a 0-byte source
+  uint32_t done = 0;
+  // A source that grew since it was examined contributes its first bytes
+  // only; one that shrank cannot be stored.
+  if (!platform::ReadFile(source.get(), buffer.data(), entry.data_size, &done) ||
+      done != entry.data_size) {
+    return kLinkFileError;
+  }
+  if (!platform::WriteFile(volume_file.get(), buffer.data(), entry.data_size)) {
+    return kLinkFileError;
+  }
+  const uint64_t fill = qpk::FillSize(entry.header.size(), entry.data_size);
+  if (fill != 0 && !platform::WriteFile(volume_file.get(), kZeros, static_cast<uint32_t>(fill))) {
+    return kLinkFileError;
+  }
+  return kLinkOk;
+}
+
+// Phase 5.
+int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
+                         CQpkWorkerHost& host) {
+  CCopyBuffer buffer;
+  const int32_t highest_link = registry.highest_link();
+  const int64_t file_count = registry.file_count();
+  int64_t stored = 0;
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
+    if (host.TestCancel()) return kLinkCancelled;
+    CQpkVolume& volume = registry.volume(v);
+    if (volume.entries.empty()) continue;
+    const std::string file_name = QpkVolumeFileName(base_name, v);
+    host.SetCurrentVolume(file_name);
+    ScopedFile volume_file(platform::CreateFileForWrite(file_name.c_str()));
+    if (!volume_file.valid()) return kLinkFileError;
+    if (!Write(volume_file, volume.pointer_table)) return kLinkFileError;
+
+    std::vector<uint8_t> link_map;
+    try {
+      link_map.assign(qpk::LinkMapSize(highest_link), 0);
+    } catch (const std::bad_alloc&) {
+      return kLinkFileError;
+    }
+    const std::vector<CQpkLinkPair>& pairs = registry.link_map();
+    for (int32_t link = 1; link <= highest_link; ++link) {
+      uint8_t* record = link_map.data() + 3 * (link - 1);
+      record[0] = static_cast<uint8_t>(pairs[link].volume);
+      qpk::PutUint16(record + 1, static_cast<uint32_t>(pairs[link].index) & 0xFFFF);
+    }
+    if (!Write(volume_file, link_map)) return kLinkFileError;
+
+    for (const CQpkEntry& entry : volume.entries) {
+      if (host.TestCancel()) return kLinkCancelled;
+      int32_t result = StoreEntry(entry, volume_file, buffer, host);
+      if (result != kLinkOk) return result;
+      ++stored;
+      host.SetProgress(static_cast<int32_t>(stored * 100 / file_count));
+    }
+
+    uint8_t footer[qpk::kFooterSize];
+    qpk::BuildFooter(footer, v, static_cast<uint32_t>(volume.entries.size()));
+    if (!platform::WriteFile(volume_file.get(), footer, sizeof(footer))) return kLinkFileError;
+  }
+  host.SetProgress(100);
+  return kLinkOk;
+}
+
+}  // namespace
+
+std::string QpkVolumeFileName(const std::string& base_name, int32_t volume) {
+  return base_name + static_cast<char>('A' + volume - 1) + ".qpk";
+}
+
+int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name,
+                        CQpkWorkerHost& host) {
+  if (registry.empty()) return kLinkOk;
+  int32_t result = ExamineSources(registry, host);
+  if (result != kLinkOk) return result;
+  try {
+    BuildLinkMap(registry);
+    BuildHeaders(registry);
+    result = BuildPointerTables(registry);
+  } catch (const std::bad_alloc&) {
+    return kLinkNoMemory;
+  }
+  if (result != kLinkOk) return result;
+  try {
+    return WriteVolumeFiles(registry, base_name, host);
+  } catch (const std::bad_alloc&) {
+    return kLinkNoMemory;  // the volume's file name
+  }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "packwright/qpk_registry.h"
+
+// What the writer asks of, and reports to, the object it runs for.
+class CQpkWorkerHost {
+ public:
+  // True when a cancel was requested since the last test; consumes it.
+  virtual bool TestCancel() = 0;
+  // The file name of the volume about to be created.
+  virtual void SetCurrentVolume(const std::string& name) = 0;
+  // The path (as registered) of the source being stored, or of the source
+  // that failed.
+  virtual void SetCurrentFile(const std::string& path) = 0;
+  virtual void SetProgress(int32_t percent) = 0;
+
+ protected:
+  ~CQpkWorkerHost() = default;
+};
+
+// The volume file name of volume `volume` (1 to 26): base name, letter, ".qpk".
+std::string QpkVolumeFileName(const std::string& base_name, int32_t volume);
+
+// Writes every volume of `registry` that holds entries, in five phases:
+// examine the sources, build the link map, the entry headers and the
+// pointer tables, then write volume after volume. The cancel is tested
+// before each volume and before each entry only. Answers 0 on success or
+// the error code of the first failure (ArchiveLinkError); what was written
+// before a failure stays on disk. Never throws.
+int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host);
