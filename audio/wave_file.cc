@@ -1,0 +1,112 @@
+#include "audio/wave_file.h"
+
+#include <new>
+
+#include "base/error_report.h"
+#include "base/file_reader.h"
+#include "base/memory.h"
+
+namespace {
+
+// A chunk tag as the little-endian word that ReadDword gives for it.
+constexpr uint32_t Tag(const char (&text)[5]) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(text[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(text[3])) << 24;
+}
+
+// Callers have checked that the field lies inside `block`.
+uint32_t Word32(const CMemory& block, int at) {
+  const unsigned char* p = block.GetData() + at;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint16_t Word16(const CMemory& block, int at) {
+  const unsigned char* p = block.GetData() + at;
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// The smallest bodies that hold every field taken from them.
+constexpr uint32_t kFormatFieldsEnd = 16;  // bits per sample at 14..15
+constexpr uint32_t kLoopCountAt = 28;      // number of loops at 28..31
+constexpr uint32_t kFirstLoopAt = 36;      // first loop record
+constexpr uint32_t kFirstLoopEnd = kFirstLoopAt + 24;
+
+// Reads a chunk body of `size` bytes at *offset into `block`. The range is
+// tested against the file before anything is allocated, so a size field far
+// beyond the file never makes the reader ask for that much memory.
+bool ReadBody(CFileReader& reader, uint32_t* offset, uint32_t size, CMemory* block) {
+  if (size == 0 || size > 0x7FFFFFFFu) return false;
+  uint64_t end = static_cast<uint64_t>(*offset) + size;
+  if (end > 0xFFFFFFFFu) return false;
+  unsigned char last = 0;
+  if (!reader.ReadAt(static_cast<uint32_t>(end - 1), &last, 1)) return false;
+  if (!block->Alloc(static_cast<int32_t>(size))) return false;
+  return reader.ReadBlock(offset, *block);
+}
+
+std::unique_ptr<CWaveFile> Fail(const CString& path, const char* message) {
+  ErrorBox("[%s] %s", path.GetText(), message);
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<CWaveFile> CWaveFile::Read(const CString& path) {
+  std::unique_ptr<CWaveFile> wave(new (std::nothrow) CWaveFile);
+  if (!wave) return Fail(path, "解析用メモリが足りません");
+  CFileReader reader;
+  if (!reader.Open(path)) return Fail(path, "ファイルが開けません");
+
+  uint32_t offset = 0;
+  uint32_t word = 0;
+  if (!reader.ReadDword(&offset, &word) || word != Tag("RIFF")) {
+    return Fail(path, "RIFFフォーマットではありません");
+  }
+  offset += 4;  // the RIFF size is not used
+  if (!reader.ReadDword(&offset, &word) || word != Tag("WAVE")) {
+    return Fail(path, "WAVEフォーマットではありません");
+  }
+  if (!reader.ReadDword(&offset, &word) || word != Tag("fmt ")) {
+    return Fail(path, "FMT チャンクが見つかりません");
+  }
+
+  CMemory body;
+  uint32_t size = 0;
+  // A format body too short for the fields taken from it is refused rather
+  // than read past its end.
+  if (!reader.ReadDword(&offset, &size) || !ReadBody(reader, &offset, size, &body) ||
+      size < kFormatFieldsEnd) {
+    return Fail(path, "FMT チャンク解析中にエラーが発生しました");
+  }
+  wave->channels = Word16(body, 2);
+  wave->sample_rate = static_cast<int32_t>(Word32(body, 4));
+  wave->bits_per_sample = Word16(body, 14);
+
+  if (!reader.ReadDword(&offset, &word) || !reader.ReadDword(&offset, &size) ||
+      word != Tag("data")) {
+    return Fail(path, "dataチャンク解析中にエラーが発生しました");
+  }
+  // The sample data is skipped. A data size that reaches past 4 GiB ends
+  // the file here, instead of wrapping the offset back into it.
+  if (static_cast<uint64_t>(offset) + size > 0xFFFFFFFFu) return wave;
+  offset += size;
+
+  // Only the chunk directly behind the data can carry the loop.
+  if (!reader.ReadDword(&offset, &word)) return wave;
+  if (!reader.ReadDword(&offset, &size)) return wave;
+  if (word != Tag("smpl")) return wave;
+  if (!ReadBody(reader, &offset, size, &body) || size < kLoopCountAt + 4) {
+    return Fail(path, "smplチャンク解析中にエラーが発生しました");
+  }
+  wave->loop = Word32(body, kLoopCountAt) == 1;
+  if (wave->loop) {
+    if (size < kFirstLoopEnd) return Fail(path, "smplチャンク解析中にエラーが発生しました");
+    wave->loop_start = static_cast<int32_t>(Word32(body, kFirstLoopAt + 8));
+    wave->loop_end = static_cast<int32_t>(Word32(body, kFirstLoopAt + 12));
+    wave->loop_play_count = static_cast<int32_t>(Word32(body, kFirstLoopAt + 20));
+  }
+  return wave;
+}

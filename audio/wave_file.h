@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/cstring.h"
+
+// The facts of one RIFF WAVE source that a run needs: its sample format and
+// its sampler loop. The chunks must lie in the fixed order "fmt ", "data",
+// then optionally "smpl" directly behind the data, each right behind the
+// last byte of the one before (no pad byte is skipped).
+class CWaveFile {
+ public:
+  // Reads the file at `path` (CP932). On failure shows "[path] message" with
+  // ErrorBox and answers null. Nothing outside the file or outside a chunk
+  // is ever read; the sample data itself is skipped unread.
+  static std::unique_ptr<CWaveFile> Read(const CString& path);
+
+  int32_t channels = 0;
+  int32_t sample_rate = 0;
+  int32_t bits_per_sample = 0;
+  // True when a "smpl" chunk directly follows the data and holds exactly one
+  // loop; the three values below are that loop's, as stored, and 0 otherwise.
+  bool loop = false;
+  int32_t loop_start = 0;
+  int32_t loop_end = 0;
+  int32_t loop_play_count = 0;
+};

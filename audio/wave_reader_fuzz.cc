@@ -1,0 +1,21 @@
+// Feeds arbitrary bytes, as a file on disk, to the WAV reader: it must
+// answer a record or null without reading outside the file or a chunk.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "audio/wave_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 1 << 20) return 0;
+  static const std::string path = "/tmp/wave_reader_fuzz_" + std::to_string(getpid()) + ".wav";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  CWaveFile::Read(CString(path.c_str()));
+  return 0;
+}
