@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -198,12 +197,17 @@ TEST_F(ArchiveLinkerTest, TitleFollowsTheProgressInATerminal) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
 
-  std::regex title("\x1b\\]0;sonBinder\\[(\\d+):([^:\x07]*):([^\\]\x07]*)\\]\x07");
+  // Every title the terminal was given: ESC ] 0 ; text BEL.
   std::vector<int> progress;
   std::string last;
-  for (std::sregex_iterator it(out.begin(), out.end(), title), end; it != end; ++it) {
-    progress.push_back(std::stoi((*it)[1]));
-    last = (*it)[0];
+  const std::string open = "\x1b]0;";
+  for (size_t at = out.find(open); at != std::string::npos; at = out.find(open, at + 1)) {
+    size_t end = out.find('\x07', at);
+    ASSERT_NE(end, std::string::npos);
+    last = out.substr(at + open.size(), end - at - open.size());
+    ASSERT_EQ(last.compare(0, 10, "sonBinder["), 0) << last;
+    ASSERT_EQ(last.back(), ']') << last;
+    progress.push_back(std::atoi(last.c_str() + 10));
   }
   ASSERT_FALSE(progress.empty()) << out;
   for (size_t i = 0; i < progress.size(); ++i) {
@@ -213,7 +217,7 @@ TEST_F(ArchiveLinkerTest, TitleFollowsTheProgressInATerminal) {
       EXPECT_GE(progress[i], progress[i - 1]);
     }
   }
-  EXPECT_EQ(last, "\x1b]0;sonBinder[100:c.wav:sndWB.qpk]\x07");
+  EXPECT_EQ(last, "sonBinder[100:c.wav:sndWB.qpk]");
   // The status line is gone at the end.
   EXPECT_EQ(out.substr(out.size() - 5), "\r\x1b[2K");
 }
