@@ -1,0 +1,143 @@
+#include "clients/archive_linker.h"
+
+#include <new>
+
+#include "archive_linker_interface.h"
+#include "base/error_report.h"
+#include "component_export.h"
+#include "platform/library.h"
+#include "platform/threads.h"
+#include "ui/message_pump.h"
+
+namespace {
+
+// Between two polls the program sleeps this long, so that waiting for the
+// worker costs no processor time while the title still follows it.
+constexpr int kPollMilliseconds = 5;
+
+}  // namespace
+
+CArchiveLinker::CArchiveLinker() = default;
+
+CArchiveLinker::~CArchiveLinker() {
+  links_.clear();
+  // The object's code lives in the library: release it first.
+  if (linker_ != nullptr) linker_->Release();
+  linker_ = nullptr;
+  platform::CloseComponentLibrary(library_);
+  library_ = nullptr;
+}
+
+bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
+  window_ = window;
+  library_ = platform::OpenComponentLibrary("Packwright.dll");
+  if (library_ != nullptr) {
+    auto create = reinterpret_cast<CreateInterfaceFunction>(
+        platform::FindLibraryExport(library_, kCreateInterfaceExport));
+    if (create != nullptr) linker_ = static_cast<IArchiveLinker*>(create(&kArchiveLinkerId));
+  }
+  if (linker_ == nullptr) return ErrorBox("Packwright.dllが使用できません");
+
+  // The link name ends in a volume letter and ".qpk"; the rest names every
+  // volume file.
+  CString base_name = link_name;
+  const int length = base_name.GetLength();
+  if (length <= 5) return ErrorBox("[%s]ファイル名が異常です", base_name.GetText());
+  base_name[length - 5] = '\0';
+  linker_->SetBaseName(base_name.GetText());
+  return true;
+}
+
+bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_index) {
+  if (linker_ == nullptr || links_.count(link) != 0) return false;
+  // Drive letters a to z are volumes 1 to 26; Packwright refuses volume 0.
+  const int32_t volume = drive_index >= 0 && drive_index < 26 ? drive_index + 1 : 0;
+  try {
+    links_.insert(link);
+  } catch (const std::bad_alloc&) {
+    return ErrorBox("メモリが足りません(CArchiveLinker::Register())");
+  }
+  if (!linker_->Register(volume, link, path.GetText())) {
+    links_.erase(link);
+    return false;
+  }
+  return true;
+}
+
+int32_t CArchiveLinker::GetLinkCount() const { return links_.empty() ? 0 : *links_.rbegin(); }
+
+void CArchiveLinker::ShowProgress(CString* shown) {
+  CString file;
+  CString volume;
+  linker_->GetCurrentFile(&file);
+  linker_->GetCurrentVolume(&volume);
+  const int32_t progress = linker_->GetProgress();
+  CString line;
+  line.Format("sonBinder[%d:%s:%s]", progress, file.GetText(), volume.GetText());
+  if (line == *shown) return;
+  *shown = line;
+  if (window_ == nullptr) return;
+  window_->SetTitle(line.GetText());
+  window_->SetProgress(progress, file.GetText(), volume.GetText());
+}
+
+StepResult CArchiveLinker::Link() {
+  if (linker_ == nullptr || !linker_->Start()) {
+    ErrorBox("Packwright.dllがエラーを返しました");
+    return StepResult::kFailed;
+  }
+  if (window_ != nullptr) window_->Print("*** Link実行中 ***", 32, 32, 224);
+
+  CString shown;
+  int32_t error = kLinkOk;
+  while (!linker_->IsFinished(&error)) {
+    ShowProgress(&shown);
+    if (!PumpMessages()) {
+      // The user closed the window: stop at the worker's next safe point.
+      linker_->Cancel();
+      if (window_ != nullptr) window_->ClearProgress();
+      return StepResult::kClosed;
+    }
+    platform::SleepMilliseconds(kPollMilliseconds);
+  }
+  // The title keeps the line of the finished link.
+  ShowProgress(&shown);
+  if (window_ != nullptr) window_->ClearProgress();
+  if (error == kLinkOk) return StepResult::kDone;
+  ReportLinkError(error);
+  return StepResult::kFailed;
+}
+
+void CArchiveLinker::ReportLinkError(int32_t error) {
+  CString file;
+  CString volume;
+  linker_->GetCurrentFile(&file);
+  linker_->GetCurrentVolume(&volume);
+  // Where the link stopped: the volume and the source last named, if any.
+  CString where;
+  if (volume.GetLength() > 0 && file.GetLength() > 0) {
+    where.Format("(ボリューム[%s] ファイル[%s])", volume.GetText(), file.GetText());
+  } else if (volume.GetLength() > 0) {
+    where.Format("(ボリューム[%s])", volume.GetText());
+  } else if (file.GetLength() > 0) {
+    where.Format("(ファイル[%s])", file.GetText());
+  }
+  switch (error) {
+    case kLinkFileError:
+      ErrorBox("リンクに失敗しました。ファイルの読み書きができません%s", where.GetText());
+      break;
+    case kLinkSourceMissing:
+      ErrorBox("[%s]ファイルが開けません。リンクを中止しました", file.GetText());
+      break;
+    case kLinkNoMemory:
+      ErrorBox("リンクに失敗しました。メモリが足りないか、サイズが0のファイルがあります%s",
+               where.GetText());
+      break;
+    case kLinkCancelled:
+      ErrorBox("リンクが中断されました%s", where.GetText());
+      break;
+    default:
+      ErrorBox("Packwright.dllがエラーを返しました(エラーコード%d)", static_cast<int>(error));
+      break;
+  }
+}
