@@ -39,6 +39,10 @@ class CXxiCompiler final : public IXxiCompiler {
   // (folder names included), followed by ".wai".
   static std::string MakeWaiPath(const char* path);
 
+  // Lowers the limit on the links' bytes (whole MiB); for tests that must
+  // stay small. The program always works with kMaxLinkBytes.
+  void SetLinkByteLimit(uint64_t limit) { link_byte_limit_ = limit; }
+
   CXxiLexer& GetLexer() { return lexer_; }
   const XxiTable& GetTable() const { return table_; }
 
@@ -63,4 +67,5 @@ class CXxiCompiler final : public IXxiCompiler {
 
   CXxiLexer lexer_;
   XxiTable table_;
+  uint64_t link_byte_limit_ = kMaxLinkBytes;
 };

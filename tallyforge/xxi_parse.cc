@@ -97,9 +97,9 @@ bool CXxiCompiler::ParseData() {
 
 bool CXxiCompiler::FitsLimit(int64_t links, int64_t values, int64_t strings) {
   const uint64_t per_link = 4 * static_cast<uint64_t>(values) + static_cast<uint64_t>(strings);
-  if (per_link == 0 || static_cast<uint64_t>(links) <= kMaxLinkBytes / per_link) return true;
-  return SetLastMessage("XXI解析エラー(%d)\nテーブルのサイズが256MBを超えました",
-                        lexer_.GetNotedLine());
+  if (per_link == 0 || static_cast<uint64_t>(links) <= link_byte_limit_ / per_link) return true;
+  return SetLastMessage("XXI解析エラー(%d)\nテーブルのサイズが%dMBを超えました",
+                        lexer_.GetNotedLine(), static_cast<int>(link_byte_limit_ >> 20));
 }
 
 bool CXxiCompiler::ResizeLinks(int32_t links, int32_t values, int32_t strings) {

@@ -232,6 +232,20 @@ TEST_F(ParseTest, EveryErrorHasItsMessageAndLine) {
   }
 }
 
+TEST_F(ParseTest, LinkDataUpToTheLimitIsAcceptedAndBeyondItRefused) {
+  compiler_.SetLinkByteLimit(uint64_t{1} << 20);
+  ASSERT_TRUE(Parse("NumofLink=262144 NumofDWORD=1")) << GetLastMessage();
+  ASSERT_TRUE(Parse("NumofLink=1024 NumofDWORD=255 NumofString=4")) << GetLastMessage();
+  EXPECT_FALSE(Parse("NumofLink=262145 NumofDWORD=1"));
+  EXPECT_STREQ(GetLastMessage(), "XXI解析エラー(1)\nテーブルのサイズが1MBを超えました");
+  EXPECT_FALSE(Parse("NumofLink=1024 NumofDWORD=255 NumofString=5"));
+  EXPECT_STREQ(GetLastMessage(), "XXI解析エラー(1)\nテーブルのサイズが1MBを超えました");
+  // A refused count leaves the table as it was.
+  EXPECT_EQ(Table().numof_string, 0);
+  EXPECT_EQ(Table().string_count, 0);
+  EXPECT_EQ(Table().value_count, 255);
+}
+
 TEST_F(ParseTest, OverlongTokensAndKeysAreReportedAsSuch) {
   EXPECT_FALSE(Parse("Version=1\n" + std::string(1024, 'V')));
   EXPECT_STREQ(GetLastMessage(), "XXI解析エラー(2)\nトークンが1023バイトを超えています");
