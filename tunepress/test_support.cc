@@ -12,6 +12,13 @@
 #include "component_export.h"
 #include "platform/library.h"
 
+// libvorbisenc 1.3.7 leaks one block (2848 bytes) in vorbis_encode_setup_init
+// for every six-channel (5.1) setup; oggenc leaks it just the same. It is
+// not ours to free, so the sanitizer build is told to ignore it.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:vorbis_encode_setup_init\n";
+}
+
 namespace tunepress_test {
 namespace {
 
