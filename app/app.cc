@@ -13,15 +13,17 @@ CApp::~CApp() {
   // The encoder client writes the timetables as it goes, and may report on
   // the window: the window goes last.
   encoder_.reset();
+  table_writer_.reset();
   script_.reset();
   window_.reset();
 }
 
 bool CApp::Init(const CString& command_line) {
   encoder_.reset(new (std::nothrow) COggEncoder);
+  table_writer_.reset(new (std::nothrow) CTableWriter);
   script_.reset(new (std::nothrow) CLinkScript);
   window_.reset(new (std::nothrow) COutputWindow);
-  if (!encoder_ || !script_ || !window_) return false;
+  if (!encoder_ || !table_writer_ || !script_ || !window_) return false;
   if (!window_->Create()) return ErrorBox("Windowの生成に失敗しました。");
   return ParseCommandLine(command_line);
 }
@@ -48,5 +50,8 @@ StepResult CApp::Run() {
 StepResult CApp::RunSteps() {
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
+  if (!table_writer_->Init(script_->GetLinkKind() == kLinkKindB, script_->GetLinkName())) {
+    return StepResult::kFailed;
+  }
   return StepResult::kDone;
 }

@@ -7,6 +7,7 @@
 #include "base/cstring.h"
 #include "base/step_result.h"
 #include "clients/ogg_encoder.h"
+#include "clients/table_writer.h"
 #include "ui/output_window.h"
 
 // How the program ends.
@@ -42,6 +43,7 @@ class CApp {
   StepResult RunSteps();
 
   std::unique_ptr<COggEncoder> encoder_;
+  std::unique_ptr<CTableWriter> table_writer_;
   std::unique_ptr<CLinkScript> script_;
   std::unique_ptr<COutputWindow> window_;
   CString script_file_name_;
