@@ -13,3 +13,7 @@ sonbinder_test(ogg_encoder_test
 if(TARGET ogg_encoder_test)
   add_dependencies(ogg_encoder_test Tunepress)
 endif()
+
+sonbinder_fuzzer(timetable_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/timetable_fuzz.cc ${CMAKE_CURRENT_LIST_DIR}/timetable.cc
+  LIBS sonbinder_base)

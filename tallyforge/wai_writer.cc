@@ -45,10 +45,10 @@ bool CXxiCompiler::BuildWaiImage(std::vector<unsigned char>* image) const {
   PutInt32(out, &at, t.numof_dword);
   PutInt32(out, &at, t.numof_string);
   PutInt32(out, &at, static_cast<int32_t>(t.pairs.size()));
-  for (int64_t i = 0; i < links; ++i) {
-    for (int64_t j = 0; j < values; ++j) {
-      PutInt32(out, &at, t.Value(static_cast<int32_t>(i), static_cast<int32_t>(j)));
-    }
+  // Links without values take no time: NumofLink alone may be large.
+  for (int64_t i = 0; values > 0 && i < links; ++i) {
+    const XxiLink link = t.GetLink(static_cast<int32_t>(i));
+    for (int64_t j = 0; j < values; ++j) PutInt32(out, &at, link.values[j]);
   }
   // Each string is empty: its zero byte is already in place.
   at += static_cast<size_t>(links * strings);

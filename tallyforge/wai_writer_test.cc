@@ -49,6 +49,9 @@ TEST_F(WaiWriterTest, StringsAreZeroBytesAfterTheValuesAndPairsFollowInKeyOrder)
 TEST_F(WaiWriterTest, CountsOfZeroOrLessAreWrittenAsGivenWithoutLinkData) {
   EXPECT_EQ(Image("NumofLink=-2 NumofDWORD=3 NumofString=1"),
             Hex("58 49 32 00 FF FF FF FF FE FF FF FF 03 00 00 00 01 00 00 00 00 00 00 00"));
+  // Many links without values or strings are only their count.
+  EXPECT_EQ(Image("NumofLink=2147483647 NumofDWORD=0"),
+            Hex("58 49 32 00 FF FF FF FF FF FF FF 7F 00 00 00 00 00 00 00 00 00 00 00 00"));
   // Records made earlier are not written once NumofLink is 0.
   EXPECT_EQ(Image("NumofLink=2 NumofDWORD=1 DWORD{0,5} NumofLink=0 NumofDWORD=-1"),
             Hex("58 49 32 00 FF FF FF FF 00 00 00 00 FF FF FF FF 00 00 00 00 00 00 00 00"));

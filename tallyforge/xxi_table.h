@@ -5,6 +5,14 @@
 #include <string>
 #include <vector>
 
+// One link record of a table: its values, and the count of its strings
+// (which XXI never sets, so each is empty).
+struct XxiLink {
+  const int32_t* values;
+  int32_t value_count;
+  int32_t string_count;
+};
+
 // The table an XXI text describes. The counts are the numbers the text gave;
 // the link records are held apart from them so that every record always has
 // the same number of values and strings, whatever order the text gave the
@@ -29,6 +37,11 @@ struct XxiTable {
   std::map<std::string, int32_t> pairs;
 
   void Reset() { *this = XxiTable(); }
+  // Link record `link`, which must lie inside the records.
+  XxiLink GetLink(int32_t link) const {
+    return {values.data() + static_cast<size_t>(link) * static_cast<size_t>(value_count),
+            value_count, string_count};
+  }
   // Value `index` of link `link`; both must lie inside the records.
   int32_t& Value(int32_t link, int32_t index) {
     return values[static_cast<size_t>(link) * static_cast<size_t>(value_count) +

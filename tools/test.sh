@@ -26,6 +26,8 @@ fuzzers=(
   script_reader_fuzz:fuzz/script_corpus
   xxi_parser_fuzz:tallyforge/fuzz_corpus
   wave_reader_fuzz:audio/fuzz_corpus
+  tunepress_wave_fuzz:tunepress/fuzz_corpus
+  timetable_fuzz:clients/timetable_corpus
 )
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSONBINDER_FUZZ=ON -DSONBINDER_TESTS=OFF

@@ -67,15 +67,15 @@ TEST(OggencIdentityTest, SameBytesAsOggencAtTheSameQualityAndSerial) {
   };
   for (const IdentityCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WaveSpec spec;
-    spec.channels = c.channels;
-    spec.sample_rate = c.rate;
-    spec.bits = c.bits;
-    spec.fact = c.fact;
-    spec.data = c.bits == 16 ? Pcm16(c.frames, c.channels, TestSignal)
-                             : Pcm8(c.frames, c.channels, TestSignal);
-    spec.data.resize(spec.data.size() - c.cut_bytes);
-    Bytes image = MakeWave(spec);
+    WaveLayout layout;
+    layout.channels = c.channels;
+    layout.sample_rate = c.rate;
+    layout.bits = c.bits;
+    layout.fact = c.fact;
+    layout.data = c.bits == 16 ? Pcm16(c.frames, c.channels, TestSignal)
+                               : Pcm8(c.frames, c.channels, TestSignal);
+    layout.data.resize(layout.data.size() - c.cut_bytes);
+    Bytes image = MakeWave(layout);
     const float quality = static_cast<float>(c.ratio) * 0.01f;
 
     IOggEncoder* encoder = library.CreateEncoder();

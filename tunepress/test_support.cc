@@ -34,42 +34,42 @@ void PutTag(Bytes* b, const char* tag) { b->insert(b->end(), tag, tag + 4); }
 
 }  // namespace
 
-Bytes MakeWave(const WaveSpec& spec) {
+Bytes MakeWave(const WaveLayout& layout) {
   Bytes fmt;
-  uint32_t block_align = spec.channels * (spec.bits / 8u);
-  Put16(&fmt, spec.extensible ? 0xFFFE : spec.format_tag);
-  Put16(&fmt, spec.channels);
-  Put32(&fmt, spec.sample_rate);
-  Put32(&fmt, spec.sample_rate * block_align);
+  uint32_t block_align = layout.channels * (layout.bits / 8u);
+  Put16(&fmt, layout.extensible ? 0xFFFE : layout.format_tag);
+  Put16(&fmt, layout.channels);
+  Put32(&fmt, layout.sample_rate);
+  Put32(&fmt, layout.sample_rate * block_align);
   Put16(&fmt, block_align);
-  Put16(&fmt, spec.bits);
-  if (spec.extensible) {
+  Put16(&fmt, layout.bits);
+  if (layout.extensible) {
     Put16(&fmt, 22);
-    Put16(&fmt, spec.bits);
+    Put16(&fmt, layout.bits);
     Put32(&fmt, 0);
     const unsigned char pcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                    0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     fmt.insert(fmt.end(), pcm, pcm + 16);
-    if (spec.format_tag != 1) fmt[24] = static_cast<unsigned char>(spec.format_tag);
+    if (layout.format_tag != 1) fmt[24] = static_cast<unsigned char>(layout.format_tag);
   }
   Bytes body;
   PutTag(&body, "WAVE");
   PutTag(&body, "fmt ");
   Put32(&body, static_cast<uint32_t>(fmt.size()));
   body.insert(body.end(), fmt.begin(), fmt.end());
-  if (spec.fact) {
+  if (layout.fact) {
     PutTag(&body, "fact");
     Put32(&body, 4);
-    Put32(&body, static_cast<uint32_t>(spec.data.size() / (block_align ? block_align : 1)));
+    Put32(&body, static_cast<uint32_t>(layout.data.size() / (block_align ? block_align : 1)));
   }
-  if (!spec.extra_tag.empty()) {
-    PutTag(&body, spec.extra_tag.c_str());
+  if (!layout.extra_tag.empty()) {
+    PutTag(&body, layout.extra_tag.c_str());
     Put32(&body, 4);
     PutTag(&body, "INFO");
   }
   PutTag(&body, "data");
-  Put32(&body, static_cast<uint32_t>(spec.data.size()));
-  body.insert(body.end(), spec.data.begin(), spec.data.end());
+  Put32(&body, static_cast<uint32_t>(layout.data.size()));
+  body.insert(body.end(), layout.data.begin(), layout.data.end());
   Bytes image;
   PutTag(&image, "RIFF");
   Put32(&image, static_cast<uint32_t>(body.size()));

@@ -14,7 +14,7 @@ using Bytes = std::vector<unsigned char>;
 
 // A RIFF WAVE image put together byte by byte, so that tests can also build
 // the malformed ones.
-struct WaveSpec {
+struct WaveLayout {
   uint16_t format_tag = 1;
   uint16_t channels = 2;
   uint32_t sample_rate = 44100;
@@ -24,7 +24,7 @@ struct WaveSpec {
   std::string extra_tag;    // another chunk between "fmt " and "data"
   Bytes data;
 };
-Bytes MakeWave(const WaveSpec& spec);
+Bytes MakeWave(const WaveLayout& layout);
 
 // 16-bit signed interleaved samples; value(frame, channel) in -1 to 1.
 Bytes Pcm16(uint32_t frames, uint32_t channels,

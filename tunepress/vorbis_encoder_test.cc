@@ -38,12 +38,13 @@ class TunepressTest : public testing::Test {
 };
 
 Bytes ToneWave(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t frames) {
-  WaveSpec spec;
-  spec.channels = channels;
-  spec.sample_rate = rate;
-  spec.bits = bits;
-  spec.data = bits == 16 ? Pcm16(frames, channels, TestSignal) : Pcm8(frames, channels, TestSignal);
-  return MakeWave(spec);
+  WaveLayout layout;
+  layout.channels = channels;
+  layout.sample_rate = rate;
+  layout.bits = bits;
+  layout.data =
+      bits == 16 ? Pcm16(frames, channels, TestSignal) : Pcm8(frames, channels, TestSignal);
+  return MakeWave(layout);
 }
 
 // The samples of a channel as the encoder sees them.
@@ -139,15 +140,15 @@ TEST_F(TunepressTest, FillsTheResultOnlyThroughAllocGetSizeGetData) {
 }
 
 TEST_F(TunepressTest, RefusedImagesLeaveTheResultUntouched) {
-  WaveSpec list;
+  WaveLayout list;
   list.data = Pcm16(100, 2, TestSignal);
   list.extra_tag = "LIST";
-  WaveSpec floats = list;
+  WaveLayout floats = list;
   floats.extra_tag.clear();
   floats.format_tag = 3;
   Bytes truncated = ToneWave(2, 44100, 16, 100);
   truncated.resize(truncated.size() - 1);  // the data chunk reaches beyond the end
-  WaveSpec huge_rate = floats;
+  WaveLayout huge_rate = floats;
   huge_rate.format_tag = 1;
   huge_rate.sample_rate = 0x7FFFFFFF;  // libvorbis has no setup for it
   for (const Bytes& image : {MakeWave(list), MakeWave(floats), truncated, MakeWave(huge_rate)}) {
@@ -160,11 +161,11 @@ TEST_F(TunepressTest, RefusedImagesLeaveTheResultUntouched) {
 }
 
 TEST_F(TunepressTest, FactChunkIsSkipped) {
-  WaveSpec spec;
-  spec.fact = true;
-  spec.data = Pcm16(2000, 2, TestSignal);
+  WaveLayout layout;
+  layout.fact = true;
+  layout.data = Pcm16(2000, 2, TestSignal);
   RecordingMemory out;
-  ASSERT_TRUE(Encode(MakeWave(spec), 0.4f, &out));
+  ASSERT_TRUE(Encode(MakeWave(layout), 0.4f, &out));
   DecodedStream decoded;
   ASSERT_TRUE(DecodeOgg(out.bytes, &decoded));
   EXPECT_EQ(decoded.samples[1].size(), 2000u);
@@ -189,10 +190,10 @@ TEST_F(TunepressTest, DecodesToTheSourceAtQuality04) {
   for (const RoundTripCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.channels << " ch " << c.rate << " Hz " << c.bits << " bit");
-    WaveSpec spec;
-    spec.channels = c.channels;
-    spec.sample_rate = c.rate;
-    spec.bits = c.bits;
+    WaveLayout layout;
+    layout.channels = c.channels;
+    layout.sample_rate = c.rate;
+    layout.bits = c.bits;
     // The LFE channel of a 5.1 source (WAVE channel 3) is band-limited by
     // the encoder, so it carries a low tone.
     auto signal = [&c](uint32_t frame, uint32_t channel) {
@@ -201,10 +202,10 @@ TEST_F(TunepressTest, DecodesToTheSourceAtQuality04) {
       }
       return TestSignal(frame, channel);
     };
-    spec.data =
+    layout.data =
         c.bits == 16 ? Pcm16(c.frames, c.channels, signal) : Pcm8(c.frames, c.channels, signal);
     RecordingMemory out;
-    ASSERT_TRUE(Encode(MakeWave(spec), 40 * 0.01f, &out));
+    ASSERT_TRUE(Encode(MakeWave(layout), 40 * 0.01f, &out));
     DecodedStream decoded;
     ASSERT_TRUE(DecodeOgg(out.bytes, &decoded));
     EXPECT_EQ(decoded.channels, c.channels);
@@ -213,7 +214,7 @@ TEST_F(TunepressTest, DecodesToTheSourceAtQuality04) {
     const std::vector<int> six = {0, 2, 1, 4, 5, 3};
     for (uint32_t ch = 0; ch < c.channels; ++ch) {
       uint32_t source = c.channels == 6 ? static_cast<uint32_t>(six[ch]) : ch;
-      std::vector<float> reference = SourceChannel(spec.data, c.channels, c.bits, source);
+      std::vector<float> reference = SourceChannel(layout.data, c.channels, c.bits, source);
       ASSERT_EQ(decoded.samples[ch].size(), c.frames);
       // A misplaced channel would compare two unrelated tones (below 0 dB).
       double bound = c.channels == 6 && ch == 5 ? kLfeSnrDb : c.min_snr_db;
@@ -232,13 +233,13 @@ TEST_F(TunepressTest, FrameCountsOfShortFeeds) {
   // 4098 the last 2 bytes make no frame; no data gives an empty stream.
   const Case cases[] = {{1, 3000, 1500}, {2, 4100, 1025}, {2, 4098, 1024}, {2, 0, 0}};
   for (const Case& c : cases) {
-    WaveSpec spec;
-    spec.channels = c.channels;
-    spec.data =
+    WaveLayout layout;
+    layout.channels = c.channels;
+    layout.data =
         Pcm16(static_cast<uint32_t>(c.data_bytes / 2 / c.channels + 1), c.channels, TestSignal);
-    spec.data.resize(c.data_bytes);
+    layout.data.resize(c.data_bytes);
     RecordingMemory out;
-    ASSERT_TRUE(Encode(MakeWave(spec), 0.4f, &out)) << c.data_bytes;
+    ASSERT_TRUE(Encode(MakeWave(layout), 0.4f, &out)) << c.data_bytes;
     DecodedStream decoded;
     ASSERT_TRUE(DecodeOgg(out.bytes, &decoded)) << c.data_bytes;
     EXPECT_EQ(decoded.channels, c.channels);
@@ -287,10 +288,10 @@ TEST_F(TunepressTest, HeadersOnTheirOwnPagesThenAudioUpToOneFinalEosPage) {
 TEST_F(TunepressTest, ChunkSizesBeyondTheImageAreNeverFollowed) {
   // Every cut-short copy of a valid image, each in a heap block of exactly
   // its size, is refused (the sanitizer build catches any read beyond it).
-  WaveSpec spec;
-  spec.fact = true;
-  spec.data = Pcm16(64, 2, TestSignal);
-  Bytes image = MakeWave(spec);
+  WaveLayout layout;
+  layout.fact = true;
+  layout.data = Pcm16(64, 2, TestSignal);
+  Bytes image = MakeWave(layout);
   for (size_t length = 1; length < image.size(); length += 7) {
     std::vector<unsigned char> cut(image.begin(), image.begin() + static_cast<long>(length));
     cut.shrink_to_fit();

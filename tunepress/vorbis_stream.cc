@@ -40,9 +40,9 @@ class VorbisSession {
     vorbis_comment_init(&comment_);
     vorbis_analysis_init(&dsp_, &info_);
     vorbis_block_init(&dsp_, &block_);
-    ogg_stream_init(&stream_, serial);
     started_ = true;
-    return true;
+    // Fails only when memory runs out; the stream is then cleared and empty.
+    return ogg_stream_init(&stream_, serial) == 0;
   }
 
   bool WriteHeaders(OutputBuffer* out) {

@@ -12,7 +12,7 @@ namespace {
 
 using tunepress_test::Bytes;
 using tunepress_test::MakeWave;
-using tunepress_test::WaveSpec;
+using tunepress_test::WaveLayout;
 
 // The image in a heap block of exactly its size, so that a read past its end
 // is caught by the address sanitizer.
@@ -27,17 +27,17 @@ bool ReadExact(const Bytes& image, size_t length, WaveImage* wave) {
   return ok;
 }
 
-WaveSpec Stereo16(size_t data_bytes) {
-  WaveSpec spec;
-  spec.data.assign(data_bytes, 0x11);
-  return spec;
+WaveLayout Stereo16(size_t data_bytes) {
+  WaveLayout layout;
+  layout.data.assign(data_bytes, 0x11);
+  return layout;
 }
 
 TEST(WaveImageTest, TakesFormatAndDataOfPlainImage) {
-  WaveSpec spec = Stereo16(400);
-  spec.channels = 2;
-  spec.sample_rate = 22050;
-  Bytes image = MakeWave(spec);
+  WaveLayout layout = Stereo16(400);
+  layout.channels = 2;
+  layout.sample_rate = 22050;
+  Bytes image = MakeWave(layout);
   WaveImage wave;
   ASSERT_TRUE(ReadExact(image, image.size(), &wave));
   EXPECT_EQ(wave.channels, 2u);
@@ -48,9 +48,9 @@ TEST(WaveImageTest, TakesFormatAndDataOfPlainImage) {
 }
 
 TEST(WaveImageTest, SkipsOneFactChunk) {
-  WaveSpec spec = Stereo16(40);
-  spec.fact = true;
-  Bytes image = MakeWave(spec);
+  WaveLayout layout = Stereo16(40);
+  layout.fact = true;
+  Bytes image = MakeWave(layout);
   WaveImage wave;
   ASSERT_TRUE(ReadExact(image, image.size(), &wave));
   EXPECT_EQ(wave.data, image.data() + 56);
@@ -69,26 +69,26 @@ TEST(WaveImageTest, OddFormatSizeTakesNoPadByte) {
 }
 
 TEST(WaveImageTest, AcceptsEightBitAndExtensiblePcm) {
-  WaveSpec eight = Stereo16(10);
+  WaveLayout eight = Stereo16(10);
   eight.bits = 8;
   eight.channels = 1;
-  WaveSpec extensible = Stereo16(12);
+  WaveLayout extensible = Stereo16(12);
   extensible.extensible = true;
   extensible.channels = 6;
-  for (const WaveSpec& spec : {eight, extensible}) {
-    Bytes image = MakeWave(spec);
+  for (const WaveLayout& layout : {eight, extensible}) {
+    Bytes image = MakeWave(layout);
     WaveImage wave;
     ASSERT_TRUE(ReadExact(image, image.size(), &wave));
-    EXPECT_EQ(wave.bits_per_sample, spec.bits);
-    EXPECT_EQ(wave.channels, spec.channels);
-    EXPECT_EQ(wave.data_size, spec.data.size());
+    EXPECT_EQ(wave.bits_per_sample, layout.bits);
+    EXPECT_EQ(wave.channels, layout.channels);
+    EXPECT_EQ(wave.data_size, layout.data.size());
   }
 }
 
-// Each case changes the spec of a valid image, or the finished image's bytes.
+// Each case changes the layout of a valid image, or the finished image's bytes.
 struct RefusedCase {
   const char* name;
-  void (*change_spec)(WaveSpec*);
+  void (*change_layout)(WaveLayout*);
   void (*change_image)(Bytes*);
 };
 
@@ -97,24 +97,24 @@ TEST(WaveImageTest, RefusesWhatItCannotEncodeFaithfully) {
       {"not RIFF", nullptr, [](Bytes* b) { (*b)[0] = 'X'; }},
       {"not WAVE", nullptr, [](Bytes* b) { (*b)[8] = 'X'; }},
       {"no fmt first", nullptr, [](Bytes* b) { (*b)[12] = 'X'; }},
-      {"LIST before data", [](WaveSpec* s) { s->extra_tag = "LIST"; }, nullptr},
-      {"two fact chunks", [](WaveSpec* s) { s->fact = true, s->extra_tag = "fact"; }, nullptr},
-      {"IEEE float", [](WaveSpec* s) { s->format_tag = 3; }, nullptr},
-      {"ADPCM", [](WaveSpec* s) { s->format_tag = 2; }, nullptr},
-      {"extensible float", [](WaveSpec* s) { s->extensible = true, s->format_tag = 3; }, nullptr},
-      {"24-bit", [](WaveSpec* s) { s->bits = 24; }, nullptr},
-      {"no channels", [](WaveSpec* s) { s->channels = 0; }, nullptr},
-      {"256 channels", [](WaveSpec* s) { s->channels = 256; }, nullptr},
-      {"rate 0", [](WaveSpec* s) { s->sample_rate = 0; }, nullptr},
+      {"LIST before data", [](WaveLayout* s) { s->extra_tag = "LIST"; }, nullptr},
+      {"two fact chunks", [](WaveLayout* s) { s->fact = true, s->extra_tag = "fact"; }, nullptr},
+      {"IEEE float", [](WaveLayout* s) { s->format_tag = 3; }, nullptr},
+      {"ADPCM", [](WaveLayout* s) { s->format_tag = 2; }, nullptr},
+      {"extensible float", [](WaveLayout* s) { s->extensible = true, s->format_tag = 3; }, nullptr},
+      {"24-bit", [](WaveLayout* s) { s->bits = 24; }, nullptr},
+      {"no channels", [](WaveLayout* s) { s->channels = 0; }, nullptr},
+      {"256 channels", [](WaveLayout* s) { s->channels = 256; }, nullptr},
+      {"rate 0", [](WaveLayout* s) { s->sample_rate = 0; }, nullptr},
       {"format chunk of 14 bytes", nullptr, [](Bytes* b) { (*b)[16] = 14; }},
       {"format size beyond the end", nullptr, [](Bytes* b) { (*b)[19] = 0x7F; }},
       {"data size beyond the end", nullptr, [](Bytes* b) { (*b)[40] += 1; }},
       {"data size near 4 GiB", nullptr, [](Bytes* b) { (*b)[43] = 0xFF; }},
   };
   for (const RefusedCase& c : cases) {
-    WaveSpec spec = Stereo16(16);
-    if (c.change_spec != nullptr) c.change_spec(&spec);
-    Bytes image = MakeWave(spec);
+    WaveLayout layout = Stereo16(16);
+    if (c.change_layout != nullptr) c.change_layout(&layout);
+    Bytes image = MakeWave(layout);
     if (c.change_image != nullptr) c.change_image(&image);
     WaveImage wave;
     EXPECT_FALSE(ReadExact(image, image.size(), &wave)) << c.name;
@@ -122,9 +122,9 @@ TEST(WaveImageTest, RefusesWhatItCannotEncodeFaithfully) {
 }
 
 TEST(WaveImageTest, EveryCutShortImageIsRefusedWithoutReadingBeyondIt) {
-  WaveSpec spec = Stereo16(24);
-  spec.fact = true;
-  Bytes image = MakeWave(spec);
+  WaveLayout layout = Stereo16(24);
+  layout.fact = true;
+  Bytes image = MakeWave(layout);
   for (size_t length = 1; length < image.size(); ++length) {
     WaveImage wave;
     EXPECT_FALSE(ReadExact(image, length, &wave)) << length;
