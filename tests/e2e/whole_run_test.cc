@@ -4,6 +4,7 @@
 // checked byte for byte against the models in expected_output.h. Every run
 // that succeeds is run a second time, which must change nothing.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -267,7 +268,10 @@ std::vector<RunCase> Cases() {
        "seWA.QPK",
        se_row,
        {"se"},
-       {{"se/se1.wav", w}, {"se/\xF0\x9F\x8E\xB5" "2.wav", w}},
+       {{"se/se1.wav", w},
+        {"se/\xF0\x9F\x8E\xB5"
+         "2.wav",
+         w}},
        1,
        {"*** se\\実行開始 ***"},
        {"[se\\\\xF0\\x9F\\x8E\\xB52.wav]ファイル名をShift_JISに変換できません"},
@@ -387,6 +391,46 @@ TEST(WholeRunTest, CasesFromScriptToVolumes) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WholeRunTest, OnlyAChangedSourceIsEncodedAgain) {
+  test_support::TempFolder dir;
+  const std::string root = dir.path();
+  ASSERT_EQ(mkdir((root + "se").c_str(), 0777), 0);
+  dir.Write("se/se001.wav", Wave(kStereo16, nullptr, 1));
+  dir.Write("se/se002.wav", Wave(kStereo16, nullptr, 2));
+  dir.Write("Dir.hed", "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n");
+  ASSERT_EQ(test_support::RunProgram({"Dir.hed"}, root).exit_code, 0);
+  // The Ogg files get a known old write time, so that a rewrite shows
+  // whatever the file system's time resolution.
+  struct timespec old_times[2] = {{978307200, 0}, {978307200, 0}};
+  for (const char* ogg : {"se/ogg/se001.ogg", "se/ogg/se002.ogg"}) {
+    ASSERT_EQ(utimensat(AT_FDCWD, (root + ogg).c_str(), old_times, 0), 0);
+  }
+  const uint64_t old_time = e2e::FileTime(root + "se/ogg/se002.ogg");
+
+  // An earlier write time of the source counts as a change as much as a
+  // later one.
+  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root + "se/se001.wav").c_str(), times, 0), 0);
+  test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, root);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(e2e::FileTime(root + "se/ogg/se001.ogg"), old_time);
+  EXPECT_EQ(e2e::FileTime(root + "se/ogg/se002.ogg"), old_time);
+  std::string timetable = e2e::ReadFile(root + "se/ogg/timetable.dat");
+  ASSERT_GE(timetable.size(), 4u);
+  EXPECT_TRUE(
+      timetable.substr(4) ==
+      e2e::ExpectedTimetableRecords({{"se001.wav", e2e::FileTime(root + "se/se001.wav"), 40},
+                                     {"se002.wav", e2e::FileTime(root + "se/se002.wav"), 40}}));
+  // The volume stores the new Ogg file.
+  std::vector<StoredFile> stored = {{1, 1, root + "se/ogg/se001.ogg", "se001.ogg", 1},
+                                    {1, 2, root + "se/ogg/se002.ogg", "se002.ogg", 1}};
+  EXPECT_TRUE(e2e::ReadFile(root + "seWA.qpk") == e2e::ExpectedVolumes("seW", stored)["seWA.qpk"]);
 }
 
 }  // namespace
