@@ -349,48 +349,72 @@ void CheckOutputs(const RunCase& c, const std::string& root) {
   }
 }
 
+// Lays out case `c` in the folder `sub` (a system path ending in '/', or
+// empty) of a fresh folder, runs it by the script's full path, checks, and
+// runs a finished case once more from inside the script folder.
+void RunTwice(const RunCase& c, const std::string& sub) {
+  test_support::TempFolder dir;
+  const std::string root = dir.path() + sub;
+  if (!sub.empty()) {
+    ASSERT_EQ(mkdir(root.c_str(), 0777), 0);
+  }
+  for (const std::string& folder : c.folders) {
+    ASSERT_EQ(mkdir((root + folder).c_str(), 0777), 0) << folder;
+  }
+  for (const Source& s : c.sources) dir.Write(sub + s.path, s.bytes);
+  dir.Write(sub + "Dir.hed", "\"#SonBinder\"\r\n\"" + c.link_name + "\"\r\n" + c.rows);
+
+  test_support::ProgramRun run = test_support::RunProgram({root + "Dir.hed"});
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  EXPECT_EQ(run.out, Text(c.lines));
+  EXPECT_EQ(run.err, Notices(c.messages));
+  CheckOutputs(c, root);
+  if (c.exit_code != 0) return;
+
+  // Nothing changed: the second run encodes nothing and writes the same
+  // bytes; the Ogg files keep their write times.
+  std::map<std::string, std::pair<std::string, uint64_t>> before, after;
+  Snapshot(root, "", &before);
+  test_support::ProgramRun second = test_support::RunProgram({"Dir.hed"}, root);
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_EQ(second.out, run.out);
+  EXPECT_EQ(second.err, "");
+  Snapshot(root, "", &after);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& file : before) {
+    SCOPED_TRACE(file.first);
+    auto found = after.find(file.first);
+    ASSERT_NE(found, after.end());
+    EXPECT_TRUE(found->second.first == file.second.first);
+    bool rewritten =
+        file.first.size() > 4 && (file.first.compare(file.first.size() - 4, 4, ".qpk") == 0 ||
+                                  file.first.compare(file.first.size() - 4, 4, ".wai") == 0 ||
+                                  file.first.compare(file.first.size() - 4, 4, ".bgi") == 0 ||
+                                  Basename(file.first) == "timetable.dat");
+    if (!rewritten) {
+      EXPECT_EQ(found->second.second, file.second.second);
+    }
+  }
+}
+
 TEST(WholeRunTest, CasesFromScriptToVolumes) {
   for (const RunCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    test_support::TempFolder dir;
-    for (const std::string& folder : c.folders) {
-      ASSERT_EQ(mkdir((dir.path() + folder).c_str(), 0777), 0) << folder;
-    }
-    for (const Source& s : c.sources) dir.Write(s.path, s.bytes);
-    dir.Write("Dir.hed", "\"#SonBinder\"\r\n\"" + c.link_name + "\"\r\n" + c.rows);
-
-    test_support::ProgramRun run = test_support::RunProgram({dir.path() + "Dir.hed"});
-    EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(run.out, Text(c.lines));
-    EXPECT_EQ(run.err, Notices(c.messages));
-    CheckOutputs(c, dir.path());
-    if (c.exit_code != 0) continue;
-
-    // Nothing changed: the second run encodes nothing and writes the same
-    // bytes; the Ogg files keep their write times.
-    std::map<std::string, std::pair<std::string, uint64_t>> before, after;
-    Snapshot(dir.path(), "", &before);
-    test_support::ProgramRun second = test_support::RunProgram({"Dir.hed"}, dir.path());
-    EXPECT_EQ(second.exit_code, 0);
-    EXPECT_EQ(second.out, run.out);
-    EXPECT_EQ(second.err, "");
-    Snapshot(dir.path(), "", &after);
-    ASSERT_EQ(after.size(), before.size());
-    for (const auto& file : before) {
-      SCOPED_TRACE(file.first);
-      auto found = after.find(file.first);
-      ASSERT_NE(found, after.end());
-      EXPECT_TRUE(found->second.first == file.second.first);
-      bool rewritten =
-          file.first.size() > 4 && (file.first.compare(file.first.size() - 4, 4, ".qpk") == 0 ||
-                                    file.first.compare(file.first.size() - 4, 4, ".wai") == 0 ||
-                                    file.first.compare(file.first.size() - 4, 4, ".bgi") == 0 ||
-                                    Basename(file.first) == "timetable.dat");
-      if (!rewritten) {
-        EXPECT_EQ(found->second.second, file.second.second);
-      }
-    }
+    RunTwice(c, "");
   }
+}
+
+// The script itself in a folder named 表 (0x95 0x5C in Shift_JIS): the
+// command line is cut at the last real separator, and the run inside it
+// gives the same result.
+TEST(WholeRunTest, ScriptInAFolderNamedWithA5CTrailByte) {
+  int found = 0;
+  for (const RunCase& c : Cases()) {
+    if (std::string(c.name).find("0x95 0x5C") == std::string::npos) continue;
+    ++found;
+    RunTwice(c, "\xE8\xA1\xA8/");
+  }
+  EXPECT_EQ(found, 1);
 }
 
 }  // namespace
