@@ -185,8 +185,8 @@ DirectCopyResult CopyFileData(FileHandle from, FileHandle to, uint32_t size, uin
   *done = 0;
   if (from == kInvalidFile || to == kInvalidFile) return DirectCopyResult::kFailed;
   while (*done < size) {
-    ssize_t n = ::copy_file_range(Descriptor(from), nullptr, Descriptor(to), nullptr,
-                                  size - *done, 0);
+    ssize_t n =
+        ::copy_file_range(Descriptor(from), nullptr, Descriptor(to), nullptr, size - *done, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
       // Kernels and file systems that cannot copy between the two files
