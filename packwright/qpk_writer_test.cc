@@ -358,11 +358,12 @@ TEST_F(QpkWriterTest, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
     GTEST_SKIP() << "no /dev/shm";
   }
   const std::string other = std::string(pattern) + "/";
+  struct RemoveOnExit {
+    std::string folder;
+    ~RemoveOnExit() { std::system(("rm -rf '" + folder + "'").c_str()); }
+  } remove_on_exit{other};
   ASSERT_EQ(stat(".", &here_stat), 0);
-  if (shm_stat.st_dev == here_stat.st_dev) {
-    rmdir(pattern);
-    GTEST_SKIP() << "/dev/shm is on the same file system";
-  }
+  if (shm_stat.st_dev == here_stat.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
   const std::string a = Content(3000, 1);
   const std::string b = Content(100, 2);
   Source(other + "a.wav", a);
@@ -382,7 +383,6 @@ TEST_F(QpkWriterTest, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
   };
   EXPECT_EQ(Link(), kLinkFileError);
   EXPECT_EQ(Volume('A').size(), 256 * 2 + 12 * 256 + header);  // nothing of b.wav's data
-  std::system(("rm -rf '" + other + "'").c_str());
 }
 
 TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
