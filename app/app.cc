@@ -10,14 +10,20 @@
 CApp::CApp() = default;
 
 CApp::~CApp() {
+  // The encoder client writes the timetables as it goes, and may report on
+  // the window: the window goes last.
+  encoder_.reset();
+  table_writer_.reset();
   script_.reset();
   window_.reset();
 }
 
 bool CApp::Init(const CString& command_line) {
+  encoder_.reset(new (std::nothrow) COggEncoder);
+  table_writer_.reset(new (std::nothrow) CTableWriter);
   script_.reset(new (std::nothrow) CLinkScript);
   window_.reset(new (std::nothrow) COutputWindow);
-  if (!script_ || !window_) return false;
+  if (!encoder_ || !table_writer_ || !script_ || !window_) return false;
   if (!window_->Create()) return ErrorBox("Windowの生成に失敗しました。");
   return ParseCommandLine(command_line);
 }
@@ -34,10 +40,18 @@ bool CApp::ParseCommandLine(const CString& command_line) {
 }
 
 StepResult CApp::Run() {
-  StepResult result = StepResult::kFailed;
-  if (script_->Load(script_file_name_)) {
-    result = StepResult::kDone;
-  }
-  WaitUntilClosed();
+  StepResult result = RunSteps();
+  // A window closed during the run ends it at once; otherwise the log stays
+  // open until the user closes it.
+  if (result != StepResult::kClosed) WaitUntilClosed();
   return result;
+}
+
+StepResult CApp::RunSteps() {
+  if (!script_->Load(script_file_name_)) return StepResult::kFailed;
+  if (!encoder_->Init(*script_)) return StepResult::kFailed;
+  if (!table_writer_->Init(script_->GetLinkKind() == kLinkKindB, script_->GetLinkName())) {
+    return StepResult::kFailed;
+  }
+  return StepResult::kDone;
 }

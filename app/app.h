@@ -6,6 +6,8 @@
 #include "app/link_script.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
+#include "clients/ogg_encoder.h"
+#include "clients/table_writer.h"
 #include "ui/output_window.h"
 
 // How the program ends.
@@ -37,6 +39,11 @@ class CApp {
   StepResult Run();
 
  private:
+  // Steps 1 to 8 of the run; Run adds the final wait.
+  StepResult RunSteps();
+
+  std::unique_ptr<COggEncoder> encoder_;
+  std::unique_ptr<CTableWriter> table_writer_;
   std::unique_ptr<CLinkScript> script_;
   std::unique_ptr<COutputWindow> window_;
   CString script_file_name_;

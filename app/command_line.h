@@ -11,8 +11,8 @@ struct ScriptLocation {
 
 enum class CommandLineResult {
   kOk,
-  kEmpty,           // nothing to run: no message
-  kNoScriptName,    // the path ends with a separator (message shown)
+  kEmpty,         // nothing to run: no message
+  kNoScriptName,  // the path ends with a separator (message shown)
 };
 
 // Removes one opening double quote and then one closing one, and cuts the

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "base/error_report.h"
-#include "base/token_file.h"
 
 namespace {
 
@@ -24,7 +23,10 @@ bool CLinkScript::Load(const CString& file_name) {
   if (!tokens.Analisys(file_name)) {
     return ErrorBox("[%s]の解析に失敗しました", file_name.GetText());
   }
+  return Parse(tokens);
+}
 
+bool CLinkScript::Parse(const CTokenFile& tokens) {
   int p = 0;
   for (;; ++p) {
     if (p >= tokens.GetCount()) return ErrorBox("#SonBinderがありません");

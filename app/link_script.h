@@ -5,6 +5,7 @@
 
 #include "app/category_entry.h"
 #include "base/cstring.h"
+#include "base/token_file.h"
 
 // The parsed link script: "#SonBinder", the link name, then rows of six
 // tokens. Load is called once, before anything else.
@@ -13,6 +14,8 @@ class CLinkScript {
   // True when the whole script was read and every row is complete; every
   // failure has been shown with ErrorBox.
   bool Load(const CString& file_name);
+  // The checks of Load over tokens already read (Load without the file).
+  bool Parse(const CTokenFile& tokens);
   // The link name with its last six bytes upper-cased.
   CString GetLinkName() const { return link_name_; }
   LinkKind GetLinkKind() const { return kind_; }

@@ -39,8 +39,10 @@ TEST(CLinkScriptTest, RejectsWithTheFirstFailedCheck) {
       {"\"#SonBinder\" \"SOUNDWA.QPK\" \"a\" 1 \"se\\\"", "ogg,wavの指定がありません"},
       {"\"#SonBinder\" \"SOUNDWA.QPK\" \"a\" 1 \"se\\\" \"mp3\" 40 0", "ogg,wavの指定がありません"},
       {"\"#SonBinder\" \"SOUNDWA.QPK\" \"a\" 1 \"se\\\" 1 40 0", "ogg,wavの指定がありません"},
-      {"\"#SonBinder\" \"SOUNDWA.QPK\" \"a\" 1 \"se\\\" \"ogg\" \"x\" 0", "ogg圧縮ratioがありません"},
-      {"\"#SonBinder\" \"SOUNDWA.QPK\" \"a\" 1 \"se\\\" \"ogg\" 40", "リンク番号offsetがありません"},
+      {"\"#SonBinder\" \"SOUNDWA.QPK\" \"a\" 1 \"se\\\" \"ogg\" \"x\" 0",
+       "ogg圧縮ratioがありません"},
+      {"\"#SonBinder\" \"SOUNDWA.QPK\" \"a\" 1 \"se\\\" \"ogg\" 40",
+       "リンク番号offsetがありません"},
   };
   for (const auto& c : cases) {
     CLinkScript script;
@@ -69,8 +71,9 @@ TEST(CLinkScriptTest, EmptyOrMissingScriptIsNotFoundThenHasNoMagic) {
     std::string path = dir.path() + name;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(script.Load(path.c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              Notice("[" + path + "]ファイルが見つかりません。") + Notice("#SonBinderがありません"));
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        Notice("[" + path + "]ファイルが見つかりません。") + Notice("#SonBinderがありません"));
   }
 }
 

@@ -8,7 +8,7 @@
 // Out-of-range indexing is reported on the debug output and yields a scratch
 // byte; running out of memory is shown with ErrorBox and leaves the string
 // empty. Nothing throws.
-class CString : public IStringSlots {
+class CString final : public IStringSlots {
  public:
   CString();
   CString(const char* text);  // NOLINT: null gives the empty string

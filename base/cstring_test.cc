@@ -68,9 +68,10 @@ TEST(CStringTest, ToInt) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"12ab", 12},         {"", 0},     {"  -7", -7},
-               {"+3", 3},            {"abc", 0},  {"\t\n\v\f\r 5", 5},
-               {"4294967297", 1},    {"-2147483648", -2147483647 - 1}};
+  } cases[] = {{"12ab", 12},      {"", 0},
+               {"  -7", -7},      {"+3", 3},
+               {"abc", 0},        {"\t\n\v\f\r 5", 5},
+               {"4294967297", 1}, {"-2147483648", -2147483647 - 1}};
   for (const Case& c : cases) EXPECT_EQ(CString(c.text).ToInt(), c.value) << c.text;
 }
 

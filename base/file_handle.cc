@@ -4,15 +4,16 @@ CFileHandle::~CFileHandle() { Close(); }
 
 bool CFileHandle::OpenRead(const char* path) {
   Close();
-  handle_ = platform::OpenFileForRead(path);
-  if (handle_ == platform::kInvalidFile) return false;
-  if (!platform::GetFileWriteTime(handle_, &write_time_)) write_time_ = 0;
-  return true;
+  return Adopt(platform::OpenFileForRead(path));
 }
 
 bool CFileHandle::Create(const char* path) {
   Close();
-  handle_ = platform::CreateFileForWrite(path);
+  return Adopt(platform::CreateFileForWrite(path));
+}
+
+bool CFileHandle::Adopt(platform::FileHandle handle) {
+  handle_ = handle;
   if (handle_ == platform::kInvalidFile) return false;
   if (!platform::GetFileWriteTime(handle_, &write_time_)) write_time_ = 0;
   return true;

@@ -24,6 +24,8 @@ class CFileHandle {
   platform::FileHandle Get() const { return handle_; }
 
  private:
+  bool Adopt(platform::FileHandle handle);
+
   platform::FileHandle handle_ = platform::kInvalidFile;
   uint64_t write_time_ = 0;
 };

@@ -18,8 +18,7 @@ bool CFileReader::ReadAt(uint32_t offset, void* destination, uint32_t n) {
   bool ok = platform::GetFileSize(handle_.Get(), &size);
   file_size_ = static_cast<uint32_t>(size);
   // No read may start at the end of the file, not even one of 0 bytes.
-  ok = ok && size <= 0xFFFFFFFFu && offset < size &&
-       static_cast<uint64_t>(offset) + n <= size;
+  ok = ok && size <= 0xFFFFFFFFu && offset < size && static_cast<uint64_t>(offset) + n <= size;
   uint32_t done = 0;
   ok = ok && platform::SeekFile(handle_.Get(), offset) &&
        platform::ReadFile(handle_.Get(), destination, n, &done) && done == n;

@@ -33,7 +33,8 @@ bool CMemory::Alloc(int32_t size) {
   data_ = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
   if (data_ == nullptr) {
     return ErrorBox(
-        "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n", size);
+        "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n",
+        size);
   }
   size_ = size;
   return true;

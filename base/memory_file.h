@@ -4,7 +4,7 @@
 #include "base/memory.h"
 
 // A CMemory that loads itself from a whole file and saves itself as one.
-class CMemoryFile : public CMemory {
+class CMemoryFile final : public CMemory {
  public:
   // Replaces the buffer with the whole file. False without a message when the
   // file cannot be opened or is empty; with a message when it is over 2 GiB

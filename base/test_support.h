@@ -1,12 +1,15 @@
 #pragma once
 
 // Helpers shared by the program's tests.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/text_encoding.h"
 
@@ -50,5 +53,63 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// What a run of the program gave.
+struct ProgramRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// The folder of the running test executable (bin/, where the program and
+// the components are), ending in '/'.
+inline std::string BinFolder() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+// Runs bin/sonbinder with `args` in `cwd`, standard input from /dev/null,
+// and collects its standard output and standard error.
+inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "") {
+  ProgramRun run;
+  std::string program = BinFolder() + "sonbinder";
+  char out_name[] = "/tmp/sonbinder_out_XXXXXX";
+  char err_name[] = "/tmp/sonbinder_err_XXXXXX";
+  int out_fd = mkstemp(out_name);
+  int err_fd = mkstemp(err_name);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in_fd = open("/dev/null", O_RDONLY);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  auto slurp = [](int fd) {
+    std::string text;
+    lseek(fd, 0, SEEK_SET);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof(buf))) > 0) text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return text;
+  };
+  run.out = slurp(out_fd);
+  run.err = slurp(err_fd);
+  unlink(out_name);
+  unlink(err_name);
+  return run;
+}
 
 }  // namespace test_support

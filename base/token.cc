@@ -26,10 +26,6 @@ bool CToken::Set(int32_t type, int32_t integer, const CString* text) {
   }
 }
 
-const int32_t* CToken::GetIntValue() const {
-  return type_ == kInteger ? integer_.get() : nullptr;
-}
+const int32_t* CToken::GetIntValue() const { return type_ == kInteger ? integer_.get() : nullptr; }
 
-const CString* CToken::GetStringValue() const {
-  return type_ == kString ? text_.get() : nullptr;
-}
+const CString* CToken::GetStringValue() const { return type_ == kString ? text_.get() : nullptr; }

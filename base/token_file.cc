@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kMaxDigits = 1023;        // the work area holds 1023 digits
+constexpr int kMaxDigits = 1023;       // the work area holds 1023 digits
 constexpr int kMaxStringBytes = 4094;  // a string holds at most 4093 bytes
 
 bool IsLead(unsigned char b) { return (b >= 0x80 && b <= 0xA0) || b >= 0xE0; }

@@ -24,7 +24,17 @@ class CTokenFile {
   void Clear();
 
  private:
-  enum class Class { kEnd, kWideBlank, kDoubleByte, kBlank, kLineEnd, kDigit, kQuote, kComma, kOther };
+  enum class Class {
+    kEnd,
+    kWideBlank,
+    kDoubleByte,
+    kBlank,
+    kLineEnd,
+    kDigit,
+    kQuote,
+    kComma,
+    kOther
+  };
 
   Class Classify() const;
   void SkipBlanks();

@@ -57,34 +57,61 @@ TEST(CTokenFileTest, TableOfTexts) {
       {"commas and blanks", "1,2 ,, 3\r\n", true, {"i:1", "i:2", "i:3"}, ""},
       {"LF-only line end", "1\n2", false, {"i:1"}, "解析不能な文字が出現しました"},
       {"CR swallows the next byte", "1\rX2", true, {"i:1", "i:2"}, ""},
-      {"full-width space", "1\x81\x40 \t\x81\x40" "2", true, {"i:1", "i:2"}, ""},
-      {"full-width space inside", "\"a\x81\x40" "b\"", true, {"s:a\x81\x40" "b"}, ""},
+      {"full-width space",
+       "1\x81\x40 \t\x81\x40"
+       "2",
+       true,
+       {"i:1", "i:2"},
+       ""},
+      {"full-width space inside",
+       "\"a\x81\x40"
+       "b\"",
+       true,
+       {"s:a\x81\x40"
+        "b"},
+       ""},
       {"space inside", "\"a b\"", true, {"s:a b"}, ""},
-      {"comma inside", "\"a,b\"", false, {"s:"},
+      {"comma inside",
+       "\"a,b\"",
+       false,
+       {"s:"},
        "文字列変換に失敗しました。文字列の途中に,があります。|解析不能な文字が出現しました"},
-      {"line end inside", "\"ab\r\n3", true, {"s:", "i:3"},
+      {"line end inside",
+       "\"ab\r\n3",
+       true,
+       {"s:", "i:3"},
        "文字列変換に失敗しました。文字列の途中に改行があります。"},
       {"unclosed", "\"abc", true, {"s:"}, "文字列変換に失敗しました。\"がありません。"},
       {"trail bytes 0x22 and 0x2C", "\"\x83\x22\x83\x2C\"", true, {"s:\x83\x22\x83\x2C"}, ""},
       // The string ends at the lone lead byte, which no token may then begin.
-      {"lead byte at the very end", "\"ab\x83", false, {"s:"},
+      {"lead byte at the very end",
+       "\"ab\x83",
+       false,
+       {"s:"},
        "文字列変換に失敗しました。\"がありません。|解析不能な文字が出現しました"},
       {"lead byte outside a string", "\x83\x41", false, {}, "解析不能な文字が出現しました"},
       {"4093-byte string", "\"" + long_string + "\"", true, {"s:" + long_string}, ""},
       // Reading goes on at the byte that did not fit: here the closing quote,
       // which opens a string that never closes.
-      {"4094-byte string", "\"" + too_long + "\"", true, {"s:", "s:"},
+      {"4094-byte string",
+       "\"" + too_long + "\"",
+       true,
+       {"s:", "s:"},
        "文字列変換に失敗しました|文字列変換に失敗しました。\"がありません。"},
-      {"wrapping numbers", "4294967296 2147483648 007", true,
-       {"i:0", "i:-2147483648", "i:7"}, ""},
-      {"1023 digits", digits1023, true, {"i:" + std::to_string(static_cast<int32_t>(
-                                                  [&] {
-                                                    uint32_t v = 0;
-                                                    for (int i = 0; i < 1023; ++i) v = v * 10 + 1;
-                                                    return v;
-                                                  }()))},
+      {"wrapping numbers", "4294967296 2147483648 007", true, {"i:0", "i:-2147483648", "i:7"}, ""},
+      {"1023 digits",
+       digits1023,
+       true,
+       {"i:" + std::to_string(static_cast<int32_t>([&] {
+          uint32_t v = 0;
+          for (int i = 0; i < 1023; ++i) v = v * 10 + 1;
+          return v;
+        }()))},
        ""},
-      {"1024 digits", std::string(1023, '0') + "5", true, {"i:0", "i:5"},
+      {"1024 digits",
+       std::string(1023, '0') + "5",
+       true,
+       {"i:0", "i:5"},
        "数字変換に失敗しました。(CTokenFile::GetInt())"},
       {"Ctrl-Z ends the text", "1\x1A#garbage\x83", true, {"i:1"}, ""},
       {"no separator needed", "12\"ab\"", true, {"i:12", "s:ab"}, ""},
@@ -94,9 +121,8 @@ TEST(CTokenFileTest, TableOfTexts) {
   for (const Case& c : cases) {
     CTokenFile file;
     testing::internal::CaptureStderr();
-    bool result =
-        file.AnalyseText(reinterpret_cast<const unsigned char*>(c.text.data()),
-                         static_cast<int32_t>(c.text.size()));
+    bool result = file.AnalyseText(reinterpret_cast<const unsigned char*>(c.text.data()),
+                                   static_cast<int32_t>(c.text.size()));
     std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, c.result) << c.name;
     EXPECT_EQ(Tokens(file), c.tokens) << c.name;

@@ -4,6 +4,10 @@
 
 #include "app/category_entry.h"
 #include "base/cstring.h"
+#include "base/memory.h"
+#include "interface_id.h"
+#include "platform/library.h"
+#include "xxi_compiler_interface.h"
 
 // The program's side of Tallyforge: collects one XXI row per registered file
 // and writes the table at the end of the run.
@@ -24,5 +28,17 @@ class CTableWriter {
   bool WriteAndCompile(int32_t highest_link);
 
  private:
-  // Owned by the implementation.
+  // Appends `row` to the row buffer; a failed resize (its message shown)
+  // marks the rows as lost.
+  void AppendRow(const CString& row);
+
+  bool kind_b_ = false;
+  CMemory rows_;  // the rows so far, without a terminating zero
+  CString table_name_;
+  platform::LibraryHandle library_ = nullptr;
+  InterfaceId interface_id_ = kXxiCompilerId;
+  IXxiCompiler* compiler_ = nullptr;
+  // A row could not be kept: the table would be incomplete, so it is not
+  // written (the memory message has been shown).
+  bool rows_lost_ = false;
 };

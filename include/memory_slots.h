@@ -15,9 +15,9 @@ class IMemorySlots {
   // Slot 3: keeps the first min(old, size) bytes. False, buffer empty, for
   // size <= 0 or when memory is out.
   virtual bool Resize(int32_t size) = 0;
-  virtual void Free() = 0;                 // slot 4
-  virtual int32_t GetSize() = 0;           // slot 5
-  virtual unsigned char* GetData() = 0;    // slot 6: null when empty
+  virtual void Free() = 0;               // slot 4
+  virtual int32_t GetSize() = 0;         // slot 5
+  virtual unsigned char* GetData() = 0;  // slot 6: null when empty
 
  protected:
   ~IMemorySlots() = default;

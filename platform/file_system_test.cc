@@ -1,7 +1,7 @@
 #include "platform/file_system.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +48,15 @@ TEST_F(FileSystemTest, JapaneseNamesRoundTripAndBackslashAfterLeadByteIsNoSepara
   // 表 is 0x95 0x5C in CP932: its second byte must not split the path.
   // The system side takes UTF-8 (the literals of this file are CP932).
   ASSERT_EQ(mkdir((dir_ + "\xE8\xA1\xA8").c_str(), 0777), 0);
-  Touch("\xE8\xA1\xA8/\xE9\x9F\xB3" "01.wav");
+  Touch(
+      "\xE8\xA1\xA8/\xE9\x9F\xB3"
+      "01.wav");
   std::string folder_cp932 = dir_ + "\x95\x5C\\";
   platform::FolderListing listing = platform::ListFolder((folder_cp932 + "*.wav").c_str());
   ASSERT_EQ(listing.names.size(), 1u);
-  EXPECT_EQ(listing.names[0], "\x89\xB9" "01.wav");  // 音 in CP932
+  EXPECT_EQ(listing.names[0],
+            "\x89\xB9"
+            "01.wav");  // 音 in CP932
   platform::FileHandle f = platform::OpenFileForRead((folder_cp932 + listing.names[0]).c_str());
   ASSERT_NE(f, platform::kInvalidFile);
   platform::CloseFile(f);

@@ -19,8 +19,6 @@ std::string EscapeNonAscii(const std::string& bytes);
 
 // True when byte `b` begins a double-byte CP932 character by the program's
 // rule: 0x80 to 0xA0, or 0xE0 and above.
-inline bool IsCp932LeadByte(unsigned char b) {
-  return (b >= 0x80 && b <= 0xA0) || b >= 0xE0;
-}
+inline bool IsCp932LeadByte(unsigned char b) { return (b >= 0x80 && b <= 0xA0) || b >= 0xE0; }
 
 }  // namespace platform

@@ -22,7 +22,8 @@ TEST(TextEncodingTest, DisplayConversionEscapesOnlyBadBytes) {
 }
 
 TEST(TextEncodingTest, LeadByteRuleBoundaries) {
-  for (int b : {0x80, 0x81, 0x9F, 0xA0, 0xE0, 0xFC, 0xFF}) EXPECT_TRUE(platform::IsCp932LeadByte(b)) << b;
+  for (int b : {0x80, 0x81, 0x9F, 0xA0, 0xE0, 0xFC, 0xFF})
+    EXPECT_TRUE(platform::IsCp932LeadByte(b)) << b;
   for (int b : {0x7F, 0xA1, 0xDF, 0x5C}) EXPECT_FALSE(platform::IsCp932LeadByte(b)) << b;
 }
 

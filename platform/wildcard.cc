@@ -21,8 +21,7 @@ bool SameChar(const std::string& a, size_t i, size_t len_a, const std::string& b
               size_t len_b) {
   if (len_a != len_b) return false;
   if (len_a == 1) {
-    return FoldCase(static_cast<unsigned char>(a[i])) ==
-           FoldCase(static_cast<unsigned char>(b[j]));
+    return FoldCase(static_cast<unsigned char>(a[i])) == FoldCase(static_cast<unsigned char>(b[j]));
   }
   return a[i] == b[j] && a[i + 1] == b[j + 1];
 }
@@ -45,8 +44,7 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern) {
     size_t name_len = CharLength(name, n);
     if (p < pattern.size()) {
       size_t pat_len = CharLength(pattern, p);
-      if ((pat_len == 1 && pattern[p] == '?') ||
-          SameChar(name, n, name_len, pattern, p, pat_len)) {
+      if ((pat_len == 1 && pattern[p] == '?') || SameChar(name, n, name_len, pattern, p, pat_len)) {
         n += name_len;
         p += pat_len;
         continue;

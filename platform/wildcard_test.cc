@@ -10,11 +10,16 @@ TEST(WildcardTest, Matches) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"se001.wav", "*.wav", true},     {"SE001.WAV", "*.wav", true},
-      {"se001.wav.bak", "*.wav", false}, {"a.wav", "?.wav", true},
-      {"ab.wav", "?.wav", false},       {"\x95\x5C.wav", "?.wav", true},  // one character
-      {"x.ogg", "x.ogg", true},         {"x.ogg", "X.OGG", true},
-      {"x.ogg", "y.ogg", false},        {"", "*", true},
+      {"se001.wav", "*.wav", true},
+      {"SE001.WAV", "*.wav", true},
+      {"se001.wav.bak", "*.wav", false},
+      {"a.wav", "?.wav", true},
+      {"ab.wav", "?.wav", false},
+      {"\x95\x5C.wav", "?.wav", true},  // one character
+      {"x.ogg", "x.ogg", true},
+      {"x.ogg", "X.OGG", true},
+      {"x.ogg", "y.ogg", false},
+      {"", "*", true},
       {"aaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*c", false},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,62 @@
+// The program as a user starts it: options, the script path and exit codes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "base/test_support.h"
+
+namespace {
+
+using test_support::Notice;
+using test_support::RunProgram;
+using test_support::TempFolder;
+
+TEST(ProgramTest, OptionsAndEmptyCommandLine) {
+  test_support::ProgramRun help = RunProgram({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("usage: sonbinder path/to/Dir.hed\n", 0), 0u) << help.out;
+  test_support::ProgramRun version = RunProgram({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("sonbinder ", 0), 0u);
+  test_support::ProgramRun empty = RunProgram({});
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_EQ(empty.err, "usage: sonbinder path/to/Dir.hed\n");
+  EXPECT_EQ(empty.out, "");
+}
+
+TEST(ProgramTest, PathErrorsCannotStart) {
+  TempFolder dir;
+  test_support::ProgramRun trailing = RunProgram({dir.path()});
+  EXPECT_EQ(trailing.exit_code, 2);
+  EXPECT_EQ(trailing.err, Notice("引数の中にDir.hedが指定されていません"));
+  test_support::ProgramRun no_folder = RunProgram({dir.path() + "none/Dir.hed"});
+  EXPECT_EQ(no_folder.exit_code, 2);
+  EXPECT_EQ(no_folder.err, Notice("カレントディレクトリの移動に失敗しました"));
+}
+
+TEST(ProgramTest, ScriptErrorStopsTheRunWithExitCode1) {
+  TempFolder dir;
+  dir.Write("Dir.hed", "\"#SonBinder\" \"SOUNDXA.QPK\"\r\n");
+  // Arguments are joined by single spaces into one path; a path in a folder
+  // whose name holds a space and a Japanese name works.
+  test_support::ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, Notice("リンク名が不正です"));
+  // The script is found relative to the script folder, not the caller's.
+  test_support::ProgramRun relative = RunProgram({"Dir.hed"}, dir.path());
+  EXPECT_EQ(relative.exit_code, 1);
+  EXPECT_EQ(relative.err, Notice("リンク名が不正です"));
+}
+
+TEST(ProgramTest, JoinedArgumentsNameAFolderWithSpacesAndJapanese) {
+  TempFolder dir;
+  std::string folder = dir.path() + "my \xE8\xA1\xA8";  // "my 表" in UTF-8
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  dir.Write("my \xE8\xA1\xA8/Dir.hed", "\"#SonBinder\" \"A.QPK\"\r\n");
+  test_support::ProgramRun run = RunProgram({dir.path() + "my", "\xE8\xA1\xA8/Dir.hed"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, Notice("リンク名が不正です"));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "clients/table_writer.h"
+
+#include <cstring>
+#include <limits>
+
+#include "base/error_report.h"
+#include "base/memory_file.h"
+#include "component_export.h"
+#include "platform/file_system.h"
+
+namespace {
+
+// The table's head, up to the count text, and the tail of each link kind.
+constexpr char kHead[] =
+    "Version=  1\r\n\r\ndata DWORD{\r\n\t\"バージョン\"=  1\r\n}\r\nNumofLink  = ";
+constexpr char kTailW[] =
+    "\r\nNumofDWORD =   3\r\nNumofString=   0\r\nDefaultDWORD[0] =  -1\r\n\r\nDWORD{\r\n"
+    "\t// LINK   ,ループ回数,再生時間,グループ\r\n";
+constexpr char kTailB[] =
+    "\r\nNumofDWORD = 256\r\nNumofString=   0\r\nDefaultDWORD[0] =  -1\r\n\r\nDWORD{\r\n";
+
+// Room kept below the largest buffer for the head, the count and the "}".
+constexpr int32_t kHeaderRoom = 4096;
+
+}  // namespace
+
+CTableWriter::CTableWriter() = default;
+
+CTableWriter::~CTableWriter() {
+  // The object's code lives in the library: release it before unloading.
+  if (compiler_ != nullptr) {
+    compiler_->Release();
+    compiler_ = nullptr;
+  }
+  if (library_ != nullptr) {
+    platform::CloseComponentLibrary(library_);
+    library_ = nullptr;
+  }
+}
+
+bool CTableWriter::Init(bool kind_b, const CString& link_name) {
+  kind_b_ = kind_b;
+  if (library_ == nullptr) library_ = platform::OpenComponentLibrary("Tallyforge.dll");
+  if (library_ != nullptr && compiler_ == nullptr) {
+    auto create = reinterpret_cast<CreateInterfaceFunction>(
+        platform::FindLibraryExport(library_, kCreateInterfaceExport));
+    if (create != nullptr) compiler_ = static_cast<IXxiCompiler*>(create(&interface_id_));
+  }
+  if (compiler_ == nullptr) return ErrorBox("Tallyforge.dllが使用できません");
+
+  CString name = link_name;
+  const int cut = name.GetLength() - 3;
+  if (cut >= 0) name[cut] = '\0';
+  name += CString(kind_b ? "bgi" : "txt");
+  table_name_ = name;
+  return true;
+}
+
+void CTableWriter::AppendRow(const CString& row) {
+  if (rows_lost_) return;
+  const int32_t old_size = rows_.GetSize();
+  const int32_t length = row.GetLength();
+  if (length > std::numeric_limits<int32_t>::max() - kHeaderRoom - old_size) {
+    rows_lost_ = true;
+    ErrorBox("メモリが足りません(CTableWriter::AppendRow())");
+    return;
+  }
+  if (!rows_.Resize(old_size + length)) {
+    // The buffer is gone with every earlier row: the table cannot be whole.
+    rows_lost_ = true;
+    return;
+  }
+  std::memcpy(rows_.GetData() + old_size, row.GetText(), static_cast<size_t>(length));
+}
+
+void CTableWriter::AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end,
+                              int32_t play_count) {
+  CString row;
+  row.Format("%10d,%10d,%10d,%10d,-1\r\n", link, play_count, loop_start, loop_end);
+  AppendRow(row);
+}
+
+void CTableWriter::AddCategoryRow(int32_t link, int32_t category) {
+  CString row;
+  row.Format("%10d,%10d,%10d,%10d\r\n", link, 1, 0, category);
+  AppendRow(row);
+}
+
+bool CTableWriter::WriteAndCompile(int32_t highest_link) {
+  // Rows lost to a failed resize have been reported; an incomplete table
+  // is not written.
+  if (rows_lost_) return false;
+  if (compiler_ == nullptr) return ErrorBox("Tallyforge.dllが使用できません");
+
+  // Every link 0 up to the highest is a row index of the table. A run that
+  // registered nothing has no link numbers: its table has no links.
+  const long long count = rows_.GetSize() > 0 ? static_cast<long long>(highest_link) + 1 : 0;
+  CString count_text;
+  count_text.Format("%lld", count);
+  CString header = CString(kHead) + count_text + (kind_b_ ? kTailB : kTailW);
+  const int32_t header_length = header.GetLength();
+  const int32_t rows_length = rows_.GetSize();
+
+  CMemoryFile text;
+  if (!text.Alloc(header_length)) return false;
+  std::memcpy(text.GetData(), header.GetText(), static_cast<size_t>(header_length));
+  if (!text.Resize(header_length + rows_length + 1)) return false;
+  if (rows_length > 0) {
+    std::memcpy(text.GetData() + header_length, rows_.GetData(), static_cast<size_t>(rows_length));
+  }
+  text.GetData()[header_length + rows_length] = '}';
+
+  if (kind_b_) {
+    // Each byte with its two 4-bit halves exchanged; nothing is compiled.
+    unsigned char* bytes = text.GetData();
+    for (int32_t i = 0; i < text.GetSize(); ++i) {
+      bytes[i] = static_cast<unsigned char>((bytes[i] << 4) | (bytes[i] >> 4));
+    }
+  }
+  if (!text.Save(table_name_.GetText())) {
+    return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
+  }
+  if (kind_b_) return true;
+
+  if (!compiler_->Compile(table_name_.GetText())) {
+    // The text stays for the user to look at.
+    return ErrorBox("%s", compiler_->GetErrorText());
+  }
+  platform::RemoveFile(table_name_.GetText());  // a text left behind does no harm
+  return true;
+}

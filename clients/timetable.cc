@@ -1,0 +1,71 @@
+#include "clients/timetable.h"
+
+#include <cstring>
+#include <new>
+
+namespace timetable_file {
+namespace {
+
+constexpr int32_t kLeadBytes = 4;
+constexpr int32_t kValueBytes = 12;
+
+uint32_t Read32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+unsigned char* Write32(unsigned char* p, uint32_t value) {
+  p[0] = static_cast<unsigned char>(value);
+  p[1] = static_cast<unsigned char>(value >> 8);
+  p[2] = static_cast<unsigned char>(value >> 16);
+  p[3] = static_cast<unsigned char>(value >> 24);
+  return p + 4;
+}
+
+}  // namespace
+
+bool Parse(const unsigned char* bytes, int32_t size, TimetableNames* names) {
+  int32_t position = kLeadBytes;
+  while (position < size) {
+    const void* zero = std::memchr(bytes + position, 0, static_cast<size_t>(size - position));
+    if (zero == nullptr) break;  // the last name has no zero byte
+    int32_t name_end = static_cast<int32_t>(static_cast<const unsigned char*>(zero) - bytes);
+    if (size - (name_end + 1) < kValueBytes) break;  // its values are cut short
+    const unsigned char* values = bytes + name_end + 1;
+    TimetableEntry entry;
+    entry.time_low = Read32(values);
+    entry.time_high = Read32(values + 4);
+    entry.ratio = static_cast<int32_t>(Read32(values + 8));
+    CString name(reinterpret_cast<const char*>(bytes + position));
+    try {
+      (*names)[name] = entry;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    position = name_end + 1 + kValueBytes;
+  }
+  return true;
+}
+
+int32_t SizeOf(const TimetableNames& names) {
+  int64_t size = kLeadBytes;
+  for (const auto& record : names) {
+    size += record.first.GetLength() + 1 + kValueBytes;
+    if (size > INT32_MAX) return 0;
+  }
+  return static_cast<int32_t>(size);
+}
+
+void Write(const TimetableNames& names, unsigned char* out) {
+  unsigned char* p = Write32(out, 0);
+  for (const auto& record : names) {
+    size_t length = static_cast<size_t>(record.first.GetLength());
+    std::memcpy(p, record.first.GetText(), length + 1);
+    p += length + 1;
+    p = Write32(p, record.second.time_low);
+    p = Write32(p, record.second.time_high);
+    p = Write32(p, static_cast<uint32_t>(record.second.ratio));
+  }
+}
+
+}  // namespace timetable_file

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ogg_encoder_interface.h"
+
+namespace tunepress {
+
+// Tunepress's IOggEncoder: a reference count and nothing else; no state
+// survives from one Encode to the next.
+class CVorbisEncoder final : public IOggEncoder {
+ public:
+  CVorbisEncoder() = default;
+  CVorbisEncoder(const CVorbisEncoder&) = delete;
+  CVorbisEncoder& operator=(const CVorbisEncoder&) = delete;
+
+  int32_t AddRef() override;
+  int32_t Release() override;
+  int32_t GetFixedValue() override;
+  // Accepts 8-bit unsigned and 16-bit signed PCM of 1 to 255 channels. The
+  // result is filled only on success, through its Alloc, GetSize and GetData.
+  bool Encode(const unsigned char* image, int32_t size, float quality,
+              IMemorySlots* result) override;
+
+ private:
+  ~CVorbisEncoder() = default;
+
+  int32_t references_ = 1;
+};
+
+}  // namespace tunepress

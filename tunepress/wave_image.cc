@@ -1,0 +1,95 @@
+#include "tunepress/wave_image.h"
+
+#include <cstring>
+
+namespace tunepress {
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+// The PCM sub-format of an extensible format chunk, in its stored byte order.
+constexpr unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                             0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// Vorbis streams store at most 255 channels.
+constexpr uint32_t kMaxChannels = 255;
+
+uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t Read32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A bounded view of the image; every read checks its range first.
+class ImageView {
+ public:
+  ImageView(const unsigned char* image, uint64_t size) : image_(image), size_(size) {}
+  bool Has(uint64_t offset, uint64_t length) const {
+    return offset <= size_ && length <= size_ - offset;
+  }
+  bool TagAt(uint64_t offset, const char* tag) const {
+    return Has(offset, 4) && std::memcmp(image_ + offset, tag, 4) == 0;
+  }
+  bool Word32At(uint64_t offset, uint32_t* value) const {
+    if (!Has(offset, 4)) return false;
+    *value = Read32(image_ + offset);
+    return true;
+  }
+  const unsigned char* At(uint64_t offset) const { return image_ + offset; }
+
+ private:
+  const unsigned char* image_;
+  uint64_t size_;
+};
+
+bool ReadFormat(const unsigned char* body, uint32_t body_size, WaveImage* out) {
+  if (body_size < 16) return false;
+  uint16_t tag = Read16(body);
+  if (tag == kFormatExtensible) {
+    // cbSize (2), valid bits (2), channel mask (4), then the sub-format GUID.
+    if (body_size < 40 || std::memcmp(body + 24, kPcmSubFormat, sizeof(kPcmSubFormat)) != 0) {
+      return false;
+    }
+  } else if (tag != kFormatPcm) {
+    return false;
+  }
+  uint32_t channels = Read16(body + 2);
+  uint32_t rate = Read32(body + 4);
+  uint32_t bits = Read16(body + 14);
+  if (channels == 0 || channels > kMaxChannels || rate == 0) return false;
+  if (bits != 8 && bits != 16) return false;
+  out->channels = channels;
+  out->sample_rate = rate;
+  out->bits_per_sample = bits;
+  return true;
+}
+
+}  // namespace
+
+bool ReadWaveImage(const unsigned char* image, int32_t size, WaveImage* out) {
+  if (image == nullptr || size <= 0 || out == nullptr) return false;
+  ImageView view(image, static_cast<uint64_t>(size));
+  if (!view.TagAt(0, "RIFF") || !view.TagAt(8, "WAVE") || !view.TagAt(12, "fmt ")) return false;
+  uint32_t format_size = 0;
+  if (!view.Word32At(16, &format_size) || !view.Has(20, format_size)) return false;
+  WaveImage result;
+  if (!ReadFormat(view.At(20), format_size, &result)) return false;
+
+  uint64_t chunk = 20 + static_cast<uint64_t>(format_size);
+  if (view.TagAt(chunk, "fact")) {
+    uint32_t fact_size = 0;
+    if (!view.Word32At(chunk + 4, &fact_size) || !view.Has(chunk + 8, fact_size)) return false;
+    chunk += 8 + static_cast<uint64_t>(fact_size);
+  }
+  uint32_t data_size = 0;
+  if (!view.TagAt(chunk, "data") || !view.Word32At(chunk + 4, &data_size) ||
+      !view.Has(chunk + 8, data_size)) {
+    return false;
+  }
+  result.data = view.At(chunk + 8);
+  result.data_size = data_size;
+  *out = result;
+  return true;
+}
+
+}  // namespace tunepress

@@ -1,0 +1,35 @@
+// Any bytes as a WAV image: the reader and the sample feed stay inside the
+// image; small accepted images are encoded whole.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tunepress/output_buffer.h"
+#include "tunepress/sample_feed.h"
+#include "tunepress/vorbis_stream.h"
+#include "tunepress/wave_image.h"
+
+// libvorbisenc 1.3.7 leaks one block in vorbis_encode_setup_init for every
+// six-channel (5.1) setup; not ours to free.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:vorbis_encode_setup_init\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0x7FFFFFFF) return 0;
+  tunepress::WaveImage wave;
+  if (!tunepress::ReadWaveImage(data, static_cast<int32_t>(size), &wave)) return 0;
+  std::vector<std::vector<float>> channels(wave.channels,
+                                           std::vector<float>(tunepress::kBlockFrames));
+  std::vector<float*> pointers;
+  for (auto& c : channels) pointers.push_back(c.data());
+  tunepress::SampleFeed feed(wave);
+  const unsigned char* block = nullptr;
+  while (uint32_t frames = feed.NextBlock(&block)) feed.Convert(block, frames, pointers.data());
+  // Encoding is slow; only small images with few channels go through it.
+  if (wave.data_size <= 1024 && wave.channels <= 2) {
+    tunepress::OutputBuffer out;
+    tunepress::EncodeVorbisStream(wave, 0.4f, 1, &out);
+  }
+  return 0;
+}
