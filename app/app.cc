@@ -14,6 +14,7 @@ CApp::~CApp() {
   // the window: the window goes last.
   encoder_.reset();
   table_writer_.reset();
+  linker_.reset();
   script_.reset();
   window_.reset();
 }
@@ -21,9 +22,10 @@ CApp::~CApp() {
 bool CApp::Init(const CString& command_line) {
   encoder_.reset(new (std::nothrow) COggEncoder);
   table_writer_.reset(new (std::nothrow) CTableWriter);
+  linker_.reset(new (std::nothrow) CArchiveLinker);
   script_.reset(new (std::nothrow) CLinkScript);
   window_.reset(new (std::nothrow) COutputWindow);
-  if (!encoder_ || !table_writer_ || !script_ || !window_) return false;
+  if (!encoder_ || !table_writer_ || !linker_ || !script_ || !window_) return false;
   if (!window_->Create()) return ErrorBox("Windowの生成に失敗しました。");
   return ParseCommandLine(command_line);
 }
@@ -50,6 +52,7 @@ StepResult CApp::Run() {
 StepResult CApp::RunSteps() {
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
+  if (!linker_->Init(script_->GetLinkName(), window_.get())) return StepResult::kFailed;
   if (!table_writer_->Init(script_->GetLinkKind() == kLinkKindB, script_->GetLinkName())) {
     return StepResult::kFailed;
   }

@@ -6,6 +6,7 @@
 #include "app/link_script.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
+#include "clients/archive_linker.h"
 #include "clients/ogg_encoder.h"
 #include "clients/table_writer.h"
 #include "ui/output_window.h"
@@ -44,6 +45,7 @@ class CApp {
 
   std::unique_ptr<COggEncoder> encoder_;
   std::unique_ptr<CTableWriter> table_writer_;
+  std::unique_ptr<CArchiveLinker> linker_;
   std::unique_ptr<CLinkScript> script_;
   std::unique_ptr<COutputWindow> window_;
   CString script_file_name_;

@@ -19,7 +19,9 @@ constexpr int kPollMilliseconds = 5;
 
 CArchiveLinker::CArchiveLinker() = default;
 
-CArchiveLinker::~CArchiveLinker() {
+CArchiveLinker::~CArchiveLinker() { Unload(); }
+
+void CArchiveLinker::Unload() {
   links_.clear();
   // The object's code lives in the library: release it first.
   if (linker_ != nullptr) linker_->Release();
@@ -29,6 +31,7 @@ CArchiveLinker::~CArchiveLinker() {
 }
 
 bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
+  Unload();  // a second Init starts afresh
   window_ = window;
   library_ = platform::OpenComponentLibrary("Packwright.dll");
   if (library_ != nullptr) {
@@ -88,20 +91,23 @@ StepResult CArchiveLinker::Link() {
   }
   if (window_ != nullptr) window_->Print("*** Link実行中 ***", 32, 32, 224);
 
+  // Each pass handles the window's events first, so that a close that came
+  // during the link is seen even when the worker ends at once.
   CString shown;
   int32_t error = kLinkOk;
-  while (!linker_->IsFinished(&error)) {
-    ShowProgress(&shown);
+  for (;;) {
     if (!PumpMessages()) {
-      // The user closed the window: stop at the worker's next safe point.
+      // Stop at the worker's next safe point and wait for it.
       linker_->Cancel();
       if (window_ != nullptr) window_->ClearProgress();
       return StepResult::kClosed;
     }
+    const bool finished = linker_->IsFinished(&error);
+    // The title keeps the line of the finished link.
+    ShowProgress(&shown);
+    if (finished) break;
     platform::SleepMilliseconds(kPollMilliseconds);
   }
-  // The title keeps the line of the finished link.
-  ShowProgress(&shown);
   if (window_ != nullptr) window_->ClearProgress();
   if (error == kLinkOk) return StepResult::kDone;
   ReportLinkError(error);

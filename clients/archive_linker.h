@@ -31,6 +31,8 @@ class CArchiveLinker {
   StepResult Link();
 
  private:
+  // Releases the component object, then unloads the library.
+  void Unload();
   // Shows the worker's progress as title and status line when it changed.
   void ShowProgress(CString* shown);
   // Shows the error of a link that ended with `error` (1 to 4 or unknown).

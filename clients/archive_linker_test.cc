@@ -41,6 +41,22 @@ class ArchiveLinkerTest : public ::testing::Test {
   }
   size_t FileSize(const std::string& name) { return folder_.Read(name).size(); }
 
+  // What a link answered and printed; test failures inside it stay visible.
+  struct LinkOutcome {
+    StepResult result;
+    std::string out;
+    std::string err;
+  };
+  LinkOutcome CapturedLink(CArchiveLinker& linker) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    LinkOutcome outcome;
+    outcome.result = linker.Link();
+    outcome.err = testing::internal::GetCapturedStderr();
+    outcome.out = testing::internal::GetCapturedStdout();
+    return outcome;
+  }
+
   test_support::TempFolder folder_;
   std::string previous_folder_;
   COutputWindow window_;
@@ -58,11 +74,11 @@ TEST_F(ArchiveLinkerTest, BaseNameIsTheLinkNameLessItsLastFiveBytes) {
   CArchiveLinker linker;
   ASSERT_TRUE(linker.Init("sA.qpk", &window_));
   RegisterFiles(linker, 2, 4, 1);  // drive letter c: volume 3
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(linker.Link(), StepResult::kDone);
+  LinkOutcome link = CapturedLink(linker);
+  EXPECT_EQ(link.result, StepResult::kDone);
   // The link's start is printed; its end is the caller's to print.
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***") + "\n");
+  EXPECT_EQ(link.out, platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***") + "\n");
+  EXPECT_EQ(link.err, "");
   EXPECT_EQ(FileSize("sC.qpk"), 256 * 3 + 16u);
   EXPECT_EQ(FileSize("sA.qpk"), 0u);
 }
@@ -85,9 +101,7 @@ TEST_F(ArchiveLinkerTest, EachLinkNumberIsRegisteredOnce) {
   EXPECT_TRUE(linker.Register("a.wav", 5, 0));
   EXPECT_EQ(linker.GetLinkCount(), 20);
 
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(linker.Link(), StepResult::kDone);
-  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(CapturedLink(linker).result, StepResult::kDone);
   // Packwright saw the first registration of 12 only: volume 1, 3 entries.
   EXPECT_EQ(FileSize("sndWA.qpk"), 256 * 5 + 16u);
   EXPECT_EQ(FileSize("sndWB.qpk"), 0u);
@@ -98,22 +112,25 @@ TEST_F(ArchiveLinkerTest, HighestLinkNumberIsTheCount) {
   ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
   for (int32_t link : {5, 300, 17}) EXPECT_TRUE(linker.Register("x.wav", link, 0));
   EXPECT_EQ(linker.GetLinkCount(), 300);
+  // A second Init starts afresh.
+  ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
+  EXPECT_EQ(linker.GetLinkCount(), 0);
+  EXPECT_TRUE(linker.Register("x.wav", 300, 0));
 }
 
 TEST_F(ArchiveLinkerTest, LinkWithoutAWorkerFailsWithItsMessage) {
   {
     CArchiveLinker linker;
     ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(linker.Link(), StepResult::kFailed);  // nothing registered
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), Notice("Packwright.dllがエラーを返しました"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    LinkOutcome link = CapturedLink(linker);
+    EXPECT_EQ(link.result, StepResult::kFailed);  // nothing registered
+    EXPECT_EQ(link.err, Notice("Packwright.dllがエラーを返しました"));
+    EXPECT_EQ(link.out, "");
   }
   CArchiveLinker not_initialised;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(not_initialised.Link(), StepResult::kFailed);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), Notice("Packwright.dllがエラーを返しました"));
+  LinkOutcome link = CapturedLink(not_initialised);
+  EXPECT_EQ(link.result, StepResult::kFailed);
+  EXPECT_EQ(link.err, Notice("Packwright.dllがエラーを返しました"));
 }
 
 TEST_F(ArchiveLinkerTest, FailedLinkIsReportedOnceAndNotDone) {
@@ -140,12 +157,10 @@ TEST_F(ArchiveLinkerTest, FailedLinkIsReportedOnceAndNotDone) {
     CArchiveLinker linker;
     ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
     ASSERT_TRUE(linker.Register("b.wav", 1, 0));
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(linker.Link(), StepResult::kFailed);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), Notice(c.message));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***") + "\n");
+    LinkOutcome link = CapturedLink(linker);
+    EXPECT_EQ(link.result, StepResult::kFailed);
+    EXPECT_EQ(link.err, Notice(c.message));
+    EXPECT_EQ(link.out, platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***") + "\n");
   }
 }
 
@@ -154,15 +169,13 @@ TEST_F(ArchiveLinkerTest, ClosingTheWindowCancelsTheLink) {
   ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
   RegisterFiles(linker, 0, 1, 30);
   ASSERT_EQ(raise(SIGINT), 0);  // the user closes the window
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(linker.Link(), StepResult::kClosed);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no error shown
-  testing::internal::GetCapturedStdout();
+  LinkOutcome link = CapturedLink(linker);
+  EXPECT_EQ(link.result, StepResult::kClosed);
+  EXPECT_EQ(link.err, "");      // no error shown
   EXPECT_TRUE(PumpMessages());  // the close request was taken once
   // The worker has ended: nothing writes the volume any more, and a second
   // link can run to its end.
-  EXPECT_EQ(linker.Link(), StepResult::kDone);
+  EXPECT_EQ(CapturedLink(linker).result, StepResult::kDone);
   EXPECT_EQ(FileSize("sndWA.qpk"), 256 * 32 + 16u);
 }
 
@@ -172,20 +185,26 @@ TEST_F(ArchiveLinkerTest, TitleFollowsTheProgressInATerminal) {
   pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    COutputWindow window;
-    window.Create();
-    CArchiveLinker linker;
-    if (!linker.Init("sndWA.qpk", &window)) _exit(10);
-    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
-      FILE* f = fopen(name, "wb");
-      fwrite("12345", 1, 5, f);
-      fclose(f);
-    }
-    if (!linker.Register("a.wav", 1, 0) || !linker.Register("b.wav", 2, 0) ||
-        !linker.Register("c.wav", 3, 1)) {
-      _exit(11);
-    }
-    _exit(linker.Link() == StepResult::kDone ? 0 : 12);
+    int code = 0;
+    {
+      COutputWindow window;
+      window.Create();
+      CArchiveLinker linker;
+      for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        FILE* f = fopen(name, "wb");
+        fwrite("12345", 1, 5, f);
+        fclose(f);
+      }
+      if (!linker.Init("sndWA.qpk", &window)) {
+        code = 10;
+      } else if (!linker.Register("a.wav", 1, 0) || !linker.Register("b.wav", 2, 0) ||
+                 !linker.Register("c.wav", 3, 1)) {
+        code = 11;
+      } else if (linker.Link() != StepResult::kDone) {
+        code = 12;
+      }
+    }  // the linker and its worker are gone before the child ends
+    _exit(code);
   }
   std::string out;
   char buffer[4096];

@@ -102,6 +102,20 @@ int32_t BuildPointerTables(CQpkRegistry& registry) {
   return kLinkOk;
 }
 
+// Copies the source's first `size` bytes through `buffer`: one read of the
+// whole size, one write. A source that grew since it was examined
+// contributes its first bytes only; one that shrank cannot be stored.
+int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_file, uint32_t size,
+                          CCopyBuffer& buffer) {
+  if (!buffer.Reserve(size)) return kLinkNoMemory;
+  uint32_t done = 0;
+  if (!platform::ReadFile(source.get(), buffer.data(), size, &done) || done != size) {
+    return kLinkFileError;
+  }
+  if (!platform::WriteFile(volume_file.get(), buffer.data(), size)) return kLinkFileError;
+  return kLinkOk;
+}
+
 // Phase 5 for one entry of an open volume file.
 int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
                    CQpkWorkerHost& host) {
@@ -110,16 +124,22 @@ int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyB
   ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
   host.SetCurrentFile(entry.path);
   if (!source.valid()) return kLinkFileError;
-  if (!buffer.Reserve(entry.data_size)) return kLinkNoMemory;  // also a 0-byte source
+  // A 0-byte source has no copy buffer: it fails as memory does.
+  if (entry.data_size == 0) return kLinkNoMemory;
+  // The system copies from file to file where it can, which moves every
+  // byte once; elsewhere the bytes go through the copy buffer.
   uint32_t done = 0;
-  // A source that grew since it was examined contributes its first bytes
-  // only; one that shrank cannot be stored.
-  if (!platform::ReadFile(source.get(), buffer.data(), entry.data_size, &done) ||
-      done != entry.data_size) {
-    return kLinkFileError;
-  }
-  if (!platform::WriteFile(volume_file.get(), buffer.data(), entry.data_size)) {
-    return kLinkFileError;
+  switch (platform::CopyFileData(source.get(), volume_file.get(), entry.data_size, &done)) {
+    case platform::DirectCopyResult::kCopied:
+      if (done != entry.data_size) return kLinkFileError;  // the source shrank
+      break;
+    case platform::DirectCopyResult::kFailed:
+      return kLinkFileError;
+    case platform::DirectCopyResult::kUnsupported: {
+      int32_t result = CopyThroughBuffer(source, volume_file, entry.data_size, buffer);
+      if (result != kLinkOk) return result;
+      break;
+    }
   }
   const uint64_t fill = qpk::FillSize(entry.header.size(), entry.data_size);
   if (fill != 0 && !platform::WriteFile(volume_file.get(), kZeros, static_cast<uint32_t>(fill))) {

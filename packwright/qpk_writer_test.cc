@@ -87,9 +87,13 @@ class QpkWriterTest : public ::testing::Test {
   }
   void TearDown() override { ASSERT_EQ(chdir(previous_folder_.c_str()), 0); }
 
-  // A source at `utf8_path` (relative), with the fixed last-write time.
+  // A source at `utf8_path` (relative, or absolute elsewhere), with the
+  // fixed last-write time.
   void Source(const std::string& utf8_path, const std::string& bytes) {
-    folder_.Write(utf8_path, bytes);
+    FILE* f = fopen(utf8_path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << utf8_path;
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    ASSERT_EQ(fclose(f), 0);
     struct timespec times[2] = {{kSourceSeconds, kSourceNanoseconds},
                                 {kSourceSeconds, kSourceNanoseconds}};
     ASSERT_EQ(utimensat(AT_FDCWD, utf8_path.c_str(), times, 0), 0);
@@ -319,11 +323,12 @@ TEST_F(QpkWriterTest, SourceChangedAfterExaminationIsCaught) {
   struct Case {
     const char* what;
     std::function<void()> change;
-    int32_t result;
+    // Bytes of b.wav that may have been copied before the change was seen.
+    size_t copied_at_most;
   } cases[] = {
-      {"shrinks", [] { ASSERT_EQ(truncate("b.wav", 99), 0); }, kLinkFileError},
-      {"vanishes", [] { ASSERT_EQ(unlink("b.wav"), 0); }, kLinkFileError},
-      {"becomes a folder", [] { unlink("b.wav"), mkdir("b.wav", 0777); }, kLinkFileError},
+      {"shrinks", [] { ASSERT_EQ(truncate("b.wav", 99), 0); }, 99},
+      {"vanishes", [] { ASSERT_EQ(unlink("b.wav"), 0); }, 0},
+      {"becomes a folder", [] { unlink("b.wav"), mkdir("b.wav", 0777); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,10 +340,49 @@ TEST_F(QpkWriterTest, SourceChangedAfterExaminationIsCaught) {
     Register(1, 1, "a.wav");
     Register(1, 2, "b.wav");
     host_.on_volume = [&c](const std::string&) { c.change(); };
-    EXPECT_EQ(Link(), c.result);
-    EXPECT_EQ(Volume('A').size(), 256 * 3 + 32u);  // up to b.wav's header
+    EXPECT_EQ(Link(), kLinkFileError);
+    // Up to b.wav's header, and what could be copied of it; no footer.
+    const size_t size = Volume('A').size();
+    EXPECT_GE(size, 256 * 3 + 32u);
+    EXPECT_LE(size, 256 * 3 + 32u + c.copied_at_most);
     EXPECT_EQ(host_.files, (std::vector<std::string>{"a.wav", "b.wav"}));
   }
+}
+
+// Between file systems that cannot copy into each other, the bytes go
+// through the copy buffer: read whole before anything of them is written.
+TEST_F(QpkWriterTest, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
+  char pattern[] = "/dev/shm/packwright_test_XXXXXX";
+  struct stat shm_stat, here_stat;
+  if (stat("/dev/shm", &shm_stat) != 0 || mkdtemp(pattern) == nullptr) {
+    GTEST_SKIP() << "no /dev/shm";
+  }
+  const std::string other = std::string(pattern) + "/";
+  struct RemoveOnExit {
+    std::string folder;
+    ~RemoveOnExit() { std::system(("rm -rf '" + folder + "'").c_str()); }
+  } remove_on_exit{other};
+  ASSERT_EQ(stat(".", &here_stat), 0);
+  if (shm_stat.st_dev == here_stat.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+  const std::string a = Content(3000, 1);
+  const std::string b = Content(100, 2);
+  Source(other + "a.wav", a);
+  Source(other + "b.wav", b);
+  Register(1, 1, other + "a.wav");
+  Register(1, 2, other + "b.wav");
+  ASSERT_EQ(Link(), kLinkOk);
+  const std::string volume = Volume('A');
+  ASSERT_EQ(volume.size(), 256 * (2 + 12 + 1) + 16u);
+  const std::string name_a = other + "a.wav";  // no backslash: the whole path
+  EXPECT_EQ(volume.substr(512 + 16, name_a.size() + 1), name_a + '\0');
+  const size_t header = 16 + (name_a.size() + 1 + 15) / 16 * 16;
+  EXPECT_EQ(volume.substr(512 + header, a.size()), a);
+
+  host_.on_volume = [&](const std::string&) {
+    ASSERT_EQ(truncate((other + "b.wav").c_str(), 99), 0);
+  };
+  EXPECT_EQ(Link(), kLinkFileError);
+  EXPECT_EQ(Volume('A').size(), 256 * 2 + 12 * 256 + header);  // nothing of b.wav's data
 }
 
 TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {

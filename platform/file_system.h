@@ -60,4 +60,15 @@ FolderListing ListFolder(const char* search_path);
 // The text of the last failed system call, in CP932.
 std::string LastSystemErrorText();
 
+enum class DirectCopyResult {
+  kCopied,       // `*done` bytes were copied; fewer than asked at end of file
+  kUnsupported,  // nothing was copied: the system cannot copy between these
+  kFailed,       // a system error; `*done` bytes were copied before it
+};
+// Copies up to `size` bytes from the position of `from` to the position of
+// `to` inside the system, without passing them through a buffer of the
+// caller's; both positions advance. A caller that is answered kUnsupported
+// copies through a buffer of its own.
+DirectCopyResult CopyFileData(FileHandle from, FileHandle to, uint32_t size, uint32_t* done);
+
 }  // namespace platform

@@ -181,4 +181,25 @@ std::string LastSystemErrorText() {
   return out;
 }
 
+DirectCopyResult CopyFileData(FileHandle from, FileHandle to, uint32_t size, uint32_t* done) {
+  *done = 0;
+  if (from == kInvalidFile || to == kInvalidFile) return DirectCopyResult::kFailed;
+  while (*done < size) {
+    ssize_t n =
+        ::copy_file_range(Descriptor(from), nullptr, Descriptor(to), nullptr, size - *done, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Kernels and file systems that cannot copy between the two files
+      // say so before copying anything.
+      bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
+                         errno == EINVAL || errno == EBADF;
+      if (*done == 0 && unsupported) return DirectCopyResult::kUnsupported;
+      return DirectCopyResult::kFailed;
+    }
+    if (n == 0) break;
+    *done += static_cast<uint32_t>(n);
+  }
+  return DirectCopyResult::kCopied;
+}
+
 }  // namespace platform
