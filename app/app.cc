@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <cstdint>
 #include <new>
 
 #include "app/command_line.h"
@@ -10,6 +11,7 @@
 CApp::CApp() = default;
 
 CApp::~CApp() {
+  jobs_.clear();  // the jobs hold references to everything below
   // The encoder client writes the timetables as it goes, and may report on
   // the window: the window goes last.
   encoder_.reset();
@@ -52,9 +54,35 @@ StepResult CApp::Run() {
 StepResult CApp::RunSteps() {
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
-  if (!linker_->Init(script_->GetLinkName(), window_.get())) return StepResult::kFailed;
-  if (!table_writer_->Init(script_->GetLinkKind() == kLinkKindB, script_->GetLinkName())) {
-    return StepResult::kFailed;
+  const CString link_name = script_->GetLinkName();
+  if (!linker_->Init(link_name, window_.get())) return StepResult::kFailed;
+  const LinkKind kind = script_->GetLinkKind();
+  if (!table_writer_->Init(kind == kLinkKindB, link_name)) return StepResult::kFailed;
+
+  for (int i = 0; i < script_->GetCount(); ++i) {
+    if (!PumpMessages()) return StepResult::kClosed;
+    std::unique_ptr<CCategoryJob> job(new (std::nothrow) CCategoryJob(
+        *linker_, *encoder_, *table_writer_, *script_->GetEntry(i), *window_, kind));
+    if (!job) {
+      ErrorBox("メモリが足りません(CApp::Run())");
+      return StepResult::kFailed;
+    }
+    jobs_.push_back(std::move(job));
   }
+  for (const std::unique_ptr<CCategoryJob>& job : jobs_) {
+    if (!PumpMessages()) return StepResult::kClosed;
+    const StepResult result = job->Run();
+    if (result != StepResult::kDone) return result;  // a closed window ends the run at once
+  }
+
+  const int32_t highest_link = linker_->GetLinkCount();
+  if (!table_writer_->WriteAndCompile(highest_link)) return StepResult::kFailed;
+  // A script without rows registers nothing: there are no volumes to write,
+  // which is not a failure of the linker.
+  if (highest_link > 0) {
+    const StepResult linked = linker_->Link();
+    if (linked != StepResult::kDone) return linked;
+  }
+  window_->Print("*** リンク終了 ***", 32, 32, 224);
   return StepResult::kDone;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/category_job.h"
 #include "app/link_script.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
@@ -43,6 +44,7 @@ class CApp {
   // Steps 1 to 8 of the run; Run adds the final wait.
   StepResult RunSteps();
 
+  std::vector<std::unique_ptr<CCategoryJob>> jobs_;  // one per script row, in row order
   std::unique_ptr<COggEncoder> encoder_;
   std::unique_ptr<CTableWriter> table_writer_;
   std::unique_ptr<CArchiveLinker> linker_;
