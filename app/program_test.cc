@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "audio/wave_builder.h"
 #include "base/test_support.h"
 
 namespace {
@@ -57,6 +58,43 @@ TEST(ProgramTest, JoinedArgumentsNameAFolderWithSpacesAndJapanese) {
   test_support::ProgramRun run = RunProgram({dir.path() + "my", "\xE8\xA1\xA8/Dir.hed"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, Notice("リンク名が不正です"));
+}
+
+TEST(ProgramTest, ScriptWithoutRowsWritesAnEmptyTableAndNoVolumes) {
+  for (const char* kind : {"W", "B"}) {
+    TempFolder dir;
+    std::string name = std::string("se") + kind + "A.QPK";
+    dir.Write("Dir.hed", "\"#SonBinder\" \"" + name + "\"\r\n");
+    test_support::ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
+    EXPECT_EQ(run.exit_code, 0) << kind << run.err;
+    EXPECT_EQ(run.err, "") << kind;
+    EXPECT_EQ(run.out, platform::Cp932ToUtf8ForDisplay("*** リンク終了 ***") + "\n") << kind;
+    EXPECT_EQ(dir.Read(name), "") << kind;  // no volume
+    if (std::string(kind) == "W") {
+      EXPECT_EQ(dir.Read("seWA.wai").size(), 39u);
+      EXPECT_EQ(dir.Read("seWA.txt"), "");
+    } else {
+      EXPECT_FALSE(dir.Read("seBA.bgi").empty());
+    }
+  }
+}
+
+TEST(ProgramTest, FailedLinkIsAnErrorNotAFinishedRun) {
+  TempFolder dir;
+  ASSERT_EQ(mkdir((dir.path() + "se").c_str(), 0777), 0);
+  wave_builder::Format mono;
+  mono.channels = 1;
+  dir.Write("se/se001.wav", wave_builder::PcmWave(mono, std::string(200, '\0')));
+  // A folder stands where the volume file must be created.
+  ASSERT_EQ(mkdir((dir.path() + "seWA.qpk").c_str(), 0777), 0);
+  dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"wav\", 0, 0\r\n");
+  test_support::ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find(platform::Cp932ToUtf8ForDisplay("リンクに失敗しました")), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find(platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***")), std::string::npos);
+  EXPECT_EQ(run.out.find(platform::Cp932ToUtf8ForDisplay("リンク終了")), std::string::npos)
+      << run.out;
 }
 
 }  // namespace
