@@ -4,6 +4,7 @@
 
 #include "archive_linker_interface.h"
 #include "base/error_report.h"
+#include "clients/component_library.h"
 #include "component_export.h"
 #include "platform/library.h"
 #include "platform/threads.h"
@@ -33,12 +34,8 @@ void CArchiveLinker::Unload() {
 bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
   Unload();  // a second Init starts afresh
   window_ = window;
-  library_ = platform::OpenComponentLibrary("Packwright.dll");
-  if (library_ != nullptr) {
-    auto create = reinterpret_cast<CreateInterfaceFunction>(
-        platform::FindLibraryExport(library_, kCreateInterfaceExport));
-    if (create != nullptr) linker_ = static_cast<IArchiveLinker*>(create(&kArchiveLinkerId));
-  }
+  linker_ = static_cast<IArchiveLinker*>(
+      CreateComponentInterface("Packwright.dll", kArchiveLinkerId, &library_));
   if (linker_ == nullptr) return ErrorBox("Packwright.dllが使用できません");
 
   // The link name ends in a volume letter and ".qpk"; the rest names every

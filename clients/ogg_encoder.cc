@@ -6,6 +6,7 @@
 #include "base/file_handle.h"
 #include "base/file_list.h"
 #include "base/memory_file.h"
+#include "clients/component_library.h"
 #include "component_export.h"
 #include "platform/file_system.h"
 
@@ -43,11 +44,9 @@ COggEncoder::~COggEncoder() {
 }
 
 bool COggEncoder::Init(const CLinkScript& script) {
-  if (library_ == nullptr) library_ = platform::OpenComponentLibrary("Tunepress.dll");
-  if (library_ != nullptr && encoder_ == nullptr) {
-    auto create = reinterpret_cast<CreateInterfaceFunction>(
-        platform::FindLibraryExport(library_, kCreateInterfaceExport));
-    if (create != nullptr) encoder_ = static_cast<IOggEncoder*>(create(&kOggEncoderId));
+  if (encoder_ == nullptr) {
+    encoder_ = static_cast<IOggEncoder*>(
+        CreateComponentInterface("Tunepress.dll", kOggEncoderId, &library_));
   }
   if (encoder_ == nullptr) return ErrorBox("Tunepress.dllが見つかりません");
   script_ = &script;

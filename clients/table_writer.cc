@@ -5,6 +5,7 @@
 
 #include "base/error_report.h"
 #include "base/memory_file.h"
+#include "clients/component_library.h"
 #include "component_export.h"
 #include "platform/file_system.h"
 
@@ -40,11 +41,9 @@ CTableWriter::~CTableWriter() {
 
 bool CTableWriter::Init(bool kind_b, const CString& link_name) {
   kind_b_ = kind_b;
-  if (library_ == nullptr) library_ = platform::OpenComponentLibrary("Tallyforge.dll");
-  if (library_ != nullptr && compiler_ == nullptr) {
-    auto create = reinterpret_cast<CreateInterfaceFunction>(
-        platform::FindLibraryExport(library_, kCreateInterfaceExport));
-    if (create != nullptr) compiler_ = static_cast<IXxiCompiler*>(create(&interface_id_));
+  if (compiler_ == nullptr) {
+    compiler_ = static_cast<IXxiCompiler*>(
+        CreateComponentInterface("Tallyforge.dll", interface_id_, &library_));
   }
   if (compiler_ == nullptr) return ErrorBox("Tallyforge.dllが使用できません");
 
