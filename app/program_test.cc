@@ -90,7 +90,8 @@ TEST(ProgramTest, FailedLinkIsAnErrorNotAFinishedRun) {
   dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"wav\", 0, 0\r\n");
   test_support::ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find(platform::Cp932ToUtf8ForDisplay("リンクに失敗しました")), std::string::npos)
+  EXPECT_NE(run.err.find(platform::Cp932ToUtf8ForDisplay("リンクに失敗しました")),
+            std::string::npos)
       << run.err;
   EXPECT_NE(run.out.find(platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***")), std::string::npos);
   EXPECT_EQ(run.out.find(platform::Cp932ToUtf8ForDisplay("リンク終了")), std::string::npos)
