@@ -67,14 +67,7 @@ TEST(CCategoryJobTest, LinkNumberIsTheFirstRunOfDigits) {
 // A run's objects in a fresh folder that is the current one.
 class JobFixture : public testing::Test {
  protected:
-  void SetUp() override {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-    old_cwd_ = here;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    window_.Create();
-  }
-  void TearDown() override { EXPECT_EQ(chdir(old_cwd_.c_str()), 0); }
+  void SetUp() override { window_.Create(); }
 
   // Reads `rows` after the header of a link named `link_name` and prepares
   // the three clients as a run does.
@@ -99,7 +92,7 @@ class JobFixture : public testing::Test {
   }
 
   test_support::TempFolder dir_;
-  std::string old_cwd_;
+  test_support::ScopedCurrentFolder current_{dir_.path()};
   COutputWindow window_;
   CLinkScript script_;
   COggEncoder encoder_;

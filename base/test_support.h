@@ -20,6 +20,36 @@ inline std::string Notice(const std::string& cp932_message) {
   return "[sonBinder] " + platform::Cp932ToUtf8ForDisplay(cp932_message) + "\n";
 }
 
+// The whole contents of the file at `system_path`; empty when it is missing.
+inline std::string ReadWholeFile(const std::string& system_path) {
+  std::string out;
+  FILE* f = std::fopen(system_path.c_str(), "rb");
+  if (f == nullptr) return out;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
+// Makes `folder` the current folder for the object's lifetime, so that a
+// test uses relative paths as the program does.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::string& folder) {
+    char here[4096];
+    EXPECT_NE(getcwd(here, sizeof(here)), nullptr);
+    previous_ = here;
+    EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
+  }
+  ~ScopedCurrentFolder() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 // A fresh folder under /tmp, removed with the object. `path()` ends in '/'.
 class TempFolder {
  public:
@@ -40,14 +70,7 @@ class TempFolder {
     std::fclose(f);
   }
   std::string Read(const std::string& relative_utf8) const {
-    std::string out;
-    FILE* f = std::fopen((path_ + relative_utf8).c_str(), "rb");
-    if (f == nullptr) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
+    return ReadWholeFile(path_ + relative_utf8);
   }
 
  private:

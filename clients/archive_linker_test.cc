@@ -22,14 +22,7 @@ using test_support::Notice;
 // program uses them.
 class ArchiveLinkerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-    previous_folder_ = here;
-    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-    ASSERT_TRUE(window_.Create());
-  }
-  void TearDown() override { ASSERT_EQ(chdir(previous_folder_.c_str()), 0); }
+  void SetUp() override { ASSERT_TRUE(window_.Create()); }
 
   // Writes `count` sources "f<link>.wav" of 100 bytes and registers them.
   void RegisterFiles(CArchiveLinker& linker, int32_t drive_index, int32_t first_link, int count) {
@@ -58,7 +51,7 @@ class ArchiveLinkerTest : public ::testing::Test {
   }
 
   test_support::TempFolder folder_;
-  std::string previous_folder_;
+  test_support::ScopedCurrentFolder current_{folder_.path()};
   COutputWindow window_;
 };
 

@@ -79,14 +79,6 @@ class RecordingHost : public CQpkWorkerHost {
 // program uses them.
 class QpkWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-    previous_folder_ = here;
-    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(previous_folder_.c_str()), 0); }
-
   // A source at `utf8_path` (relative, or absolute elsewhere), with the
   // fixed last-write time.
   void Source(const std::string& utf8_path, const std::string& bytes) {
@@ -125,7 +117,7 @@ class QpkWriterTest : public ::testing::Test {
   }
 
   test_support::TempFolder folder_;
-  std::string previous_folder_;
+  test_support::ScopedCurrentFolder current_{folder_.path()};
   CQpkRegistry registry_;
   RecordingHost host_;
 };

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/test_support.h"
+
 namespace e2e {
 
 namespace {
@@ -48,17 +50,6 @@ uint64_t FileTime(const std::string& system_path) {
          static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
 }
 
-std::string ReadFile(const std::string& system_path) {
-  std::string out;
-  FILE* f = std::fopen(system_path.c_str(), "rb");
-  if (f == nullptr) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
-
 std::map<std::string, std::string> ExpectedVolumes(const std::string& base_name,
                                                    const std::vector<StoredFile>& files) {
   const int32_t h = Highest(files);
@@ -86,7 +77,7 @@ std::map<std::string, std::string> ExpectedVolumes(const std::string& base_name,
     std::string pointers = Sector(p);
     for (const StoredFile* f : v.second) {
       pointers += Sector(p + map.size() + entries.size());
-      std::string data = ReadFile(f->system_path);
+      std::string data = test_support::ReadWholeFile(f->system_path);
       uint64_t header = 16 + RoundUp(f->name.size() + 1, 16);
       uint64_t time = FileTime(f->system_path);
       std::string entry =

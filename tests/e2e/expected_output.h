@@ -12,7 +12,6 @@ namespace e2e {
 
 // The last-write time of a file on disk as a Windows file time.
 uint64_t FileTime(const std::string& system_path);
-std::string ReadFile(const std::string& system_path);
 
 // One file stored by a run, in registration order.
 struct StoredFile {

@@ -129,7 +129,7 @@ TEST(InterruptedRunTest, StopsBetweenFilesAndKeepsTheTimetableOfWhatWasEncoded) 
     EXPECT_FALSE(Exists(root + name)) << name;
   }
   // The timetable records exactly the files encoded before the interrupt.
-  std::string timetable = e2e::ReadFile(root + "long/ogg/timetable.dat");
+  std::string timetable = test_support::ReadWholeFile(root + "long/ogg/timetable.dat");
   ASSERT_GE(timetable.size(), 4u);
   EXPECT_TRUE(timetable.substr(4) == e2e::ExpectedTimetableRecords(encoded));
   std::vector<uint64_t> ogg_times;
@@ -153,7 +153,7 @@ TEST(InterruptedRunTest, StopsBetweenFilesAndKeepsTheTimetableOfWhatWasEncoded) 
   for (int i = 1; i <= kFiles; ++i) {
     encoded.push_back({Name(i), e2e::FileTime(root + "long/" + Name(i)), 40});
   }
-  timetable = e2e::ReadFile(root + "long/ogg/timetable.dat");
+  timetable = test_support::ReadWholeFile(root + "long/ogg/timetable.dat");
   ASSERT_GE(timetable.size(), 4u);
   EXPECT_TRUE(timetable.substr(4) == e2e::ExpectedTimetableRecords(encoded));
 }

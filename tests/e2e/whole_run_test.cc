@@ -118,7 +118,7 @@ void Snapshot(const std::string& root, const std::string& rel,
     if (S_ISDIR(st.st_mode)) {
       Snapshot(root, rel + n + "/", out);
     } else {
-      (*out)[rel + n] = {e2e::ReadFile(path), e2e::FileTime(path)};
+      (*out)[rel + n] = {test_support::ReadWholeFile(path), e2e::FileTime(path)};
     }
   }
   closedir(dir);
@@ -331,18 +331,18 @@ void CheckOutputs(const RunCase& c, const std::string& root) {
   }
   for (const auto& volume : e2e::ExpectedVolumes(base, stored)) {
     expected_names.insert(volume.first);
-    EXPECT_TRUE(e2e::ReadFile(root + volume.first) == volume.second) << volume.first;
+    EXPECT_TRUE(test_support::ReadWholeFile(root + volume.first) == volume.second) << volume.first;
   }
   if (kind_b) {
     expected_names.insert(stem + "bgi");
-    EXPECT_TRUE(e2e::ReadFile(root + stem + "bgi") == e2e::ExpectedBgi(stored));
+    EXPECT_TRUE(test_support::ReadWholeFile(root + stem + "bgi") == e2e::ExpectedBgi(stored));
   } else {
     expected_names.insert(stem + "wai");
-    EXPECT_TRUE(e2e::ReadFile(root + stem + "wai") == e2e::ExpectedWai(stored));
+    EXPECT_TRUE(test_support::ReadWholeFile(root + stem + "wai") == e2e::ExpectedWai(stored));
   }
   EXPECT_EQ(OutputFiles(root), expected_names);
   for (const auto& folder : encoded) {
-    std::string timetable = e2e::ReadFile(root + folder.first + "timetable.dat");
+    std::string timetable = test_support::ReadWholeFile(root + folder.first + "timetable.dat");
     ASSERT_GE(timetable.size(), 4u) << folder.first;
     EXPECT_TRUE(timetable.substr(4) == e2e::ExpectedTimetableRecords(folder.second))
         << folder.first;
@@ -445,7 +445,7 @@ TEST(WholeRunTest, OnlyAChangedSourceIsEncodedAgain) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(e2e::FileTime(root + "se/ogg/se001.ogg"), old_time);
   EXPECT_EQ(e2e::FileTime(root + "se/ogg/se002.ogg"), old_time);
-  std::string timetable = e2e::ReadFile(root + "se/ogg/timetable.dat");
+  std::string timetable = test_support::ReadWholeFile(root + "se/ogg/timetable.dat");
   ASSERT_GE(timetable.size(), 4u);
   EXPECT_TRUE(
       timetable.substr(4) ==
@@ -454,7 +454,8 @@ TEST(WholeRunTest, OnlyAChangedSourceIsEncodedAgain) {
   // The volume stores the new Ogg file.
   std::vector<StoredFile> stored = {{1, 1, root + "se/ogg/se001.ogg", "se001.ogg", 1},
                                     {1, 2, root + "se/ogg/se002.ogg", "se002.ogg", 1}};
-  EXPECT_TRUE(e2e::ReadFile(root + "seWA.qpk") == e2e::ExpectedVolumes("seW", stored)["seWA.qpk"]);
+  EXPECT_TRUE(test_support::ReadWholeFile(root + "seWA.qpk") ==
+              e2e::ExpectedVolumes("seW", stored)["seWA.qpk"]);
 }
 
 }  // namespace
