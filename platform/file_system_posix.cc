@@ -143,6 +143,15 @@ bool IsFolder(const char* path) {
          S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+bool IsRegularFile(const std::string& system_path) {
+  struct stat st;
+  return ::stat(system_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 FolderListing ListFolder(const char* search_path) {
   FolderListing listing;
   std::string slashed = ToSlashSeparators(search_path ? search_path : "");
@@ -152,21 +161,36 @@ FolderListing ListFolder(const char* search_path) {
 
   std::string system_folder;
   if (!Cp932ToUtf8(folder, &system_folder)) return listing;
+
+  // A plain name is looked up directly: the encoder client asks for one
+  // file per source, and scanning the folder each time would make a run
+  // over thousands of files quadratic. Only when the exact name is missing
+  // does the scan look for the same name in other letter case.
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    std::string system_name;
+    if (Cp932ToUtf8(pattern, &system_name) && !system_name.empty() &&
+        IsRegularFile(system_folder + system_name)) {
+      listing.names.push_back(pattern);
+      return listing;
+    }
+  }
+
   DIR* dir = ::opendir(system_folder.empty() ? "." : system_folder.c_str());
   if (dir == nullptr) return listing;
   while (struct dirent* entry = ::readdir(dir)) {
     std::string utf8_name = entry->d_name;
     if (utf8_name == "." || utf8_name == "..") continue;
-    std::string full = (system_folder.empty() ? std::string() : system_folder) + utf8_name;
-    struct stat st;
-    if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
     std::string name;
-    if (!Utf8ToCp932(utf8_name, &name)) {
-      // Judged by its UTF-8 bytes: patterns are ASCII in practice.
-      if (MatchesWildcard(utf8_name, pattern)) listing.unconvertible.push_back(utf8_name);
-      continue;
+    bool convertible = Utf8ToCp932(utf8_name, &name);
+    // An unconvertible name is judged by its UTF-8 bytes: patterns are ASCII
+    // in practice.
+    if (!MatchesWildcard(convertible ? name : utf8_name, pattern)) continue;
+    if (!IsRegularFile(system_folder + utf8_name)) continue;  // folders are skipped
+    if (convertible) {
+      listing.names.push_back(name);
+    } else {
+      listing.unconvertible.push_back(utf8_name);
     }
-    if (MatchesWildcard(name, pattern)) listing.names.push_back(name);
   }
   ::closedir(dir);
   std::sort(listing.names.begin(), listing.names.end(), ListingOrderLess);

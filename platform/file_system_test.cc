@@ -70,6 +70,25 @@ TEST_F(FileSystemTest, NameWithoutCp932FormIsReportedNotDropped) {
   EXPECT_EQ(listing.unconvertible[0], "\xC3\xA9t\xC3\xA9.wav");
 }
 
+TEST_F(FileSystemTest, PlainNameFindsTheFileInAnyLetterCaseButNotAFolder) {
+  Touch("se001.ogg");
+  Touch("Se002.OGG");
+  ASSERT_EQ(mkdir((dir_ + "x.ogg").c_str(), 0777), 0);
+  const struct {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"se001.ogg", {"se001.ogg"}},
+      {"SE001.OGG", {"se001.ogg"}},
+      {"se002.ogg", {"Se002.OGG"}},
+      {"x.ogg", {}},
+      {"none.ogg", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ListFolder((dir_ + c.pattern).c_str()).names, c.names) << c.pattern;
+  }
+}
+
 TEST_F(FileSystemTest, MissingFolderListsNothing) {
   EXPECT_TRUE(platform::ListFolder((dir_ + "none/*.wav").c_str()).names.empty());
 }

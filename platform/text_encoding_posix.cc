@@ -8,31 +8,41 @@
 namespace platform {
 namespace {
 
-// One-shot conversion of the whole text. iconv descriptors are opened per
-// call: conversions are short (paths, messages) and this keeps the code free
-// of shared state.
-bool Convert(const char* to, const char* from, const std::string& text, std::string* out) {
-  out->clear();
-  if (text.empty()) return true;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string result(text.size() * 4 + 16, '\0');
-  char* in_ptr = const_cast<char*>(text.data());
-  size_t in_left = text.size();
-  char* out_ptr = &result[0];
-  size_t out_left = result.size();
-  size_t rc = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  bool ok = rc != static_cast<size_t>(-1) && in_left == 0;
-  if (ok) {
-    // Flush any shift state (none for these encodings, but cheap).
-    ok = iconv(cd, nullptr, nullptr, &out_ptr, &out_left) != static_cast<size_t>(-1);
+// A conversion descriptor per direction and thread, opened on first use:
+// opening one costs more than converting a path, and a descriptor must not
+// be shared between threads.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Valid()) iconv_close(cd_);
   }
-  iconv_close(cd);
-  if (!ok) return false;
-  result.resize(result.size() - out_left);
-  *out = std::move(result);
-  return true;
-}
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool Convert(const std::string& text, std::string* out) {
+    out->clear();
+    if (text.empty()) return true;
+    if (!Valid()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    std::string result(text.size() * 4 + 16, '\0');
+    char* in_ptr = const_cast<char*>(text.data());
+    size_t in_left = text.size();
+    char* out_ptr = &result[0];
+    size_t out_left = result.size();
+    size_t rc = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
+    if (rc == static_cast<size_t>(-1) || in_left != 0) return false;
+    if (iconv(cd_, nullptr, nullptr, &out_ptr, &out_left) == static_cast<size_t>(-1)) return false;
+    result.resize(result.size() - out_left);
+    *out = std::move(result);
+    return true;
+  }
+
+ private:
+  bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  iconv_t cd_;
+};
 
 std::string Hex(unsigned char b) {
   char buf[8];
@@ -43,11 +53,13 @@ std::string Hex(unsigned char b) {
 }  // namespace
 
 bool Cp932ToUtf8(const std::string& text, std::string* out) {
-  return Convert("UTF-8", "CP932", text, out);
+  thread_local Converter converter("UTF-8", "CP932");
+  return converter.Convert(text, out);
 }
 
 bool Utf8ToCp932(const std::string& text, std::string* out) {
-  return Convert("CP932", "UTF-8", text, out);
+  thread_local Converter converter("CP932", "UTF-8");
+  return converter.Convert(text, out);
 }
 
 std::string Cp932ToUtf8ForDisplay(const std::string& text) {
