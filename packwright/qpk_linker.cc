@@ -73,10 +73,15 @@ bool CQpkLinker::Start() {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // A start that fails leaves the earlier link's progress and code alone.
+  const int32_t previous_progress = progress_.load();
+  const int32_t previous_error = error_.load();
   progress_.store(0);
   error_.store(kLinkOk);
   if (!worker_->Start(&CQpkLinker::WorkerMain, this)) {
     worker_.reset();
+    progress_.store(previous_progress);
+    error_.store(previous_error);
     return false;
   }
   return true;
@@ -90,8 +95,12 @@ void CQpkLinker::WorkerMain(void* self) {
 }
 
 bool CQpkLinker::IsFinished(int32_t* error) {
+  // The running state is read before the error code: the worker stores its
+  // code before it ends, so a worker seen ended has its code in place. In
+  // the other order a worker ending between the two reads would hand out 0.
+  const bool running = WorkerRunning();
   if (error != nullptr) *error = error_.load();
-  return !WorkerRunning();
+  return !running;
 }
 
 bool CQpkLinker::Cancel() {

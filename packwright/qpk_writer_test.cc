@@ -432,11 +432,15 @@ TEST_F(QpkWriterTest, CancelLetsTheCurrentFileFinishThenStops) {
 }
 
 TEST_F(QpkWriterTest, CancelIsTestedAlsoBeforeVolumesWithoutEntries) {
-  RegisterSmall(3, 1, 1);
-  host_.cancel_pending = true;  // found before volume 1, which is empty
+  // Only volume 1 holds a file; the cancel arrives while it is copied, so
+  // only the test before the empty volume 2 can find it.
+  RegisterSmall(1, 1, 1);
+  host_.cancel_while_copying = "f1.wav";
   EXPECT_EQ(Link(), kLinkCancelled);
-  EXPECT_TRUE(VolumeFiles().empty());
-  EXPECT_TRUE(host_.volumes.empty());
+  EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
+  const std::string volume = Volume('A');
+  ASSERT_GE(volume.size(), 16u);
+  EXPECT_EQ(volume.substr(volume.size() - 16, 2), "NL");  // complete, with its footer
 }
 
 TEST_F(QpkWriterTest, OversizedSourcesAndVolumesFailBeforeAnyWrite) {
