@@ -71,9 +71,12 @@ StepResult CCategoryJob::Run() {
       return StepResult::kFailed;
     }
     // The sum is taken in 64 bits; one outside 32 bits is a number that no
-    // registration accepts, never a wrapped-around valid one.
+    // registration accepts, never a wrapped-around valid one. A name whose
+    // digits do not fit 32 bits (INT32_MAX here) is refused as it is: no
+    // offset may bring it back into range.
     int64_t sum = static_cast<int64_t>(number) + entry_.link_offset;
-    number = sum > INT32_MAX || sum < INT32_MIN ? -1 : static_cast<int32_t>(sum);
+    if (number == INT32_MAX || sum > INT32_MAX || sum < INT32_MIN) sum = -1;
+    number = static_cast<int32_t>(sum);
     if (!linker_.Register(path, number, entry_.drive_index)) {
       ErrorBox("[%s]リンカの登録に失敗しました。番号が２重登録されている可能性があります",
                path.GetText());

@@ -205,6 +205,14 @@ TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
        {{"se1.wav", w}},
        {},
        "[se\\se1.wav]リンカの登録に失敗しました。番号が２重登録されている可能性があります"},
+      // 99999999999 does not fit 32 bits; the offset token 2147549183 wraps
+      // to -2147418113, which must not bring it back into range.
+      {"digits beyond 32 bits with a wrapping offset",
+       "\"a\", 1, \"se\\\", \"wav\", 0, 2147549183\r\n",
+       {{"se99999999999.wav", w}},
+       {},
+       "[se\\se99999999999.wav]"
+       "リンカの登録に失敗しました。番号が２重登録されている可能性があります"},
       {"rule broken",
        wav_row,
        {{"se1.wav", Wave(kStereo16, true)}},

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/version.h"
+#include "base/error_report.h"
 #include "platform/console.h"
 #include "platform/text_encoding.h"
 
@@ -44,11 +45,11 @@ int main(int argc, char** argv) {
     return kExitCannotStart;
   }
 
-  // The command line arrives as UTF-8; the program's text is CP932.
+  // The command line arrives as UTF-8; the program's text is CP932, and it
+  // must name the same path again.
   std::string cp932;
-  if (!platform::Utf8ToCp932(text, &cp932)) {
-    platform::WriteStderr("[sonBinder] the script path cannot be written in Shift_JIS: " + text +
-                          "\n");
+  if (!platform::SystemTextToCp932(text, &cp932)) {
+    ErrorBox("[%s]パスをShift_JISに変換できません", platform::EscapeNonAscii(text).c_str());
     return kExitCannotStart;
   }
   int code;

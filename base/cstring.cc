@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "base/error_report.h"
 
@@ -73,12 +72,23 @@ CString& CString::operator=(const char* text) {
 void CString::SetText(const char* text) { Assign(text); }
 
 CString& CString::operator+=(const CString& other) {
-  if (other.GetLength() == 0) return *this;
-  // Save both sides first: `other` may be this very string.
-  std::string joined = GetText();
-  joined += other.GetText();
-  if (!Alloc(static_cast<int>(joined.size()) + 1)) return *this;
-  std::memcpy(text_, joined.c_str(), joined.size() + 1);
+  const int right = other.GetLength();
+  if (right == 0) return *this;
+  const int left = GetLength();
+  // Build the new text aside first: `other` may be this very string.
+  const int size = left + right + 1;
+  char* joined = new (std::nothrow) char[static_cast<size_t>(size)];
+  if (joined == nullptr) {
+    delete[] text_;
+    text_ = nullptr;
+    ErrorBox("メモリの確保に失敗しました。確保容量[%d]", size);
+    return *this;
+  }
+  std::memcpy(joined, GetText(), static_cast<size_t>(left));
+  std::memcpy(joined + left, other.GetText(), static_cast<size_t>(right));
+  joined[left + right] = '\0';
+  delete[] text_;
+  text_ = joined;
   return *this;
 }
 

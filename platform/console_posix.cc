@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,7 +24,8 @@ void WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a closed stream: the text is dropped, the run goes on
     done += static_cast<size_t>(n);
   }
 }
@@ -40,18 +42,24 @@ void WriteStderr(const std::string& text) { WriteAll(2, text); }
 
 void WaitForEnter() {
   char c;
-  while (::read(0, &c, 1) == 1) {
-    if (c == '\n') return;
+  for (;;) {
+    ssize_t n = ::read(0, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != 1 || c == '\n') return;
   }
 }
 
 void InstallCloseHandlers() {
   struct sigaction sa = {};
   sa.sa_handler = OnCloseSignal;
+  sa.sa_flags = SA_RESTART;  // a close request must not break a system call
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  // A reader that went away (`sonbinder Dir.hed | head`) must not kill the
+  // run before it has written its timetables: writes then just fail.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool TakeCloseRequest() {

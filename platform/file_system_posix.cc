@@ -32,12 +32,19 @@ int Descriptor(FileHandle file) { return static_cast<int>(file); }
 FileHandle OpenFileForRead(const char* path) {
   std::string system_path;
   if (!SystemPath(path, &system_path)) return kInvalidFile;
-  int fd = ::open(system_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO or device of that name must not hang the open; only
+  // a regular file is accepted, and it reads normally afterwards.
+  int fd = ::open(system_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return kInvalidFile;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
+    return kInvalidFile;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
     return kInvalidFile;
   }
   return fd;
@@ -133,7 +140,7 @@ bool ChangeCurrentFolder(const char* path) {
 bool GetCurrentFolder(std::string* folder) {
   char buf[4096];
   if (::getcwd(buf, sizeof(buf)) == nullptr) return false;
-  return Utf8ToCp932(buf, folder);
+  return SystemTextToCp932(buf, folder);
 }
 
 bool IsFolder(const char* path) {
@@ -181,7 +188,7 @@ FolderListing ListFolder(const char* search_path) {
     std::string utf8_name = entry->d_name;
     if (utf8_name == "." || utf8_name == "..") continue;
     std::string name;
-    bool convertible = Utf8ToCp932(utf8_name, &name);
+    bool convertible = SystemTextToCp932(utf8_name, &name);
     // An unconvertible name is judged by its UTF-8 bytes: patterns are ASCII
     // in practice.
     if (!MatchesWildcard(convertible ? name : utf8_name, pattern)) continue;

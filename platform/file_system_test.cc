@@ -89,6 +89,28 @@ TEST_F(FileSystemTest, PlainNameFindsTheFileInAnyLetterCaseButNotAFolder) {
   }
 }
 
+TEST_F(FileSystemTest, NameThatWouldNameAnotherFileIsReportedNotListed) {
+  // The yen sign converts to the byte 0x5C, a separator to the program; a
+  // literal backslash is one too; the wave dash comes back as another
+  // character. Each would name a different file than the one listed.
+  const char* names[] = {
+      "x\xC2\xA5"
+      "05.wav",
+      "x\\05.wav",
+      "a\xE3\x80\x9C"
+      "7.wav"};
+  for (const char* name : names) Touch(name);
+  Touch("ok.wav");
+  platform::FolderListing listing = platform::ListFolder((dir_ + "*.wav").c_str());
+  EXPECT_EQ(listing.names, std::vector<std::string>{"ok.wav"});
+  EXPECT_EQ(listing.unconvertible.size(), 3u);
+}
+
+TEST_F(FileSystemTest, FifoIsNoFileToOpenAndDoesNotHang) {
+  ASSERT_EQ(mkfifo((dir_ + "Dir.hed").c_str(), 0666), 0);
+  EXPECT_EQ(platform::OpenFileForRead((dir_ + "Dir.hed").c_str()), platform::kInvalidFile);
+}
+
 TEST_F(FileSystemTest, MissingFolderListsNothing) {
   EXPECT_TRUE(platform::ListFolder((dir_ + "none/*.wav").c_str()).names.empty());
 }

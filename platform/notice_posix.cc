@@ -7,9 +7,10 @@
 namespace platform {
 
 void ShowModalNotice(const char* caption, const char* text) {
-  std::string line = Cp932ToUtf8ForDisplay(caption ? caption : "");
+  // The message keeps its own line feeds; other control bytes are shown.
+  std::string line = EscapeControlBytes(Cp932ToUtf8ForDisplay(caption ? caption : ""), false);
   line += ' ';
-  line += Cp932ToUtf8ForDisplay(text ? text : "");
+  line += EscapeControlBytes(Cp932ToUtf8ForDisplay(text ? text : ""), true);
   line += '\n';
   WriteStderr(line);
   if (StdinIsTerminal() && StderrIsTerminal()) WaitForEnter();

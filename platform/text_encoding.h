@@ -10,9 +10,21 @@ namespace platform {
 bool Cp932ToUtf8(const std::string& text, std::string* out);
 bool Utf8ToCp932(const std::string& text, std::string* out);
 
+// Converts a name or path that the system gave (UTF-8) to the program's
+// CP932, only when the CP932 text names the very same file again: the
+// conversion must give back exactly these bytes (so no look-alike character
+// such as the yen sign is folded into a backslash), and the text must hold
+// no backslash outside a double-byte character, since the program reads a
+// backslash as a separator.
+bool SystemTextToCp932(const std::string& text, std::string* out);
+
 // For display only: converts what it can and writes every unconvertible byte
 // as \xNN. Never fails.
 std::string Cp932ToUtf8ForDisplay(const std::string& text);
+// Writes control bytes (0x00 to 0x1F and 0x7F, tab excepted, line feed
+// excepted when `keep_line_feeds`) as \xNN, so that text from file names
+// cannot move a terminal's cursor, change its state or split a line.
+std::string EscapeControlBytes(const std::string& text, bool keep_line_feeds);
 // Escapes non-ASCII bytes as \xNN, so that any byte string can be named in a
 // CP932 message.
 std::string EscapeNonAscii(const std::string& bytes);

@@ -62,6 +62,20 @@ bool Utf8ToCp932(const std::string& text, std::string* out) {
   return converter.Convert(text, out);
 }
 
+bool SystemTextToCp932(const std::string& text, std::string* out) {
+  std::string back;
+  if (!Utf8ToCp932(text, out) || !Cp932ToUtf8(*out, &back) || back != text) return false;
+  for (size_t i = 0; i < out->size(); ++i) {
+    unsigned char b = static_cast<unsigned char>((*out)[i]);
+    if (IsCp932LeadByte(b)) {
+      ++i;
+    } else if (b == '\\') {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string Cp932ToUtf8ForDisplay(const std::string& text) {
   std::string whole;
   if (Cp932ToUtf8(text, &whole)) return whole;
@@ -77,6 +91,20 @@ std::string Cp932ToUtf8ForDisplay(const std::string& text) {
       for (size_t k = 0; k < len; ++k) out += Hex(static_cast<unsigned char>(text[i + k]));
     }
     i += len;
+  }
+  return out;
+}
+
+std::string EscapeControlBytes(const std::string& text, bool keep_line_feeds) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char b : text) {
+    bool control = b < 0x20 || b == 0x7F;
+    if (control && b != '\t' && !(keep_line_feeds && b == '\n')) {
+      out += Hex(b);
+    } else {
+      out += static_cast<char>(b);
+    }
   }
   return out;
 }

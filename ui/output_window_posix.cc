@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/text_encoding.h"
 #include "ui/output_window.h"
+#include "ui/terminal_text.h"
 
 namespace {
 
@@ -17,20 +17,6 @@ void EraseStatus() {
 
 void DrawStatus() {
   if (!g_status.empty()) platform::WriteStderr("\r\x1b[2K" + g_status);
-}
-
-std::string ProgressBar(int percent) {
-  if (percent < 0) percent = 0;
-  if (percent > 100) percent = 100;
-  constexpr int kWidth = 24;
-  int filled = percent * kWidth / 100;
-  std::string bar = "[";
-  bar.append(static_cast<size_t>(filled), '#');
-  bar.append(static_cast<size_t>(kWidth - filled), '.');
-  bar += "] ";
-  bar += std::to_string(percent);
-  bar += '%';
-  return bar;
 }
 
 }  // namespace
@@ -47,24 +33,17 @@ bool COutputWindow::Create() {
 
 void COutputWindow::Print(const char* text, int red, int green, int blue) {
   if (!created_ || closed_) return;
-  std::string line = platform::Cp932ToUtf8ForDisplay(text ? text : "");
   bool colour = platform::StdoutIsTerminal() && !platform::ColourDisabled();
-  std::string out;
-  if (colour) {
-    out = "\x1b[38;2;" + std::to_string(red & 0xFF) + ";" + std::to_string(green & 0xFF) + ";" +
-          std::to_string(blue & 0xFF) + "m" + line + "\x1b[0m\n";
-  } else {
-    out = line + "\n";
-  }
+  std::string line = TerminalLogLine(text, red, green, blue, colour);
   bool status_shown = platform::StderrIsTerminal() && !g_status.empty();
   if (status_shown) EraseStatus();
-  platform::WriteStdout(out);
+  platform::WriteStdout(line);
   if (status_shown) DrawStatus();
 }
 
 void COutputWindow::SetTitle(const char* text) {
   if (!created_ || closed_ || !platform::StderrIsTerminal()) return;
-  std::string title = platform::Cp932ToUtf8ForDisplay(text ? text : "");
+  std::string title = TerminalText(text);
   platform::WriteStderr("\x1b]0;" + title + "\x07");
   g_status = title;
   DrawStatus();
@@ -72,8 +51,7 @@ void COutputWindow::SetTitle(const char* text) {
 
 void COutputWindow::SetProgress(int percent, const char* file, const char* volume) {
   if (!created_ || closed_ || !platform::StderrIsTerminal()) return;
-  g_status = ProgressBar(percent) + "  " + platform::Cp932ToUtf8ForDisplay(file ? file : "") +
-             " -> " + platform::Cp932ToUtf8ForDisplay(volume ? volume : "");
+  g_status = TerminalProgressLine(percent, file, volume);
   DrawStatus();
 }
 
