@@ -62,6 +62,21 @@ TEST(ProgramTest, JoinedArgumentsNameAFolderWithSpacesAndJapanese) {
   EXPECT_EQ(run.err, Notice("リンク名が不正です"));
 }
 
+TEST(ProgramTest, ComponentsAreLoadedOnlyFromBesideTheProgram) {
+  // The program alone in a folder: the components in bin/, or in the
+  // current folder, are not taken.
+  TempFolder dir;
+  std::system(("cp '" + test_support::BinFolder() + "sonbinder' '" + dir.path() + "'").c_str());
+  ASSERT_EQ(mkdir((dir.path() + "run").c_str(), 0777), 0);
+  std::system(
+      ("cp '" + test_support::BinFolder() + "Tunepress.so' '" + dir.path() + "run/'").c_str());
+  dir.Write("run/Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n");
+  test_support::ProgramRun run =
+      RunProgram({dir.path() + "run/Dir.hed"}, dir.path() + "run", dir.path() + "sonbinder");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, Notice("Tunepress.dllが見つかりません"));
+}
+
 TEST(ProgramTest, ScriptWithoutRowsWritesAnEmptyTableAndNoVolumes) {
   for (const char* kind : {"W", "B"}) {
     TempFolder dir;

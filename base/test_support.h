@@ -57,9 +57,12 @@ class TempFolder {
     char pattern[] = "/tmp/sonbinder_test_XXXXXX";
     char* made = mkdtemp(pattern);
     EXPECT_NE(made, nullptr);
-    path_ = std::string(made ? made : "/tmp") + "/";
+    if (made != nullptr) path_ = std::string(made) + "/";
   }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  // Removes only a folder this object made.
+  ~TempFolder() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
   const std::string& path() const { return path_; }
 
   // Writes `bytes` to the file at `relative_utf8` (a system path).
@@ -93,11 +96,13 @@ inline std::string BinFolder() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
-// Runs bin/sonbinder with `args` in `cwd`, standard input from /dev/null,
+// Runs the program with `args` in `cwd`, standard input from /dev/null,
 // and collects its standard output and standard error.
-inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "") {
+// `program` defaults to the bin/sonbinder beside the test.
+inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "",
+                             std::string program = "") {
   ProgramRun run;
-  std::string program = BinFolder() + "sonbinder";
+  if (program.empty()) program = BinFolder() + "sonbinder";
   char out_name[] = "/tmp/sonbinder_out_XXXXXX";
   char err_name[] = "/tmp/sonbinder_err_XXXXXX";
   int out_fd = mkstemp(out_name);

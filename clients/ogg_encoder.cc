@@ -94,7 +94,13 @@ bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_nam
   if (!OggNameOf(wav_name, &ogg_name)) return false;
   CFileList list;
   list.List(output_folder, ogg_name.GetText());
-  return list.GetCount() > 0;
+  // Only the file of exactly this name counts: it is the one the job then
+  // stores. A name in other letter case, or one that a `*` or `?` in the
+  // name happened to match, would leave the job without its Ogg file.
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (list.GetName(i) == ogg_name) return true;
+  }
+  return false;
 }
 
 void COggEncoder::Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,

@@ -188,6 +188,18 @@ TEST_F(OggEncoderTest, RerunsEncodeOnlyWhatChanged) {
   EXPECT_FALSE(Rewritten(oggs_[1]));
   EXPECT_EQ(dir_.Read(oggs_[2]).substr(0, 4), "OggS");
 
+  // An Ogg file in other letter case, or a folder of the Ogg file's name, is
+  // not the Ogg file: it is encoded again.
+  ASSERT_EQ(::rename(oggs_[2].c_str(), "se/ogg/SE010.OGG"), 0);
+  RunClient({{"se\\", "ogg", 40}}, files_);
+  EXPECT_EQ(dir_.Read(oggs_[2]).substr(0, 4), "OggS");
+  ASSERT_EQ(::unlink(oggs_[2].c_str()), 0);
+  ASSERT_EQ(::mkdir(oggs_[2].c_str(), 0777), 0);
+  ClientRun folder = RunClient({{"se\\", "ogg", 40}}, files_);
+  EXPECT_EQ(folder.encoded, (std::vector<bool>{true, true, false}));  // it cannot be replaced
+  ASSERT_EQ(::rmdir(oggs_[2].c_str()), 0);
+  RunClient({{"se\\", "ogg", 40}}, files_);
+
   // A new ratio re-encodes the whole row.
   MarkOggs(oggs_);
   RunClient({{"se\\", "ogg", 50}}, files_);
