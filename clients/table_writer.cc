@@ -59,6 +59,12 @@ void CTableWriter::AppendRow(const CString& row) {
   if (rows_lost_) return;
   const int32_t old_size = rows_.GetSize();
   const int32_t length = row.GetLength();
+  // A row is never empty: an empty one is a row that could not be formatted
+  // (the memory message has been shown), and the table is not whole.
+  if (length == 0) {
+    rows_lost_ = true;
+    return;
+  }
   if (length > std::numeric_limits<int32_t>::max() - kHeaderRoom - old_size) {
     rows_lost_ = true;
     ErrorBox("メモリが足りません(CTableWriter::AppendRow())");

@@ -63,9 +63,15 @@ class CXxiCompiler final : public IXxiCompiler {
   // exact message when the last read failed for a reason of its own.
   bool Fail(const char* message);
   bool FitsLimit(int64_t links, int64_t values, int64_t strings);
+  // Charges `writes` link values against the parse's budget (as many values
+  // as the size limit has bytes, a multiple of any real table), so that a
+  // short text cannot repeat whole-table statements for minutes. False,
+  // after its message, once the budget is spent.
+  bool SpendWrites(uint64_t writes);
   bool ResizeLinks(int32_t links, int32_t values, int32_t strings);
 
   CXxiLexer lexer_;
   XxiTable table_;
   uint64_t link_byte_limit_ = kMaxLinkBytes;
+  uint64_t writes_left_ = 0;
 };

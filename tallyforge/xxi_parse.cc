@@ -6,6 +6,7 @@
 
 bool CXxiCompiler::Parse() {
   table_.Reset();
+  writes_left_ = link_byte_limit_;
   try {
     return ParseStatements();
   } catch (const std::bad_alloc&) {
@@ -102,8 +103,18 @@ bool CXxiCompiler::FitsLimit(int64_t links, int64_t values, int64_t strings) {
                         lexer_.GetNotedLine(), static_cast<int>(link_byte_limit_ >> 20));
 }
 
+bool CXxiCompiler::SpendWrites(uint64_t writes) {
+  if (writes <= writes_left_) {
+    writes_left_ -= writes;
+    return true;
+  }
+  return SetLastMessage("XXI解析エラー(%d)\nテーブルへの書き込みが多すぎます",
+                        lexer_.GetNotedLine());
+}
+
 bool CXxiCompiler::ResizeLinks(int32_t links, int32_t values, int32_t strings) {
   if (!FitsLimit(links, values, strings)) return false;
+  if (!SpendWrites(static_cast<uint64_t>(links) * static_cast<uint64_t>(values))) return false;
   // Built apart first, so that running out of memory leaves the table whole.
   std::vector<int32_t> fresh(static_cast<size_t>(links) * static_cast<size_t>(values), 0);
   table_.values.swap(fresh);
@@ -182,6 +193,7 @@ bool CXxiCompiler::ParseDefaultDword() {
   if (!lexer_.ReadNumber(&number)) {
     return Fail("XXI解析エラー(%d)\n【 DefaultDWORD[nNum] = 】の後に数値がありません");
   }
+  if (!SpendWrites(static_cast<uint64_t>(table_.link_count))) return false;
   for (int32_t link = 0; link < table_.link_count; ++link) table_.Value(link, index) = number;
   return true;
 }
@@ -236,6 +248,7 @@ bool CXxiCompiler::ParseRowValues(int32_t first, int32_t last) {
       return SetLastMessage("XXI解析エラー(%d)\nデータの個数がNumofDWORDを超えました",
                             lexer_.GetNotedLine());
     }
+    if (first <= last && !SpendWrites(static_cast<uint64_t>(last - first) + 1)) return false;
     for (int32_t link = first; link <= last; ++link) table_.Value(link, k) = number;
   }
   return true;

@@ -246,6 +246,22 @@ TEST_F(ParseTest, LinkDataUpToTheLimitIsAcceptedAndBeyondItRefused) {
   EXPECT_EQ(Table().value_count, 255);
 }
 
+TEST_F(ParseTest, WholeTableWritesAreBoundedPerParse) {
+  // A short text must not repeat whole-table statements without end: a
+  // parse may write as many values as the size limit has bytes.
+  compiler_.SetLinkByteLimit(uint64_t{1} << 20);
+  const std::string sized = "NumofLink=262144 NumofDWORD=1\nDWORD{\n";
+  const std::string three = "[0-262143],1\n[0-262143],2\n[0-262143],3\n";
+  ASSERT_TRUE(Parse(sized + three + "}")) << GetLastMessage();  // exactly the budget
+  EXPECT_EQ(Table().Value(262143, 0), 3);
+  EXPECT_FALSE(Parse(sized + three + "[5-5],4\n}"));
+  EXPECT_STREQ(GetLastMessage(), "XXI解析エラー(6)\nテーブルへの書き込みが多すぎます");
+  EXPECT_FALSE(
+      Parse("NumofLink=262144 NumofDWORD=1 NumofDWORD=1 NumofDWORD=1 NumofDWORD=1\n"
+            "NumofDWORD=1"));
+  EXPECT_STREQ(GetLastMessage(), "XXI解析エラー(2)\nテーブルへの書き込みが多すぎます");
+}
+
 TEST_F(ParseTest, OverlongTokensAndKeysAreReportedAsSuch) {
   EXPECT_FALSE(Parse("Version=1\n" + std::string(1024, 'V')));
   EXPECT_STREQ(GetLastMessage(), "XXI解析エラー(2)\nトークンが1023バイトを超えています");
