@@ -9,24 +9,13 @@
 #include <string>
 
 #include "ogg_encoder_interface.h"
+#include "tunepress/oggenc_quality.h"
 #include "tunepress/test_support.h"
 
 namespace tunepress_test {
 namespace {
 
 constexpr const char kOggenc[] = "/usr/bin/oggenc";
-
-// oggenc takes its quality on a scale of ten and multiplies by 0.1 in double
-// precision before narrowing to float; find a decimal text that arrives at
-// exactly `quality`.
-std::string OggencQuality(float quality) {
-  for (int digits = 1; digits <= 17; ++digits) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*g", digits, static_cast<double>(quality) * 10.0);
-    if (static_cast<float>(std::strtod(text, nullptr) * 0.1) == quality) return text;
-  }
-  return "";
-}
 
 uint32_t FirstPageSerial(const Bytes& ogg) {
   return ogg.size() < 18 ? 0

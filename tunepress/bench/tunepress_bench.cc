@@ -19,6 +19,7 @@
 
 #include "app/link_script.h"
 #include "clients/ogg_encoder.h"
+#include "tunepress/oggenc_quality.h"
 
 namespace {
 
@@ -127,17 +128,6 @@ bool RunProgram(const std::vector<std::string>& args) {
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
-}
-
-// oggenc multiplies its quality by 0.1 in double precision before narrowing
-// to float; a decimal text that arrives at exactly `quality`.
-std::string OggencQuality(float quality) {
-  for (int digits = 1; digits <= 17; ++digits) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*g", digits, static_cast<double>(quality) * 10.0);
-    if (static_cast<float>(std::strtod(text, nullptr) * 0.1) == quality) return text;
-  }
-  return "";
 }
 
 uint32_t SerialOf(const std::string& ogg) {
