@@ -4,6 +4,7 @@
 
 #include "base/error_report.h"
 #include "base/file_reader.h"
+#include "base/little_endian.h"
 #include "base/memory.h"
 
 namespace {
@@ -17,16 +18,9 @@ constexpr uint32_t Tag(const char (&text)[5]) {
 }
 
 // Callers have checked that the field lies inside `block`.
-uint32_t Word32(const CMemory& block, int at) {
-  const unsigned char* p = block.GetData() + at;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+uint32_t Word32(const CMemory& block, int at) { return ReadLe32(block.GetData() + at); }
 
-uint16_t Word16(const CMemory& block, int at) {
-  const unsigned char* p = block.GetData() + at;
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t Word16(const CMemory& block, int at) { return ReadLe16(block.GetData() + at); }
 
 // The smallest bodies that hold every field taken from them.
 constexpr uint32_t kFormatFieldsEnd = 16;  // bits per sample at 14..15

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/error_report.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -45,18 +46,25 @@ bool CString::Alloc(int size) {
 
 void CString::Assign(const char* text) {
   if (text == nullptr) text = "";
-  // Copy first: `text` may point into this string's own buffer.
-  size_t length = std::strlen(text);
-  char* copy = new (std::nothrow) char[length + 1];
-  if (copy == nullptr) {
+  Join(text, static_cast<int>(std::strlen(text)), "", 0);
+}
+
+void CString::Join(const char* left, int left_length, const char* right, int right_length) {
+  // The new text is built in a buffer of its own before the old one goes:
+  // either part may point into this string's own buffer.
+  const int size = left_length + right_length + 1;
+  char* joined = new (std::nothrow) char[static_cast<size_t>(size)];
+  if (joined == nullptr) {
     delete[] text_;
     text_ = nullptr;
-    ErrorBox("メモリの確保に失敗しました。確保容量[%d]", static_cast<int>(length + 1));
+    ErrorBox("メモリの確保に失敗しました。確保容量[%d]", size);
     return;
   }
-  std::memcpy(copy, text, length + 1);
+  std::memcpy(joined, left, static_cast<size_t>(left_length));
+  std::memcpy(joined + left_length, right, static_cast<size_t>(right_length));
+  joined[left_length + right_length] = '\0';
   delete[] text_;
-  text_ = copy;
+  text_ = joined;
 }
 
 CString& CString::operator=(const CString& other) {
@@ -73,22 +81,8 @@ void CString::SetText(const char* text) { Assign(text); }
 
 CString& CString::operator+=(const CString& other) {
   const int right = other.GetLength();
-  if (right == 0) return *this;
-  const int left = GetLength();
-  // Build the new text aside first: `other` may be this very string.
-  const int size = left + right + 1;
-  char* joined = new (std::nothrow) char[static_cast<size_t>(size)];
-  if (joined == nullptr) {
-    delete[] text_;
-    text_ = nullptr;
-    ErrorBox("メモリの確保に失敗しました。確保容量[%d]", size);
-    return *this;
-  }
-  std::memcpy(joined, GetText(), static_cast<size_t>(left));
-  std::memcpy(joined + left, other.GetText(), static_cast<size_t>(right));
-  joined[left + right] = '\0';
-  delete[] text_;
-  text_ = joined;
+  if (right == 0) return *this;  // no new buffer
+  Join(GetText(), GetLength(), other.GetText(), right);
   return *this;
 }
 
@@ -151,8 +145,7 @@ int CString::ToInt() const {
 }
 
 bool CString::IsLeadByte(int index) {
-  unsigned char b = static_cast<unsigned char>((*this)[index]);
-  return (b >= 0x80 && b <= 0xA0) || b >= 0xE0;
+  return platform::IsCp932LeadByte(static_cast<unsigned char>((*this)[index]));
 }
 
 bool CString::operator==(const CString& other) const {

@@ -47,6 +47,9 @@ class CString final : public IStringSlots {
  private:
   bool Alloc(int size);
   void Assign(const char* text);
+  // Makes the text `left` followed by `right` in a buffer of exactly the
+  // joined length + 1 (empty, after the memory message, when none is had).
+  void Join(const char* left, int left_length, const char* right, int right_length);
 
   char* text_ = nullptr;
   char scratch_ = 0;

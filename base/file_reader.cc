@@ -1,5 +1,7 @@
 #include "base/file_reader.h"
 
+#include "base/little_endian.h"
+
 CFileReader::~CFileReader() {
   handle_.Close();
   path_ = "";
@@ -29,8 +31,7 @@ bool CFileReader::ReadAt(uint32_t offset, void* destination, uint32_t n) {
 bool CFileReader::ReadDword(uint32_t* offset, uint32_t* value) {
   unsigned char bytes[4];
   if (!ReadAt(*offset, bytes, 4)) return false;
-  *value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  *value = ReadLe32(bytes);
   *offset += 4;
   return true;
 }

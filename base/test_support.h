@@ -64,6 +64,9 @@ class TempFolder {
     if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
   }
   const std::string& path() const { return path_; }
+  bool ok() const { return !path_.empty(); }
+  // The folder followed by `name`.
+  std::string Path(const std::string& name) const { return path_ + name; }
 
   // Writes `bytes` to the file at `relative_utf8` (a system path).
   void Write(const std::string& relative_utf8, const std::string& bytes) const {

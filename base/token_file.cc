@@ -4,20 +4,19 @@
 
 #include "base/error_report.h"
 #include "base/memory_file.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
 constexpr int kMaxDigits = 1023;       // the work area holds 1023 digits
 constexpr int kMaxStringBytes = 4094;  // a string holds at most 4093 bytes
 
-bool IsLead(unsigned char b) { return (b >= 0x80 && b <= 0xA0) || b >= 0xE0; }
-
 }  // namespace
 
 CTokenFile::Class CTokenFile::Classify() const {
   if (position_ >= size_) return Class::kEnd;
   unsigned char b = text_[position_];
-  if (IsLead(b)) {
+  if (platform::IsCp932LeadByte(b)) {
     // A lead byte with no second byte still counts as double-byte; the
     // string reader treats it as the end.
     if (b == 0x81 && position_ + 1 < size_ && text_[position_ + 1] == 0x40) {

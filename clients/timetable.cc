@@ -3,24 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "base/little_endian.h"
+
 namespace timetable_file {
 namespace {
 
 constexpr int32_t kLeadBytes = 4;
 constexpr int32_t kValueBytes = 12;
-
-uint32_t Read32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-unsigned char* Write32(unsigned char* p, uint32_t value) {
-  p[0] = static_cast<unsigned char>(value);
-  p[1] = static_cast<unsigned char>(value >> 8);
-  p[2] = static_cast<unsigned char>(value >> 16);
-  p[3] = static_cast<unsigned char>(value >> 24);
-  return p + 4;
-}
 
 }  // namespace
 
@@ -33,9 +22,9 @@ bool Parse(const unsigned char* bytes, int32_t size, TimetableNames* names) {
     if (size - (name_end + 1) < kValueBytes) break;  // its values are cut short
     const unsigned char* values = bytes + name_end + 1;
     TimetableEntry entry;
-    entry.time_low = Read32(values);
-    entry.time_high = Read32(values + 4);
-    entry.ratio = static_cast<int32_t>(Read32(values + 8));
+    entry.time_low = ReadLe32(values);
+    entry.time_high = ReadLe32(values + 4);
+    entry.ratio = static_cast<int32_t>(ReadLe32(values + 8));
     CString name(reinterpret_cast<const char*>(bytes + position));
     try {
       (*names)[name] = entry;
@@ -57,14 +46,14 @@ int32_t SizeOf(const TimetableNames& names) {
 }
 
 void Write(const TimetableNames& names, unsigned char* out) {
-  unsigned char* p = Write32(out, 0);
+  unsigned char* p = WriteLe32(out, 0);
   for (const auto& record : names) {
     size_t length = static_cast<size_t>(record.first.GetLength());
     std::memcpy(p, record.first.GetText(), length + 1);
     p += length + 1;
-    p = Write32(p, record.second.time_low);
-    p = Write32(p, record.second.time_high);
-    p = Write32(p, static_cast<uint32_t>(record.second.ratio));
+    p = WriteLe32(p, record.second.time_low);
+    p = WriteLe32(p, record.second.time_high);
+    p = WriteLe32(p, static_cast<uint32_t>(record.second.ratio));
   }
 }
 

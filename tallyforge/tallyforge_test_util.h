@@ -7,24 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/test_support.h"
+
 // A temporary folder for one test, removed with everything in it. Paths are
 // handed to the system as they are: tests name files in ASCII or UTF-8.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/tallyforge_XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  bool ok() const { return !path_.empty(); }
-  // The folder followed by "/" and `name`.
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using test_support::TempFolder;
 
 inline bool WriteBytes(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");

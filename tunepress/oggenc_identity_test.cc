@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/test_support.h"
 #include "ogg_encoder_interface.h"
 #include "tunepress/oggenc_quality.h"
 #include "tunepress/test_support.h"
@@ -38,7 +39,7 @@ TEST(OggencIdentityTest, SameBytesAsOggencAtTheSameQualityAndSerial) {
   if (::access(kOggenc, X_OK) != 0) GTEST_SKIP() << "oggenc is not installed";
   TunepressLibrary library;
   ASSERT_TRUE(library.ok());
-  TempFolder folder;
+  test_support::TempFolder folder;
   ASSERT_FALSE(folder.path().empty());
   const IdentityCase cases[] = {
       {"stereo 44100 ratio 40", 2, 44100, 16, 44100 * 2 + 333, 40, false, 0},
@@ -75,8 +76,8 @@ TEST(OggencIdentityTest, SameBytesAsOggencAtTheSameQualityAndSerial) {
     encoder->Release();
     ASSERT_TRUE(encoded);
 
-    std::string wav = folder.path() + "/in.wav";
-    std::string ogg = folder.path() + "/out.ogg";
+    std::string wav = folder.Path("in.wav");
+    std::string ogg = folder.Path("out.ogg");
     ASSERT_TRUE(WriteFileBytes(wav, image));
     std::string q = OggencQuality(quality);
     ASSERT_FALSE(q.empty());

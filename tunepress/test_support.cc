@@ -1,6 +1,5 @@
 #include "tunepress/test_support.h"
 
-#include <ftw.h>
 #include <ogg/ogg.h>
 #include <stdlib.h>
 #include <vorbis/vorbisfile.h>
@@ -279,20 +278,6 @@ double SnrDb(const std::vector<float>& reference, const std::vector<float>& deco
   }
   if (noise == 0) return 200.0;
   return 10.0 * std::log10(signal / noise);
-}
-
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/tunepress_test_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made != nullptr) path_ = made;
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  ::nftw(
-      path_.c_str(),
-      [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-      FTW_DEPTH | FTW_PHYS);
 }
 
 bool WriteFileBytes(const std::string& path, const Bytes& bytes) {

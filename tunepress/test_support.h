@@ -92,17 +92,6 @@ bool ParsePages(const Bytes& ogg, std::vector<PageInfo>* pages);
 // Signal-to-noise ratio in dB of `decoded` against `reference`.
 double SnrDb(const std::vector<float>& reference, const std::vector<float>& decoded);
 
-// A fresh folder under the system's temporary folder, removed with its files.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
 bool ReadFileBytes(const std::string& path, Bytes* bytes);
 
