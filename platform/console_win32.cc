@@ -1,0 +1,129 @@
+// The terminal on a Windows console. Text for a console is written as
+// UTF-16 (WriteConsoleW), so it shows right under any console code page;
+// text for a file or pipe is written as the UTF-8 bytes it is, line ends as
+// on Linux, so redirected output is the same on both systems.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/wide_text_win32.h"
+
+namespace platform {
+namespace {
+
+volatile LONG g_close_requests = 0;
+LONG g_close_requests_taken = 0;
+
+bool IsConsole(DWORD which) {
+  DWORD mode;
+  HANDLE handle = ::GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+// Colour escapes need a console that reads them; older consoles show them
+// as text, so there the output stays plain.
+bool ConsoleReadsEscapes() {
+  static const bool reads = [] {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode;
+    if (!::GetConsoleMode(out, &mode)) return false;
+    const DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+    return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(out, mode | kVirtualTerminal);
+  }();
+  return reads;
+}
+
+void WriteAll(DWORD which, const std::string& text) {
+  HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  DWORD mode;
+  std::wstring wide;
+  if (::GetConsoleMode(handle, &mode) && Utf8ToWide(text, &wide)) {
+    size_t done = 0;
+    while (done < wide.size()) {
+      DWORD n = 0;
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
+      if (!::WriteConsoleW(handle, wide.data() + done, chunk, &n, nullptr) || n == 0) return;
+      done += n;
+    }
+    return;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 65536));
+    // A closed pipe: the text is dropped, the run goes on.
+    if (!::WriteFile(handle, text.data() + done, chunk, &n, nullptr) || n == 0) return;
+    done += n;
+  }
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // The first request lets the run stop at its next pump and write what
+      // it must; a second one ends the program at once.
+      if (::InterlockedIncrement(&g_close_requests) >= 2) ::ExitProcess(3);
+      if (event == CTRL_CLOSE_EVENT) {
+        // The system ends the process when this returns: give the run the
+        // few seconds Windows allows to stop and write its timetables.
+        ::Sleep(5000);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+bool StdoutIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+bool ColourDisabled() {
+  // A set variable answers its size, 1 or more even when it is empty.
+  bool no_colour = ::GetEnvironmentVariableW(L"NO_COLOR", nullptr, 0) > 0;
+  return no_colour || !ConsoleReadsEscapes();
+}
+
+void WriteStdout(const std::string& text) { WriteAll(STD_OUTPUT_HANDLE, text); }
+void WriteStderr(const std::string& text) { WriteAll(STD_ERROR_HANDLE, text); }
+
+void WaitForEnter() {
+  HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return;
+  DWORD mode;
+  if (::GetConsoleMode(in, &mode)) {
+    wchar_t c;
+    DWORD n;
+    while (::ReadConsoleW(in, &c, 1, &n, nullptr) && n == 1) {
+      if (c == L'\n' || c == L'\r') return;
+    }
+    return;
+  }
+  char c;
+  DWORD n;
+  while (::ReadFile(in, &c, 1, &n, nullptr) && n == 1) {
+    if (c == '\n') return;
+  }
+}
+
+void InstallCloseHandlers() { ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE); }
+
+bool TakeCloseRequest() {
+  LONG requests = ::InterlockedCompareExchange(&g_close_requests, 0, 0);
+  if (requests > g_close_requests_taken) {
+    ++g_close_requests_taken;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform
