@@ -2,10 +2,14 @@
 
 #include "base/cstring.h"
 
-// The program's log display. Print appends a coloured line to the log;
-// SetTitle shows a line of text as the window's title; SetProgress shows a
-// running link's progress. All do nothing before Create and after the
-// window was closed.
+class COutputWindowFrame;
+
+// The program's log display: a terminal, or the program window with its
+// log pane (chosen by the build of each program). Print appends a coloured
+// line to the log; SetTitle shows a line of text as the window's title;
+// SetProgress shows a running link's progress (the window shows it in the
+// title alone). All do nothing before Create and after the window was
+// closed.
 class COutputWindow {
  public:
   COutputWindow();
@@ -13,6 +17,8 @@ class COutputWindow {
   COutputWindow(const COutputWindow&) = delete;
   COutputWindow& operator=(const COutputWindow&) = delete;
 
+  // In a window: creates and shows the program window; false after the
+  // reasons were shown (the caller adds its own message).
   bool Create();
   // `text` is zero-terminated CP932; each colour part is taken modulo 256.
   void Print(const char* text, int red, int green, int blue);
@@ -21,10 +27,12 @@ class COutputWindow {
   void SetProgress(int percent, const char* file, const char* volume);
   // Removes any status line, e.g. when the link has ended.
   void ClearProgress();
-  // Marks the window closed: later calls do nothing.
+  // Closes the window as the user would: later calls do nothing.
   void Close();
 
  private:
   bool created_ = false;
   bool closed_ = false;
+  // The top-level window of the window display, owned; none in a terminal.
+  COutputWindowFrame* frame_ = nullptr;
 };

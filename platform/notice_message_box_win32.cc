@@ -1,0 +1,45 @@
+// Notices of the window program: a modal message box under its caption,
+// with one OK button and no icon, above all other windows and brought to
+// the foreground, without owner. A program started by tests with
+// SONBINDER_TEST_NO_MESSAGE_BOX set writes "caption text" to standard error
+// instead and goes on at once, so that tests that expect no box need no one
+// to dismiss it.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/notice.h"
+#include "platform/text_encoding.h"
+#include "platform/wide_text_win32.h"
+
+namespace platform {
+namespace {
+
+std::wstring Wide(const char* text) {
+  std::wstring wide;
+  if (!Cp932ToWide(text != nullptr ? text : "", &wide)) {
+    // Bytes that are not CP932 are still shown, as \xNN.
+    std::string shown = Cp932ToUtf8ForDisplay(text != nullptr ? text : "");
+    Utf8ToWide(shown, &wide);
+  }
+  return wide;
+}
+
+}  // namespace
+
+void ShowModalNotice(const char* caption, const char* text) {
+  if (::GetEnvironmentVariableW(L"SONBINDER_TEST_NO_MESSAGE_BOX", nullptr, 0) > 0) {
+    std::string line = Cp932ToUtf8ForDisplay(caption != nullptr ? caption : "");
+    line += ' ';
+    line += Cp932ToUtf8ForDisplay(text != nullptr ? text : "");
+    WriteStderr(line + "\n");
+    return;
+  }
+  ::MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(),
+                MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+void WriteDebugOutput(const char* text) { ::OutputDebugStringW(Wide(text).c_str()); }
+
+}  // namespace platform
