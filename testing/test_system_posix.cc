@@ -26,7 +26,9 @@ void RemoveTree(const std::string& path) {
   if (pid > 0) ::waitpid(pid, &status, 0);
 }
 
-FILE* OpenSystemFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+FILE* OpenSystemFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
 bool CreateFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 bool RemovePlainFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

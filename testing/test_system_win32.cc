@@ -120,9 +120,9 @@ bool IsExistingFolder(const std::string& path) {
 }
 
 bool SetModificationTime(const std::string& path, int64_t seconds, int32_t nanoseconds) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   // Seconds from 1601 to 1970 times 10^7, then 100 ns units.
   uint64_t ticks = 116444736000000000ULL + static_cast<uint64_t>(seconds) * 10000000ULL +
