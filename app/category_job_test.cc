@@ -78,7 +78,9 @@ class JobFixture : public testing::Test {
            linker_.Init(script_.GetLinkName(), &window_) &&
            table_.Init(script_.GetLinkKind() == kLinkKindB, script_.GetLinkName());
   }
-  void Folder(const std::string& name) { ASSERT_EQ(mkdir((dir_.path() + name).c_str(), 0777), 0); }
+  void Folder(const std::string& name) {
+    ASSERT_TRUE(test_support::CreateFolder(dir_.path() + name));
+  }
 
   // Runs row `index` and collects what it printed and showed.
   StepResult RunRow(int index, std::string* out, std::string* err) {
@@ -233,8 +235,8 @@ TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::TempFolder case_dir;
-    ASSERT_EQ(chdir(case_dir.path().c_str()), 0);
-    ASSERT_EQ(mkdir("se", 0777), 0);
+    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
+    ASSERT_TRUE(test_support::CreateFolder("se"));
     for (const auto& file : c.files) case_dir.Write("se/" + file.first, file.second);
     case_dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n" + c.row);
     CLinkScript script;
@@ -255,7 +257,7 @@ TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
     EXPECT_EQ(out, Lines(lines));
     EXPECT_EQ(err, c.message.empty() ? "" : Notice(c.message));
   }
-  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
 }
 
 TEST_F(JobFixture, FolderOfSubfoldersOnlyHasNoWavFile) {

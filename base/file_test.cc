@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -75,7 +74,7 @@ TEST(CFileListTest, ListsFilesNotFoldersInFixedOrder) {
   dir.Write("b.wav", "x");
   dir.Write("A.WAV", "x");
   dir.Write("c.txt", "x");
-  ASSERT_EQ(mkdir((dir.path() + "x.wav").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(dir.path() + "x.wav"));
   CFileList list;
   list.List(dir.path().c_str(), "*.wav");
   ASSERT_EQ(list.GetCount(), 2);

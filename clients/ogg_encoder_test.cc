@@ -1,9 +1,6 @@
 #include "clients/ogg_encoder.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -33,14 +30,12 @@ struct ClientRun {
 class OggEncoderTest : public testing::Test {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-    previous_ = cwd;
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    ASSERT_EQ(::mkdir("se", 0777), 0);
-    ASSERT_EQ(::mkdir("se/ogg", 0777), 0);
+    ASSERT_TRUE(test_support::GetWorkingFolder(&previous_));
+    ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
+    ASSERT_TRUE(test_support::CreateFolder("se"));
+    ASSERT_TRUE(test_support::CreateFolder("se/ogg"));
   }
-  void TearDown() override { ASSERT_EQ(::chdir(previous_.c_str()), 0); }
+  void TearDown() override { ASSERT_TRUE(test_support::SetWorkingFolder(previous_)); }
 
   // A 16-bit stereo WAV of `frames` frames whose last-write time is `seconds`
   // after the Unix epoch plus `nanos`.
@@ -64,23 +59,20 @@ class OggEncoderTest : public testing::Test {
   }
 
   void SetTime(const std::string& path, int64_t seconds, long nanos = 0) {
-    struct timespec times[2] = {{static_cast<time_t>(seconds), nanos},
-                                {static_cast<time_t>(seconds), nanos}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    ASSERT_TRUE(test_support::SetModificationTime(path, seconds, static_cast<int32_t>(nanos)))
+        << path;
   }
 
-  static bool Exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-  }
+  static bool Exists(const std::string& path) { return test_support::PathExists(path); }
 
   // Marks every Ogg file so that a rewrite shows.
   void MarkOggs(const std::vector<std::string>& paths) {
     for (const std::string& p : paths) SetTime(p, kMarkSeconds);
   }
   static bool Rewritten(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && st.st_mtim.tv_sec != kMarkSeconds;
+    const uint64_t kMarkFileTime = 116444736000000000ULL + kMarkSeconds * 10000000ULL;
+    uint64_t time = test_support::ModificationFileTime(path);
+    return time != 0 && time != kMarkFileTime;
   }
 
   // Writes the script, then runs the client as the program does: Init, one
@@ -181,7 +173,7 @@ TEST_F(OggEncoderTest, RerunsEncodeOnlyWhatChanged) {
   EXPECT_TRUE(Rewritten(oggs_[1]));
 
   // A deleted Ogg file is encoded again, alone.
-  ASSERT_EQ(::unlink(oggs_[2].c_str()), 0);
+  ASSERT_TRUE(test_support::RemovePlainFile(oggs_[2]));
   MarkOggs({oggs_[0], oggs_[1]});
   RunClient({{"se\\", "ogg", 40}}, files_);
   EXPECT_FALSE(Rewritten(oggs_[0]));
@@ -193,11 +185,11 @@ TEST_F(OggEncoderTest, RerunsEncodeOnlyWhatChanged) {
   ASSERT_EQ(::rename(oggs_[2].c_str(), "se/ogg/SE010.OGG"), 0);
   RunClient({{"se\\", "ogg", 40}}, files_);
   EXPECT_EQ(dir_.Read(oggs_[2]).substr(0, 4), "OggS");
-  ASSERT_EQ(::unlink(oggs_[2].c_str()), 0);
-  ASSERT_EQ(::mkdir(oggs_[2].c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::RemovePlainFile(oggs_[2]));
+  ASSERT_TRUE(test_support::CreateFolder(oggs_[2]));
   ClientRun folder = RunClient({{"se\\", "ogg", 40}}, files_);
   EXPECT_EQ(folder.encoded, (std::vector<bool>{true, true, false}));  // it cannot be replaced
-  ASSERT_EQ(::rmdir(oggs_[2].c_str()), 0);
+  ASSERT_TRUE(test_support::RemoveEmptyFolder(oggs_[2]));
   RunClient({{"se\\", "ogg", 40}}, files_);
 
   // A new ratio re-encodes the whole row.
@@ -273,7 +265,7 @@ TEST_F(OggEncoderTest, TwoRowsOfOneFolderShareOneTimetable) {
 }
 
 TEST_F(OggEncoderTest, WavRowWithoutOggFolderWritesNothing) {
-  ASSERT_EQ(::mkdir("bgm", 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder("bgm"));
   WriteWav("bgm/bgm01.wav", 500, 1700000001);
   ClientRun run = RunClient({{"bgm\\", "wav", 0}}, {});
   EXPECT_TRUE(run.init);
@@ -313,7 +305,7 @@ TEST_F(OggEncoderTest, FailedOggWriteLeavesNoFileAndNoRecord) {
 
   // When the file cannot be put in place (a folder holds its name), nothing
   // is recorded and no partial file stays behind.
-  ASSERT_EQ(::mkdir("se/ogg/se001.ogg", 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder("se/ogg/se001.ogg"));
   ClientRun blocked = RunClient({{"se\\", "ogg", 40}}, {"se001.wav"});
   EXPECT_EQ(blocked.encoded, (std::vector<bool>{false}));
   EXPECT_FALSE(Exists("se/ogg/se001.ogg.tmp"));

@@ -34,15 +34,22 @@ function(sonbinder_own_folder target)
   target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
-# sonbinder_test(NAME sources... LIBS libraries...)
+# sonbinder_test(NAME SOURCES sources... [POSIX_SOURCES ...] [WIN32_SOURCES ...]
+#                LIBS libraries...)
 # One GoogleTest executable, placed in bin/ beside the components so that
-# tests load them exactly as the program does.
+# tests load them exactly as the program does. POSIX_SOURCES (the
+# *_posix_test.cc files) are built only on POSIX, WIN32_SOURCES only on
+# Windows.
 function(sonbinder_test name)
   if(NOT SONBINDER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;POSIX_SOURCES;WIN32_SOURCES" ${ARGN})
+  if(WIN32)
+    add_executable(${name} ${ARG_SOURCES} ${ARG_WIN32_SOURCES})
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${ARG_POSIX_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   sonbinder_own_folder(${name})
   # A test that hangs fails after five minutes instead of stalling the run.

@@ -19,11 +19,23 @@ FILE* OpenSystemFile(const std::string& path, const char* mode);
 bool CreateFolder(const std::string& path);
 bool RemoveEmptyFolder(const std::string& path);
 bool RemovePlainFile(const std::string& path);
+// Cuts or extends the file to `size` bytes.
+bool ResizeFile(const std::string& path, uint64_t size);
 bool PathExists(const std::string& path);
 bool IsExistingFolder(const std::string& path);
 // Sets the last modification time: seconds since 1970 and nanoseconds (on
 // Windows rounded down to the file system's 100 ns).
 bool SetModificationTime(const std::string& path, int64_t seconds, int32_t nanoseconds);
+// The last modification time as a Windows file time (100 ns units since
+// 1601-01-01 UTC), as the program reads it; 0 when `path` is missing.
+uint64_t ModificationFileTime(const std::string& path);
+
+// The entries of `folder` (without "." and ".."), unsorted.
+struct FolderEntry {
+  std::string name;
+  bool is_folder;
+};
+std::vector<FolderEntry> ListEntries(const std::string& folder);
 
 bool GetWorkingFolder(std::string* folder);
 bool SetWorkingFolder(const std::string& folder);

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -33,6 +34,10 @@ bool CreateFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) 
 bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 bool RemovePlainFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool ResizeFile(const std::string& path, uint64_t size) {
+  return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
+
 bool PathExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -49,6 +54,27 @@ bool SetModificationTime(const std::string& path, int64_t seconds, int32_t nanos
   times[0].tv_nsec = nanoseconds;
   times[1] = times[0];
   return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+uint64_t ModificationFileTime(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  const uint64_t kUnixEpoch = 116444736000000000ULL;  // 1970-01-01 in 100 ns since 1601
+  return kUnixEpoch + static_cast<uint64_t>(st.st_mtim.tv_sec) * 10000000ULL +
+         static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+}
+
+std::vector<FolderEntry> ListEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return entries;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back({name, IsExistingFolder(folder + "/" + name)});
+  }
+  ::closedir(dir);
+  return entries;
 }
 
 bool GetWorkingFolder(std::string* folder) {

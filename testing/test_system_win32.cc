@@ -110,6 +110,17 @@ bool RemoveEmptyFolder(const std::string& path) {
 
 bool RemovePlainFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
 
+bool ResizeFile(const std::string& path, uint64_t size) {
+  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(size);
+  bool ok = ::SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+  ::CloseHandle(file);
+  return ok;
+}
+
 bool PathExists(const std::string& path) {
   return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -131,6 +142,29 @@ bool SetModificationTime(const std::string& path, int64_t seconds, int32_t nanos
   bool ok = ::SetFileTime(file, nullptr, nullptr, &time) != 0;
   ::CloseHandle(file);
   return ok;
+}
+
+uint64_t ModificationFileTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+std::vector<FolderEntry> ListEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  std::wstring wide = WithBackslashes(Wide(folder));
+  if (!wide.empty() && wide.back() != L'\\') wide += L'\\';
+  WIN32_FIND_DATAW found;
+  HANDLE scan = ::FindFirstFileW((wide + L"*").c_str(), &found);
+  if (scan == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back({Utf8(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (::FindNextFileW(scan, &found));
+  ::FindClose(scan);
+  return entries;
 }
 
 bool GetWorkingFolder(std::string* folder) {
