@@ -12,7 +12,7 @@ namespace test_support {
 
 // A fresh, empty folder for one test, ending in '/'; empty on failure.
 std::string MakeTemporaryFolder();
-// Removes `path` with everything in it.
+// Removes the file or folder `path`, a folder with everything in it.
 void RemoveTree(const std::string& path);
 
 FILE* OpenSystemFile(const std::string& path, const char* mode);

@@ -77,6 +77,13 @@ void RemoveTree(const std::string& path) {
   std::wstring folder = WithBackslashes(Wide(path));
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   if (folder.empty()) return;
+  DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(folder.c_str());
+    return;
+  }
   WIN32_FIND_DATAW found;
   HANDLE scan = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (scan != INVALID_HANDLE_VALUE) {
