@@ -1,38 +1,7 @@
-#include "app/category_job.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <csignal>
-#include <string>
-#include <vector>
-
-#include "app/link_script.h"
-#include "audio/wave_builder.h"
-#include "base/test_support.h"
-#include "platform/text_encoding.h"
+// The tests of every system; POSIX-only ones are in category_job_posix_test.cc.
+#include "app/category_job_test_fixture.h"
 
 namespace {
-
-using namespace wave_builder;
-using test_support::Notice;
-
-const Format kMono8_22k{1, 1, 22050, 8};
-const Format kStereo16{1, 2, 44100, 16};
-const Loop kLoop{100, 900, 3};
-
-std::string Wave(const Format& f, bool looped = false) {
-  return PcmWave(f, Synthesize(f, 2205, 440, 0.2), looped ? &kLoop : nullptr);
-}
-
-// The log lines as standard output shows them.
-std::string Lines(const std::vector<std::string>& cp932_lines) {
-  std::string out;
-  for (const std::string& line : cp932_lines) out += platform::Cp932ToUtf8ForDisplay(line) + "\n";
-  return out;
-}
 
 TEST(CCategoryJobTest, LinkNumberIsTheFirstRunOfDigits) {
   struct Case {
@@ -63,42 +32,6 @@ TEST(CCategoryJobTest, LinkNumberIsTheFirstRunOfDigits) {
     EXPECT_EQ(CCategoryJob::GetLinkNumber(CString(c.name.c_str())), c.number) << c.name;
   }
 }
-
-// A run's objects in a fresh folder that is the current one.
-class JobFixture : public testing::Test {
- protected:
-  void SetUp() override { window_.Create(); }
-
-  // Reads `rows` after the header of a link named `link_name` and prepares
-  // the three clients as a run does.
-  bool Prepare(const std::string& link_name, const std::string& rows) {
-    dir_.Write("Dir.hed", "\"#SonBinder\" \"" + link_name + "\"\r\n" + rows);
-    return script_.Load("Dir.hed") && encoder_.Init(script_) &&
-           linker_.Init(script_.GetLinkName(), &window_) &&
-           table_.Init(script_.GetLinkKind() == kLinkKindB, script_.GetLinkName());
-  }
-  void Folder(const std::string& name) { ASSERT_EQ(mkdir((dir_.path() + name).c_str(), 0777), 0); }
-
-  // Runs row `index` and collects what it printed and showed.
-  StepResult RunRow(int index, std::string* out, std::string* err) {
-    CCategoryJob job(linker_, encoder_, table_, *script_.GetEntry(index), window_,
-                     script_.GetLinkKind());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    StepResult result = job.Run();
-    *out = testing::internal::GetCapturedStdout();
-    *err = testing::internal::GetCapturedStderr();
-    return result;
-  }
-
-  test_support::TempFolder dir_;
-  test_support::ScopedCurrentFolder current_{dir_.path()};
-  COutputWindow window_;
-  CLinkScript script_;
-  COggEncoder encoder_;
-  CArchiveLinker linker_;
-  CTableWriter table_;
-};
 
 TEST_F(JobFixture, CheckSourceHoldsTheRulesOfEachKind) {
   ASSERT_TRUE(Prepare("seWA.QPK", ""));
@@ -232,8 +165,8 @@ TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::TempFolder case_dir;
-    ASSERT_EQ(chdir(case_dir.path().c_str()), 0);
-    ASSERT_EQ(mkdir("se", 0777), 0);
+    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
+    ASSERT_TRUE(test_support::CreateFolder("se"));
     for (const auto& file : c.files) case_dir.Write("se/" + file.first, file.second);
     case_dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n" + c.row);
     CLinkScript script;
@@ -254,7 +187,7 @@ TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
     EXPECT_EQ(out, Lines(lines));
     EXPECT_EQ(err, c.message.empty() ? "" : Notice(c.message));
   }
-  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
 }
 
 TEST_F(JobFixture, FolderOfSubfoldersOnlyHasNoWavFile) {
@@ -265,20 +198,6 @@ TEST_F(JobFixture, FolderOfSubfoldersOnlyHasNoWavFile) {
   EXPECT_EQ(RunRow(0, &out, &err), StepResult::kFailed);
   EXPECT_EQ(out, Lines({"*** se\\実行開始 ***", "[se\\]にwavファイルがありません"}));
   EXPECT_EQ(err, "");
-}
-
-TEST_F(JobFixture, ClosedWindowIsToldApartFromAnError) {
-  ASSERT_TRUE(Prepare("seWA.QPK", "\"a\", 1, \"se\\\", \"wav\", 0, 0\r\n"));
-  Folder("se");
-  dir_.Write("se/se001.wav", Wave(kStereo16));
-  dir_.Write("se/se002.wav", Wave(kStereo16));
-  // The close request is taken at the job's first pump, before any file.
-  std::raise(SIGINT);
-  std::string out, err;
-  EXPECT_EQ(RunRow(0, &out, &err), StepResult::kClosed);
-  EXPECT_EQ(out, Lines({"*** se\\実行開始 ***"}));
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(linker_.GetLinkCount(), 0);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
 #include "base/file_list.h"
 #include "base/file_reader.h"
 #include "base/memory_file.h"
-#include "base/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ TEST(CFileListTest, ListsFilesNotFoldersInFixedOrder) {
   dir.Write("b.wav", "x");
   dir.Write("A.WAV", "x");
   dir.Write("c.txt", "x");
-  ASSERT_EQ(mkdir((dir.path() + "x.wav").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(dir.path() + "x.wav"));
   CFileList list;
   list.List(dir.path().c_str(), "*.wav");
   ASSERT_EQ(list.GetCount(), 2);

@@ -1,135 +1,7 @@
-#include "clients/ogg_encoder.h"
-
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "app/link_script.h"
-#include "base/test_support.h"
+// The tests of every system; POSIX-only ones are in ogg_encoder_posix_test.cc.
+#include "clients/ogg_encoder_test_fixture.h"
 
 namespace {
-
-constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
-constexpr int64_t kMarkSeconds = 1000000000;  // an Ogg file not rewritten keeps this time
-
-struct Row {
-  std::string folder;  // as written in the script, with a trailing backslash
-  std::string storage;
-  int ratio;
-};
-
-// What one run of the client did: Init's answer and Encode's answer per file.
-struct ClientRun {
-  bool init = false;
-  std::vector<bool> encoded;
-  std::string shown;  // everything ErrorBox showed
-};
-
-class OggEncoderTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-    previous_ = cwd;
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    ASSERT_EQ(::mkdir("se", 0777), 0);
-    ASSERT_EQ(::mkdir("se/ogg", 0777), 0);
-  }
-  void TearDown() override { ASSERT_EQ(::chdir(previous_.c_str()), 0); }
-
-  // A 16-bit stereo WAV of `frames` frames whose last-write time is `seconds`
-  // after the Unix epoch plus `nanos`.
-  void WriteWav(const std::string& path, uint32_t frames, int64_t seconds, long nanos = 0) {
-    std::string data;
-    for (uint32_t i = 0; i < frames * 2; ++i) {
-      int16_t s = static_cast<int16_t>((i * 7919u) % 20000u) - 10000;
-      data.push_back(static_cast<char>(s & 0xFF));
-      data.push_back(static_cast<char>((s >> 8) & 0xFF));
-    }
-    auto le32 = [](uint32_t v) {
-      return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                         static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-    };
-    std::string fmt = std::string("\x01\x00\x02\x00", 4) + le32(44100) + le32(44100 * 4) +
-                      std::string("\x04\x00\x10\x00", 4);
-    std::string body =
-        "WAVEfmt " + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(data.size())) + data;
-    dir_.Write(path, "RIFF" + le32(static_cast<uint32_t>(body.size())) + body);
-    SetTime(path, seconds, nanos);
-  }
-
-  void SetTime(const std::string& path, int64_t seconds, long nanos = 0) {
-    struct timespec times[2] = {{static_cast<time_t>(seconds), nanos},
-                                {static_cast<time_t>(seconds), nanos}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-  }
-
-  static bool Exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-  }
-
-  // Marks every Ogg file so that a rewrite shows.
-  void MarkOggs(const std::vector<std::string>& paths) {
-    for (const std::string& p : paths) SetTime(p, kMarkSeconds);
-  }
-  static bool Rewritten(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && st.st_mtim.tv_sec != kMarkSeconds;
-  }
-
-  // Writes the script, then runs the client as the program does: Init, one
-  // Encode per file of every "ogg" row, destruction.
-  ClientRun RunClient(const std::vector<Row>& rows, const std::vector<std::string>& files) {
-    std::string script = "\"#SonBinder\" \"SOUNDWA.QPK\"\r\n";
-    for (const Row& r : rows) {
-      script += "\"a\" 1 \"" + r.folder + "\" \"" + r.storage + "\" " + std::to_string(r.ratio) +
-                " 0\r\n";
-    }
-    dir_.Write("Dir.hed", script);
-    ClientRun run;
-    testing::internal::CaptureStderr();
-    {
-      CLinkScript link_script;
-      EXPECT_TRUE(link_script.Load("Dir.hed"));
-      COggEncoder encoder;
-      run.init = encoder.Init(link_script);
-      for (const Row& r : rows) {
-        if (r.storage != "ogg") continue;
-        for (const std::string& f : files) {
-          CString folder(r.folder.c_str());
-          run.encoded.push_back(
-              encoder.Encode(folder, folder + "ogg\\", CString(f.c_str()), r.ratio));
-        }
-      }
-    }
-    run.shown = testing::internal::GetCapturedStderr();
-    return run;
-  }
-
-  std::string Timetable() const { return dir_.Read("se/ogg/timetable.dat"); }
-
-  static std::string Record(const std::string& name, int64_t seconds, long nanos, int32_t ratio) {
-    uint64_t t = static_cast<uint64_t>(kUnixEpochAsFileTime + seconds * 10000000LL + nanos / 100);
-    std::string r = name + std::string(1, '\0');
-    for (uint32_t v :
-         {static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32), static_cast<uint32_t>(ratio)}) {
-      for (int i = 0; i < 4; ++i) r.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    }
-    return r;
-  }
-
-  test_support::TempFolder dir_;
-  std::string previous_;
-  const std::vector<std::string> files_ = {"se002.wav", "se001.wav", "se010.wav"};
-  const std::vector<std::string> oggs_ = {"se/ogg/se002.ogg", "se/ogg/se001.ogg",
-                                          "se/ogg/se010.ogg"};
-};
 
 TEST_F(OggEncoderTest, FirstRunEncodesEveryFileAndRecordsThemSortedByName) {
   WriteWav("se/se002.wav", 3000, 1700000000, 123456700);
@@ -181,7 +53,7 @@ TEST_F(OggEncoderTest, RerunsEncodeOnlyWhatChanged) {
   EXPECT_TRUE(Rewritten(oggs_[1]));
 
   // A deleted Ogg file is encoded again, alone.
-  ASSERT_EQ(::unlink(oggs_[2].c_str()), 0);
+  ASSERT_TRUE(test_support::RemovePlainFile(oggs_[2]));
   MarkOggs({oggs_[0], oggs_[1]});
   RunClient({{"se\\", "ogg", 40}}, files_);
   EXPECT_FALSE(Rewritten(oggs_[0]));
@@ -193,11 +65,11 @@ TEST_F(OggEncoderTest, RerunsEncodeOnlyWhatChanged) {
   ASSERT_EQ(::rename(oggs_[2].c_str(), "se/ogg/SE010.OGG"), 0);
   RunClient({{"se\\", "ogg", 40}}, files_);
   EXPECT_EQ(dir_.Read(oggs_[2]).substr(0, 4), "OggS");
-  ASSERT_EQ(::unlink(oggs_[2].c_str()), 0);
-  ASSERT_EQ(::mkdir(oggs_[2].c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::RemovePlainFile(oggs_[2]));
+  ASSERT_TRUE(test_support::CreateFolder(oggs_[2]));
   ClientRun folder = RunClient({{"se\\", "ogg", 40}}, files_);
   EXPECT_EQ(folder.encoded, (std::vector<bool>{true, true, false}));  // it cannot be replaced
-  ASSERT_EQ(::rmdir(oggs_[2].c_str()), 0);
+  ASSERT_TRUE(test_support::RemoveEmptyFolder(oggs_[2]));
   RunClient({{"se\\", "ogg", 40}}, files_);
 
   // A new ratio re-encodes the whole row.
@@ -273,7 +145,7 @@ TEST_F(OggEncoderTest, TwoRowsOfOneFolderShareOneTimetable) {
 }
 
 TEST_F(OggEncoderTest, WavRowWithoutOggFolderWritesNothing) {
-  ASSERT_EQ(::mkdir("bgm", 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder("bgm"));
   WriteWav("bgm/bgm01.wav", 500, 1700000001);
   ClientRun run = RunClient({{"bgm\\", "wav", 0}}, {});
   EXPECT_TRUE(run.init);
@@ -286,50 +158,15 @@ TEST_F(OggEncoderTest, WavRowWithoutOggFolderWritesNothing) {
   EXPECT_FALSE(Exists("se/ogg/timetable.dat"));
 }
 
-TEST_F(OggEncoderTest, FailedOggWriteLeavesNoFileAndNoRecord) {
+TEST_F(OggEncoderTest, OggFileThatCannotBePutInPlaceLeavesNoFileAndNoRecord) {
   WriteWav("se/se001.wav", 2000, 1700000001);
-  WriteWav("se/se002.wav", 2000, 1700000002);
-  // Writes to the partial file fail halfway: the disk is full.
-  ASSERT_EQ(::symlink("/dev/full", "se/ogg/se001.ogg.tmp"), 0);
-  ClientRun run = RunClient({{"se\\", "ogg", 40}}, {"se001.wav", "se002.wav"});
-  EXPECT_EQ(run.encoded, (std::vector<bool>{false, true}));
-  EXPECT_NE(run.shown.find(test_support::Notice(
-                "CMemoryFile::Save(se\\ogg\\se001.ogg.tmp) ファイルのセーブに失敗しました")),
-            std::string::npos)
-      << run.shown;
-  EXPECT_FALSE(Exists("se/ogg/se001.ogg"));
-  EXPECT_FALSE(Exists("se/ogg/se001.ogg.tmp"));
-  EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se002.wav", 1700000002, 0, 40));
-
-  // A re-encode that fails keeps the complete older file and its record:
-  // the newer WAV is encoded again next time.
-  WriteWav("se/se002.wav", 2500, 1700000099);
-  const std::string older = dir_.Read("se/ogg/se002.ogg");
-  ASSERT_EQ(::symlink("/dev/full", "se/ogg/se002.ogg.tmp"), 0);
-  ClientRun again = RunClient({{"se\\", "ogg", 40}}, {"se002.wav"});
-  EXPECT_EQ(again.encoded, (std::vector<bool>{false}));
-  EXPECT_EQ(dir_.Read("se/ogg/se002.ogg"), older);
-  EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se002.wav", 1700000002, 0, 40));
-
-  // When the file cannot be put in place (a folder holds its name), nothing
-  // is recorded and no partial file stays behind.
-  ASSERT_EQ(::mkdir("se/ogg/se001.ogg", 0777), 0);
+  // A folder holds the Ogg file's name: the encoded file cannot replace it.
+  ASSERT_TRUE(test_support::CreateFolder("se/ogg/se001.ogg"));
   ClientRun blocked = RunClient({{"se\\", "ogg", 40}}, {"se001.wav"});
   EXPECT_EQ(blocked.encoded, (std::vector<bool>{false}));
+  EXPECT_TRUE(test_support::IsExistingFolder("se/ogg/se001.ogg"));
   EXPECT_FALSE(Exists("se/ogg/se001.ogg.tmp"));
   EXPECT_EQ(Timetable().find("se001.wav"), std::string::npos);
-}
-
-TEST_F(OggEncoderTest, FailedTimetableWriteKeepsTheOldFile) {
-  WriteWav("se/se001.wav", 2000, 1700000001);
-  const std::string old_table = std::string(4, '\0') + Record("old.wav", 1, 0, 40);
-  dir_.Write("se/ogg/timetable.dat", old_table);
-  ASSERT_EQ(::symlink("/dev/full", "se/ogg/timetable.dat.tmp"), 0);
-  ClientRun run = RunClient({{"se\\", "ogg", 40}}, {"se001.wav"});
-  EXPECT_EQ(run.encoded, (std::vector<bool>{true}));
-  EXPECT_NE(run.shown.find("timetable.dat.tmp"), std::string::npos);
-  EXPECT_EQ(Timetable(), old_table);
-  EXPECT_FALSE(Exists("se/ogg/timetable.dat.tmp"));
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "clients/table_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "base/test_support.h"
 #include "component_export.h"
 #include "platform/library.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -65,10 +64,7 @@ class TableWriterTest : public ::testing::Test {
  protected:
   // The CP932 path of `name` in the folder (ASCII names only).
   CString Path(const std::string& name) { return CString((folder_.path() + name).c_str()); }
-  bool Exists(const std::string& name) {
-    struct stat st;
-    return stat((folder_.path() + name).c_str(), &st) == 0;
-  }
+  bool Exists(const std::string& name) { return test_support::PathExists(folder_.path() + name); }
 
   TempFolder folder_;
 };
@@ -100,7 +96,7 @@ TEST_F(TableWriterTest, KindWCompilesTheTableAndDeletesTheText) {
 TEST_F(TableWriterTest, KindWTextReadsLineByLineAndStaysWhenTheCompileFails) {
   // The ".wai" name is taken by a folder: the compile fails after the text
   // was written, and the text stays for the user.
-  ASSERT_EQ(mkdir((folder_.path() + "seWA.wai").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(folder_.path() + "seWA.wai"));
   testing::internal::CaptureStderr();
   {
     CTableWriter writer;
@@ -237,7 +233,7 @@ TEST_F(TableWriterTest, FailedSaveIsReportedForBothKinds) {
 }
 
 TEST_F(TableWriterTest, TableNameInAShiftJisFolder) {
-  ASSERT_EQ(mkdir((folder_.path() + "\xE8\xA1\xA8").c_str(), 0777), 0);  // 表: 95 5C
+  ASSERT_TRUE(test_support::CreateFolder(folder_.path() + "\xE8\xA1\xA8"));  // 表: 95 5C
   {
     CTableWriter writer;
     ASSERT_TRUE(writer.Init(false, CString((folder_.path() + "\x95\x5C\\seWA.QPK").c_str())));

@@ -2,6 +2,7 @@
 #   cmake -DOBJDUMP=... -DFILE=... -DMODE=exports|imports -DALLOWED="a;b" -P check_pe_tables.cmake
 # exports: the named exports must be exactly ALLOWED.
 # imports: every imported DLL must be in ALLOWED (compared without case).
+cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p failed on ${FILE}")

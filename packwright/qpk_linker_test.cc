@@ -1,16 +1,15 @@
 // The linker as the program meets it: loaded from bin/Packwright.so and
 // reached through its export and its table of operations only.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
 
 #include "archive_linker_interface.h"
-#include "base/test_support.h"
 #include "component_export.h"
 #include "platform/library.h"
 #include "platform/threads.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -46,17 +45,15 @@ class QpkLinkerTest : public ::testing::Test {
     ASSERT_NE(create_, nullptr);
     linker_ = static_cast<IArchiveLinker*>(create_(&kArchiveLinkerId));
     ASSERT_NE(linker_, nullptr);
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-    previous_folder_ = here;
-    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    ASSERT_TRUE(test_support::GetWorkingFolder(&previous_folder_));
+    ASSERT_TRUE(test_support::SetWorkingFolder(folder_.path()));
   }
   void TearDown() override {
     if (linker_ != nullptr) {
       EXPECT_EQ(linker_->Release(), 0);
     }
     platform::CloseComponentLibrary(library_);
-    ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
+    ASSERT_TRUE(test_support::SetWorkingFolder(previous_folder_));
   }
 
   // Registers `count` sources "f<link>.wav" of 100 bytes in `volume`.

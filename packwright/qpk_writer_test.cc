@@ -1,136 +1,10 @@
-#include "packwright/qpk_writer.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "archive_linker_interface.h"
-#include "base/test_support.h"
+// The tests of every system; POSIX-only ones are in qpk_writer_posix_test.cc.
+#include "packwright/qpk_writer_test_fixture.h"
 
 namespace {
 
-// 2020-01-01 00:00:00.5 UTC as a Windows file time, in its two halves.
-constexpr time_t kSourceSeconds = 1577836800;
-constexpr long kSourceNanoseconds = 500000000;
-constexpr uint32_t kSourceTimeLow = 0x69514B40;
-constexpr uint32_t kSourceTimeHigh = 0x01D5C036;
-
-std::string Le32(uint32_t v) {
-  return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                     static_cast<char>(v >> 24)};
-}
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int b : bytes) out += static_cast<char>(b);
-  return out;
-}
-// `size` bytes that differ from file to file and from zero fill.
-std::string Content(size_t size, int seed) {
-  std::string out(size, '\0');
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>(1 + (i * 7 + seed) % 251);
-  return out;
-}
-// The 3-byte sector number at byte `at` of `volume`.
-uint32_t SectorAt(const std::string& volume, size_t at) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(volume.data() + at);
-  return p[0] | (p[1] << 8) | (p[2] << 16);
-}
-
-// Records what the writer reports and can cancel or change files at the
-// exact points where the writer asks or tells.
-class RecordingHost : public CQpkWorkerHost {
- public:
-  bool TestCancel() override {
-    bool cancel = cancel_pending;
-    cancel_pending = false;
-    return cancel;
-  }
-  void SetCurrentVolume(const std::string& name) override {
-    volumes.push_back(name);
-    if (on_volume) on_volume(name);
-  }
-  void SetCurrentFile(const std::string& path) override {
-    files.push_back(path);
-    if (path == cancel_while_copying) cancel_pending = true;
-  }
-  void SetProgress(int32_t percent) override { progress.push_back(percent); }
-
-  bool cancel_pending = false;
-  // The cancel arrives while this file is being copied.
-  std::string cancel_while_copying;
-  // Runs after the tables are built, just before a volume file is created.
-  std::function<void(const std::string&)> on_volume;
-  std::vector<std::string> volumes;
-  std::vector<std::string> files;
-  std::vector<int32_t> progress;
-};
-
-// Each test works in a fresh current folder, with relative paths as the
-// program uses them.
-class QpkWriterTest : public ::testing::Test {
- protected:
-  // A source at `utf8_path` (relative, or absolute elsewhere), with the
-  // fixed last-write time.
-  void Source(const std::string& utf8_path, const std::string& bytes) {
-    FILE* f = fopen(utf8_path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << utf8_path;
-    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    ASSERT_EQ(fclose(f), 0);
-    struct timespec times[2] = {{kSourceSeconds, kSourceNanoseconds},
-                                {kSourceSeconds, kSourceNanoseconds}};
-    ASSERT_EQ(utimensat(AT_FDCWD, utf8_path.c_str(), times, 0), 0);
-  }
-  void Register(int32_t volume, int32_t link, const std::string& path) {
-    ASSERT_TRUE(registry_.Register(volume, link, path.c_str()));
-  }
-  // Registers `count` one-sector sources "f<link>.wav" in `volume`.
-  void RegisterSmall(int32_t volume, int32_t first_link, int count) {
-    for (int i = 0; i < count; ++i) {
-      std::string name = "f" + std::to_string(first_link + i) + ".wav";
-      Source(name, Content(10, i));
-      Register(volume, first_link + i, name);
-    }
-  }
-  int32_t Link() { return WriteQpkVolumes(registry_, "snd", host_); }
-  std::string Volume(char letter) { return folder_.Read(std::string("snd") + letter + ".qpk"); }
-  // The names in the folder that end in ".qpk", sorted.
-  std::vector<std::string> VolumeFiles() {
-    std::vector<std::string> names;
-    DIR* dir = opendir(".");
-    while (struct dirent* e = readdir(dir)) {
-      std::string name = e->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".qpk") == 0) names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  test_support::TempFolder folder_;
-  test_support::ScopedCurrentFolder current_{folder_.path()};
-  CQpkRegistry registry_;
-  RecordingHost host_;
-};
-
-// An entry header as the format lays it out, for a name of up to 15 bytes.
-std::string Header32(uint32_t data_size, const std::string& name) {
-  std::string h = Le32(32) + Le32(data_size) + Le32(kSourceTimeLow) + Le32(kSourceTimeHigh) + name;
-  h.resize(32, '\0');
-  return h;
-}
-
 TEST_F(QpkWriterTest, WorkedExampleVolumeThreeIsExactAndAlone) {
-  ASSERT_EQ(mkdir("se", 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder("se"));
   const std::string a = Content(1000, 1);
   const std::string bb = Content(256, 2);
   Source("se/a.wav", a);
@@ -318,13 +192,18 @@ TEST_F(QpkWriterTest, SourceChangedAfterExaminationIsCaught) {
     // Bytes of b.wav that may have been copied before the change was seen.
     size_t copied_at_most;
   } cases[] = {
-      {"shrinks", [] { ASSERT_EQ(truncate("b.wav", 99), 0); }, 99},
-      {"vanishes", [] { ASSERT_EQ(unlink("b.wav"), 0); }, 0},
-      {"becomes a folder", [] { unlink("b.wav"), mkdir("b.wav", 0777); }, 0},
+      {"shrinks", [] { ASSERT_TRUE(test_support::ResizeFile("b.wav", 99)); }, 99},
+      {"vanishes", [] { ASSERT_TRUE(test_support::RemovePlainFile("b.wav")); }, 0},
+      {"becomes a folder",
+       [] {
+         ASSERT_TRUE(test_support::RemovePlainFile("b.wav"));
+         ASSERT_TRUE(test_support::CreateFolder("b.wav"));
+       },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rmdir("b.wav");
+    test_support::RemoveEmptyFolder("b.wav");
     registry_ = CQpkRegistry();
     host_ = RecordingHost();
     Source("a.wav", Content(10, 1));
@@ -339,42 +218,6 @@ TEST_F(QpkWriterTest, SourceChangedAfterExaminationIsCaught) {
     EXPECT_LE(size, 256 * 3 + 32u + c.copied_at_most);
     EXPECT_EQ(host_.files, (std::vector<std::string>{"a.wav", "b.wav"}));
   }
-}
-
-// Between file systems that cannot copy into each other, the bytes go
-// through the copy buffer: read whole before anything of them is written.
-TEST_F(QpkWriterTest, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
-  char pattern[] = "/dev/shm/packwright_test_XXXXXX";
-  struct stat shm_stat, here_stat;
-  if (stat("/dev/shm", &shm_stat) != 0 || mkdtemp(pattern) == nullptr) {
-    GTEST_SKIP() << "no /dev/shm";
-  }
-  const std::string other = std::string(pattern) + "/";
-  struct RemoveOnExit {
-    std::string folder;
-    ~RemoveOnExit() { std::system(("rm -rf '" + folder + "'").c_str()); }
-  } remove_on_exit{other};
-  ASSERT_EQ(stat(".", &here_stat), 0);
-  if (shm_stat.st_dev == here_stat.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
-  const std::string a = Content(3000, 1);
-  const std::string b = Content(100, 2);
-  Source(other + "a.wav", a);
-  Source(other + "b.wav", b);
-  Register(1, 1, other + "a.wav");
-  Register(1, 2, other + "b.wav");
-  ASSERT_EQ(Link(), kLinkOk);
-  const std::string volume = Volume('A');
-  ASSERT_EQ(volume.size(), 256 * (2 + 12 + 1) + 16u);
-  const std::string name_a = other + "a.wav";  // no backslash: the whole path
-  EXPECT_EQ(volume.substr(512 + 16, name_a.size() + 1), name_a + '\0');
-  const size_t header = 16 + (name_a.size() + 1 + 15) / 16 * 16;
-  EXPECT_EQ(volume.substr(512 + header, a.size()), a);
-
-  host_.on_volume = [&](const std::string&) {
-    ASSERT_EQ(truncate((other + "b.wav").c_str(), 99), 0);
-  };
-  EXPECT_EQ(Link(), kLinkFileError);
-  EXPECT_EQ(Volume('A').size(), 256 * 2 + 12 * 256 + header);  // nothing of b.wav's data
 }
 
 TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
@@ -392,29 +235,10 @@ TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
 TEST_F(QpkWriterTest, FolderInPlaceOfAVolumeFailsThatVolumeOnly) {
   RegisterSmall(1, 1, 1);
   RegisterSmall(2, 2, 1);
-  ASSERT_EQ(mkdir("sndB.qpk", 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder("sndB.qpk"));
   EXPECT_EQ(Link(), kLinkFileError);
   EXPECT_EQ(Volume('A').size(), 256 * 3 + 16u);  // the volume before is whole
   EXPECT_EQ(host_.volumes, (std::vector<std::string>{"sndA.qpk", "sndB.qpk"}));
-}
-
-TEST_F(QpkWriterTest, FullDiskFailsWithFileError) {
-  Source("big.wav", Content(20000, 1));
-  Register(1, 1, "big.wav");
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The disk is "full" after 4096 bytes: writes beyond fail with EFBIG.
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(Link());
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kLinkFileError);
-  EXPECT_EQ(Volume('A').size(), 4096u);
 }
 
 TEST_F(QpkWriterTest, CancelLetsTheCurrentFileFinishThenStops) {
@@ -445,21 +269,17 @@ TEST_F(QpkWriterTest, CancelIsTestedAlsoBeforeVolumesWithoutEntries) {
 
 TEST_F(QpkWriterTest, OversizedSourcesAndVolumesFailBeforeAnyWrite) {
   // Sparse files: only their sizes are looked at before the failure.
-  const off_t kGiB = 1LL << 30;
-  int fd = open("huge.wav", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, 4 * kGiB), 0);  // one byte beyond 32 bits
-  close(fd);
+  const uint64_t kGiB = 1ULL << 30;
+  folder_.Write("huge.wav", "");
+  ASSERT_TRUE(test_support::ResizeFile("huge.wav", 4 * kGiB));  // one byte beyond 32 bits
   Register(1, 1, "huge.wav");
   EXPECT_EQ(Link(), kLinkFileError);
   EXPECT_EQ(host_.files, std::vector<std::string>{"huge.wav"});
 
   // Two sources below 4 GiB each, together beyond 24-bit sector numbers.
   registry_ = CQpkRegistry();
-  fd = open("half.wav", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, 2 * kGiB + 1), 0);
-  close(fd);
+  folder_.Write("half.wav", "");
+  ASSERT_TRUE(test_support::ResizeFile("half.wav", 2 * kGiB + 1));
   Register(1, 1, "half.wav");
   Register(1, 2, "half.wav");
   EXPECT_EQ(Link(), kLinkFileError);

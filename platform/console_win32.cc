@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 volatile LONG g_close_requests = 0;
+int g_forced_exit_code = 3;
 LONG g_close_requests_taken = 0;
 
 bool IsConsole(DWORD which) {
@@ -69,7 +70,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_SHUTDOWN_EVENT:
       // The first request lets the run stop at its next pump and write what
       // it must; a second one ends the program at once.
-      if (::InterlockedIncrement(&g_close_requests) >= 2) ::ExitProcess(3);
+      if (::InterlockedIncrement(&g_close_requests) >= 2) ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
       if (event == CTRL_CLOSE_EVENT) {
         // The system ends the process when this returns: give the run the
         // few seconds Windows allows to stop and write its timetables.
@@ -115,7 +116,10 @@ void WaitForEnter() {
   }
 }
 
-void InstallCloseHandlers() { ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE); }
+void InstallCloseHandlers(int forced_exit_code) {
+  g_forced_exit_code = forced_exit_code;
+  ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+}
 
 bool TakeCloseRequest() {
   LONG requests = ::InterlockedCompareExchange(&g_close_requests, 0, 0);

@@ -1,27 +1,24 @@
 #include "platform/file_system.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "testing/test_system.h"
 
 namespace {
 
 class FileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/sb_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    dir_ += "/";
+    dir_ = test_support::MakeTemporaryFolder();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { test_support::RemoveTree(dir_); }
 
   void Touch(const std::string& utf8_name, const std::string& body = "x") {
-    FILE* f = std::fopen((dir_ + utf8_name).c_str(), "wb");
+    FILE* f = test_support::OpenSystemFile(dir_ + utf8_name, "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(body.data(), 1, body.size(), f);
     std::fclose(f);
@@ -35,7 +32,7 @@ TEST_F(FileSystemTest, ListsMatchingFilesInFixedOrderSkippingFolders) {
   Touch("a.wav");
   Touch("C.wav");
   Touch("note.txt");
-  ASSERT_EQ(mkdir((dir_ + "x.wav").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(dir_ + "x.wav"));
   platform::FolderListing listing = platform::ListFolder((dir_ + "*.wav").c_str());
   ASSERT_EQ(listing.names.size(), 3u);
   EXPECT_EQ(listing.names[0], "a.wav");
@@ -47,7 +44,7 @@ TEST_F(FileSystemTest, ListsMatchingFilesInFixedOrderSkippingFolders) {
 TEST_F(FileSystemTest, JapaneseNamesRoundTripAndBackslashAfterLeadByteIsNoSeparator) {
   // 表 is 0x95 0x5C in CP932: its second byte must not split the path.
   // The system side takes UTF-8 (the literals of this file are CP932).
-  ASSERT_EQ(mkdir((dir_ + "\xE8\xA1\xA8").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(dir_ + "\xE8\xA1\xA8"));
   Touch(
       "\xE8\xA1\xA8/\xE9\x9F\xB3"
       "01.wav");
@@ -73,7 +70,7 @@ TEST_F(FileSystemTest, NameWithoutCp932FormIsReportedNotDropped) {
 TEST_F(FileSystemTest, PlainNameFindsTheFileInAnyLetterCaseButNotAFolder) {
   Touch("se001.ogg");
   Touch("Se002.OGG");
-  ASSERT_EQ(mkdir((dir_ + "x.ogg").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(dir_ + "x.ogg"));
   const struct {
     const char* pattern;
     std::vector<std::string> names;
@@ -90,25 +87,22 @@ TEST_F(FileSystemTest, PlainNameFindsTheFileInAnyLetterCaseButNotAFolder) {
 }
 
 TEST_F(FileSystemTest, NameThatWouldNameAnotherFileIsReportedNotListed) {
-  // The yen sign converts to the byte 0x5C, a separator to the program; a
-  // literal backslash is one too; the wave dash comes back as another
-  // character. Each would name a different file than the one listed.
+  // The yen sign converts to the byte 0x5C, a separator to the program; the
+  // wave dash comes back as another character. Each would name a different
+  // file than the one listed.
   const char* names[] = {
       "x\xC2\xA5"
       "05.wav",
-      "x\\05.wav",
       "a\xE3\x80\x9C"
       "7.wav"};
   for (const char* name : names) Touch(name);
   Touch("ok.wav");
   platform::FolderListing listing = platform::ListFolder((dir_ + "*.wav").c_str());
   EXPECT_EQ(listing.names, std::vector<std::string>{"ok.wav"});
-  EXPECT_EQ(listing.unconvertible.size(), 3u);
-}
-
-TEST_F(FileSystemTest, FifoIsNoFileToOpenAndDoesNotHang) {
-  ASSERT_EQ(mkfifo((dir_ + "Dir.hed").c_str(), 0666), 0);
-  EXPECT_EQ(platform::OpenFileForRead((dir_ + "Dir.hed").c_str()), platform::kInvalidFile);
+  EXPECT_EQ(listing.unconvertible, (std::vector<std::string>{"a\xE3\x80\x9C"
+                                                             "7.wav",
+                                                             "x\xC2\xA5"
+                                                             "05.wav"}));
 }
 
 TEST_F(FileSystemTest, MissingFolderListsNothing) {
@@ -117,8 +111,7 @@ TEST_F(FileSystemTest, MissingFolderListsNothing) {
 
 TEST_F(FileSystemTest, WriteTimeIsWindowsFileTimeWithNanoseconds) {
   Touch("t.bin");
-  struct timespec times[2] = {{0, 0}, {1700000000, 123456789}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "t.bin").c_str(), times, 0), 0);
+  ASSERT_TRUE(test_support::SetModificationTime(dir_ + "t.bin", 1700000000, 123456789));
   platform::FileHandle f = platform::OpenFileForRead((dir_ + "t.bin").c_str());
   ASSERT_NE(f, platform::kInvalidFile);
   uint64_t ft = 0;

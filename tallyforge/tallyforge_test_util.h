@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "base/test_support.h"
+#include "testing/test_support.h"
 
 // A temporary folder for one test, removed with everything in it. Paths are
 // handed to the system as they are: tests name files in ASCII or UTF-8.
 using test_support::TempFolder;
 
 inline bool WriteBytes(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = test_support::OpenSystemFile(path, "wb");
   if (f == nullptr) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
@@ -22,7 +22,7 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
 
 // The whole file, or "<missing>" when it cannot be opened.
 inline std::string ReadBytes(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = test_support::OpenSystemFile(path, "rb");
   if (f == nullptr) return "<missing>";
   std::string bytes;
   char buffer[4096];
@@ -32,11 +32,7 @@ inline std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
-inline bool Exists(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f != nullptr) std::fclose(f);
-  return f != nullptr;
-}
+inline bool Exists(const std::string& path) { return test_support::PathExists(path); }
 
 // Bytes written as hexadecimal pairs, blanks ignored: "58 49 32 00".
 inline std::string Hex(const char* pairs) {

@@ -17,9 +17,12 @@ class COutputWindow {
   COutputWindow(const COutputWindow&) = delete;
   COutputWindow& operator=(const COutputWindow&) = delete;
 
-  // In a window: creates and shows the program window; false after the
-  // reasons were shown (the caller adds its own message).
-  bool Create();
+  // A second close request while the first is still pending ends the
+  // program at once with `forced_exit_code` (in a terminal; a window closes
+  // at the next pump whatever the number of requests). In a window: creates
+  // and shows the program window; false after the reasons were shown (the
+  // caller adds its own message).
+  bool Create(int forced_exit_code);
   // `text` is zero-terminated CP932; each colour part is taken modulo 256.
   void Print(const char* text, int red, int green, int blue);
   void SetTitle(const char* text);

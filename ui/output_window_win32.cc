@@ -67,7 +67,8 @@ COutputWindow::COutputWindow() = default;
 
 COutputWindow::~COutputWindow() { delete frame_; }
 
-bool COutputWindow::Create() {
+// A window closes at the next pump, however many close requests came.
+bool COutputWindow::Create(int) {
   if (frame_ != nullptr) return created_;
   frame_ = new (std::nothrow) COutputWindowFrame;
   if (frame_ == nullptr) return false;

@@ -3,17 +3,15 @@
 // output, the messages on standard error and every file the run writes,
 // checked byte for byte against the models in expected_output.h. Every run
 // that succeeds is run a second time, which must change nothing.
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "audio/wave_builder.h"
-#include "base/test_support.h"
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
 #include "tests/e2e/expected_output.h"
 
 namespace {
@@ -91,15 +89,12 @@ std::string Basename(const std::string& path) { return path.substr(path.rfind('/
 // Names in `folder` with one of the run's output extensions.
 std::set<std::string> OutputFiles(const std::string& folder) {
   std::set<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return names;
-  while (dirent* e = readdir(dir)) {
-    std::string n = e->d_name;
+  for (const test_support::FolderEntry& e : test_support::ListEntries(folder)) {
+    const std::string& n = e.name;
     for (const char* ext : {".qpk", ".wai", ".bgi", ".txt"}) {
       if (n.size() > 4 && n.compare(n.size() - 4, 4, ext) == 0) names.insert(n);
     }
   }
-  closedir(dir);
   return names;
 }
 
@@ -107,21 +102,15 @@ std::set<std::string> OutputFiles(const std::string& folder) {
 // the state after two runs.
 void Snapshot(const std::string& root, const std::string& rel,
               std::map<std::string, std::pair<std::string, uint64_t>>* out) {
-  DIR* dir = opendir((root + rel).c_str());
-  if (dir == nullptr) return;
-  while (dirent* e = readdir(dir)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
+  for (const test_support::FolderEntry& e : test_support::ListEntries(root + rel)) {
+    const std::string& n = e.name;
     std::string path = root + rel + n;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
+    if (e.is_folder) {
       Snapshot(root, rel + n + "/", out);
     } else {
       (*out)[rel + n] = {test_support::ReadWholeFile(path), e2e::FileTime(path)};
     }
   }
-  closedir(dir);
 }
 
 std::vector<RunCase> Cases() {
@@ -356,10 +345,10 @@ void RunTwice(const RunCase& c, const std::string& sub) {
   test_support::TempFolder dir;
   const std::string root = dir.path() + sub;
   if (!sub.empty()) {
-    ASSERT_EQ(mkdir(root.c_str(), 0777), 0);
+    ASSERT_TRUE(test_support::CreateFolder(root));
   }
   for (const std::string& folder : c.folders) {
-    ASSERT_EQ(mkdir((root + folder).c_str(), 0777), 0) << folder;
+    ASSERT_TRUE(test_support::CreateFolder(root + folder)) << folder;
   }
   for (const Source& s : c.sources) dir.Write(sub + s.path, s.bytes);
   dir.Write(sub + "Dir.hed", "\"#SonBinder\"\r\n\"" + c.link_name + "\"\r\n" + c.rows);
@@ -424,23 +413,21 @@ namespace {
 TEST(WholeRunTest, OnlyAChangedSourceIsEncodedAgain) {
   test_support::TempFolder dir;
   const std::string root = dir.path();
-  ASSERT_EQ(mkdir((root + "se").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(root + "se"));
   dir.Write("se/se001.wav", Wave(kStereo16, nullptr, 1));
   dir.Write("se/se002.wav", Wave(kStereo16, nullptr, 2));
   dir.Write("Dir.hed", "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n");
   ASSERT_EQ(test_support::RunProgram({"Dir.hed"}, root).exit_code, 0);
   // The Ogg files get a known old write time, so that a rewrite shows
   // whatever the file system's time resolution.
-  struct timespec old_times[2] = {{978307200, 0}, {978307200, 0}};
   for (const char* ogg : {"se/ogg/se001.ogg", "se/ogg/se002.ogg"}) {
-    ASSERT_EQ(utimensat(AT_FDCWD, (root + ogg).c_str(), old_times, 0), 0);
+    ASSERT_TRUE(test_support::SetModificationTime(root + ogg, 978307200, 0));
   }
   const uint64_t old_time = e2e::FileTime(root + "se/ogg/se002.ogg");
 
   // An earlier write time of the source counts as a change as much as a
   // later one.
-  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (root + "se/se001.wav").c_str(), times, 0), 0);
+  ASSERT_TRUE(test_support::SetModificationTime(root + "se/se001.wav", 1000000000, 0));
   test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, root);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(e2e::FileTime(root + "se/ogg/se001.ogg"), old_time);

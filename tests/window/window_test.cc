@@ -116,7 +116,7 @@ uint32_t Rgb(int red, int green, int blue) {
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(window_.Create());
+    ASSERT_TRUE(window_.Create(3));
     pane_ = FindPane();
     ASSERT_NE(pane_, nullptr);
     PumpUntilIdle();
@@ -350,7 +350,7 @@ TEST_F(WindowTest, NewLinesBelowTheViewDoNotMoveIt) {
 
 TEST(WindowCloseTest, ClosingQuitsOnceAndLaterPrintsAndTitlesDoNothing) {
   COutputWindow window;
-  ASSERT_TRUE(window.Create());
+  ASSERT_TRUE(window.Create(3));
   window.Print("one", 0, 0, 0);
   window.SetTitle("sonBinder[50:a:b]");
   PumpUntilIdle();

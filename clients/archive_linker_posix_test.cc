@@ -1,0 +1,92 @@
+// What needs POSIX: a signal as the close request, a pseudo-terminal.
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "clients/archive_linker_test_fixture.h"
+
+namespace {
+
+class ArchiveLinkerTestPosix : public ArchiveLinkerTest {};
+
+TEST_F(ArchiveLinkerTestPosix, ClosingTheWindowCancelsTheLink) {
+  CArchiveLinker linker;
+  ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
+  RegisterFiles(linker, 0, 1, 30);
+  ASSERT_EQ(raise(SIGINT), 0);  // the user closes the window
+  LinkOutcome link = CapturedLink(linker);
+  EXPECT_EQ(link.result, StepResult::kClosed);
+  EXPECT_EQ(link.err, "");      // no error shown
+  EXPECT_TRUE(PumpMessages());  // the close request was taken once
+  // The worker has ended: nothing writes the volume any more, and a second
+  // link can run to its end.
+  EXPECT_EQ(CapturedLink(linker).result, StepResult::kDone);
+  EXPECT_EQ(FileSize("sndWA.qpk"), 256 * 32 + 16u);
+}
+
+// In a terminal the title follows the progress while the link runs.
+TEST_F(ArchiveLinkerTestPosix, TitleFollowsTheProgressInATerminal) {
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 0;
+    {
+      COutputWindow window;
+      window.Create(3);
+      CArchiveLinker linker;
+      for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        FILE* f = fopen(name, "wb");
+        fwrite("12345", 1, 5, f);
+        fclose(f);
+      }
+      if (!linker.Init("sndWA.qpk", &window)) {
+        code = 10;
+      } else if (!linker.Register("a.wav", 1, 0) || !linker.Register("b.wav", 2, 0) ||
+                 !linker.Register("c.wav", 3, 1)) {
+        code = 11;
+      } else if (linker.Link() != StepResult::kDone) {
+        code = 12;
+      }
+    }  // the linker and its worker are gone before the child ends
+    _exit(code);
+  }
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(terminal, buffer, sizeof(buffer))) > 0) out.append(buffer, n);
+  close(terminal);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+
+  // Every title the terminal was given: ESC ] 0 ; text BEL.
+  std::vector<int> progress;
+  std::string last;
+  const std::string open = "\x1b]0;";
+  for (size_t at = out.find(open); at != std::string::npos; at = out.find(open, at + 1)) {
+    size_t end = out.find('\x07', at);
+    ASSERT_NE(end, std::string::npos);
+    last = out.substr(at + open.size(), end - at - open.size());
+    ASSERT_EQ(last.compare(0, 10, "sonBinder["), 0) << last;
+    ASSERT_EQ(last.back(), ']') << last;
+    progress.push_back(std::atoi(last.c_str() + 10));
+  }
+  ASSERT_FALSE(progress.empty()) << out;
+  for (size_t i = 0; i < progress.size(); ++i) {
+    EXPECT_TRUE(progress[i] == 0 || progress[i] == 33 || progress[i] == 66 || progress[i] == 100)
+        << progress[i];
+    if (i > 0) {
+      EXPECT_GE(progress[i], progress[i - 1]);
+    }
+  }
+  EXPECT_EQ(last, "sonBinder[100:c.wav:sndWB.qpk]");
+  // The status line is gone at the end.
+  EXPECT_EQ(out.substr(out.size() - 5), "\r\x1b[2K");
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+// Helpers shared by the program's tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/text_encoding.h"
+#include "testing/test_system.h"
+
+namespace test_support {
+
+// What ErrorBox writes to standard error for a CP932 message.
+inline std::string Notice(const std::string& cp932_message) {
+  return "[sonBinder] " + platform::Cp932ToUtf8ForDisplay(cp932_message) + "\n";
+}
+
+// The whole contents of the file at `system_path`; empty when it is missing.
+inline std::string ReadWholeFile(const std::string& system_path) {
+  std::string out;
+  FILE* f = OpenSystemFile(system_path, "rb");
+  if (f == nullptr) return out;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
+// Makes `folder` the current folder for the object's lifetime, so that a
+// test uses relative paths as the program does.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::string& folder) {
+    EXPECT_TRUE(GetWorkingFolder(&previous_));
+    EXPECT_TRUE(SetWorkingFolder(folder)) << folder;
+  }
+  ~ScopedCurrentFolder() { EXPECT_TRUE(SetWorkingFolder(previous_)); }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+// A fresh folder in the system's temporary folder, removed with the object.
+// `path()` ends in '/'.
+class TempFolder {
+ public:
+  TempFolder() : path_(MakeTemporaryFolder()) { EXPECT_FALSE(path_.empty()); }
+  // Removes only a folder this object made.
+  ~TempFolder() { RemoveTree(path_); }
+  const std::string& path() const { return path_; }
+  bool ok() const { return !path_.empty(); }
+  // The folder followed by `name`.
+  std::string Path(const std::string& name) const { return path_ + name; }
+
+  // Writes `bytes` to the file at `relative_utf8` (a system path).
+  void Write(const std::string& relative_utf8, const std::string& bytes) const {
+    FILE* f = OpenSystemFile(path_ + relative_utf8, "wb");
+    ASSERT_NE(f, nullptr) << relative_utf8;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string Read(const std::string& relative_utf8) const {
+    return ReadWholeFile(path_ + relative_utf8);
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace test_support
