@@ -3,16 +3,18 @@
 // "key value..." lines in UTF-8.
 //
 //   window_probe wait-window SECONDS     the program window is shown
-//   window_probe wait-lines SECONDS N    the log pane holds at least N lines
-//                                        (its vertical scroll range reaches N)
-//   window_probe geometry                frame, client area, pane, bars, title
+//   window_probe wait-vbar SECONDS       the log pane shows its vertical bar
+//                                        (the lines outnumber the rows)
+//   window_probe geometry                frame, client area, pane, which bars
+//                                        are shown, title
 //   window_probe scroll v|h REQUEST [N]  sends REQUEST (line-up, line-down,
 //                                        page-up, page-down, thumb-track) N times
-//   window_probe set-position v|h P      moves a bar's thumb to P (no message)
 //   window_probe close                   posts WM_CLOSE to the program window
 //   window_probe wait-box SECONDS        a message box "[sonBinder]" is shown;
 //                                        prints its caption and text
 // Exit code 0 on success, 1 when the wait timed out or a window is missing.
+// A bar's range and position belong to the process of its window (Wine
+// answers them there only): the window's own tests check those.
 #include <windows.h>
 
 #include <cstdio>
@@ -59,19 +61,9 @@ HWND Pane() {
   return frame != nullptr ? ::FindWindowExW(frame, nullptr, kPaneClass, nullptr) : nullptr;
 }
 
-struct Bar {
-  bool shown = false;
-  SCROLLINFO info = {};
-};
-
-Bar ReadBar(HWND pane, int which) {
-  Bar bar;
+bool BarShown(HWND pane, int which) {
   const LONG style = ::GetWindowLongW(pane, GWL_STYLE);
-  bar.shown = (style & (which == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
-  bar.info.cbSize = sizeof(bar.info);
-  bar.info.fMask = SIF_ALL;
-  if (!::GetScrollInfo(pane, which, &bar.info)) bar.info = SCROLLINFO{};
-  return bar;
+  return (style & (which == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
 }
 
 template <typename Ready>
@@ -107,12 +99,8 @@ int Geometry() {
   POINT pane_origin = {0, 0};
   ::ClientToScreen(pane, &pane_origin);
   Print("pane" + Numbers({pane_origin.x, pane_origin.y, pane_client.right, pane_client.bottom}));
-  for (int which : {SB_VERT, SB_HORZ}) {
-    const Bar bar = ReadBar(pane, which);
-    Print(std::string(which == SB_VERT ? "vbar" : "hbar") +
-          Numbers({bar.shown ? 1 : 0, bar.info.nMin, bar.info.nMax,
-                   static_cast<long>(bar.info.nPage), bar.info.nPos}));
-  }
+  Print("vbar" + Numbers({BarShown(pane, SB_VERT) ? 1 : 0}));
+  Print("hbar" + Numbers({BarShown(pane, SB_HORZ) ? 1 : 0}));
   Print("title " + TextOf(frame));
   return 0;
 }
@@ -148,14 +136,11 @@ int main(int argc, char** argv) {
   if (command == "wait-window" && argc == 3) {
     return WaitFor(std::atof(argv[2]), [] { return Pane() != nullptr; }) ? 0 : 1;
   }
-  if (command == "wait-lines" && argc == 4) {
-    const long lines = std::atol(argv[3]);
+  if (command == "wait-vbar" && argc == 3) {
     return WaitFor(std::atof(argv[2]),
-                   [&] {
+                   [] {
                      HWND pane = Pane();
-                     if (pane == nullptr) return false;
-                     const Bar bar = ReadBar(pane, SB_VERT);
-                     return bar.shown && bar.info.nMax >= lines;
+                     return pane != nullptr && BarShown(pane, SB_VERT);
                    })
                ? 0
                : 1;
@@ -168,16 +153,6 @@ int main(int argc, char** argv) {
     const UINT message = argv[2][0] == 'h' ? WM_HSCROLL : WM_VSCROLL;
     const int times = argc == 5 ? std::atoi(argv[4]) : 1;
     for (int i = 0; i < times; ++i) ::SendMessageW(pane, message, MAKEWPARAM(code, 0), 0);
-    return 0;
-  }
-  if (command == "set-position" && argc == 4) {
-    HWND pane = Pane();
-    if (pane == nullptr) return 1;
-    SCROLLINFO info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_POS;
-    info.nPos = std::atoi(argv[3]);
-    ::SetScrollInfo(pane, argv[2][0] == 'h' ? SB_HORZ : SB_VERT, &info, TRUE);
     return 0;
   }
   if (command == "close") {
