@@ -50,6 +50,12 @@ std::string BinFolder();
 // The console program beside the tests: bin/sonbinder, on Windows
 // bin/sonbinder-console.exe.
 std::string ProgramPath();
+// The file name of that program ("sonbinder", "sonbinder-console.exe"), and
+// of the component the program knows as "<base>.dll" ("<base>.so" on POSIX).
+std::string ProgramFileName();
+std::string ComponentFileName(const std::string& base);
+// Copies a plain file; false when it cannot be read or written whole.
+bool CopyPlainFile(const std::string& from, const std::string& to);
 
 // What a run of the program gave.
 struct ProgramRun {

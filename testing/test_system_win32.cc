@@ -201,7 +201,13 @@ std::string BinFolder() {
   return utf8.substr(0, utf8.rfind('/') + 1);
 }
 
-std::string ProgramPath() { return BinFolder() + "sonbinder-console.exe"; }
+std::string ProgramFileName() { return "sonbinder-console.exe"; }
+std::string ProgramPath() { return BinFolder() + ProgramFileName(); }
+std::string ComponentFileName(const std::string& base) { return base + ".dll"; }
+
+bool CopyPlainFile(const std::string& from, const std::string& to) {
+  return ::CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
+}
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd,
                       std::string program) {
