@@ -1,6 +1,6 @@
 #include "base/file_reader.h"
 
-#include "base/little_endian.h"
+#include "little_endian.h"
 
 CFileReader::~CFileReader() {
   handle_.Close();

@@ -35,6 +35,21 @@ bool WriteFile(FileHandle file, const void* buffer, uint32_t size);
 bool RemoveFile(const char* path);
 // Replaces `to` with `from` in one step (both in the same folder).
 bool RenameFile(const char* from, const char* to);
+
+enum class ReplaceResult {
+  kReplaced,     // `path` holds the new contents
+  kNotCreated,   // the temporary file could not be created
+  kWriteFailed,  // a write to the temporary file failed
+  kNotRenamed,   // the complete temporary file could not take `path`'s place
+};
+// Writes `size` bytes as the new contents of `path` without ever leaving a
+// cut-short file under that name: they go to a temporary file in the same
+// folder, which replaces `path` only once complete. On any answer but
+// kReplaced, `path` is as it was (the older file, or none). No temporary
+// file stays behind. `*temporary_path`, when given, names the one used.
+// Throws nothing.
+ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
+                                  std::string* temporary_path = nullptr);
 // True when the folder was made; false when it exists already or cannot be.
 bool MakeFolder(const char* path);
 bool ChangeCurrentFolder(const char* path);
