@@ -16,7 +16,8 @@ using platform::ReplaceResult;
 TEST(ReplaceFileContentsTest, TargetIsWholeOrUntouchedAndNoTemporaryStays) {
   struct Case {
     const char* what;
-    const char* blocker;  // "full": the temporary file is /dev/full; "folder": a folder holds the name
+    const char*
+        blocker;  // "full": the temporary file is /dev/full; "folder": a folder holds the name
     ReplaceResult expected;
   };
   const Case cases[] = {

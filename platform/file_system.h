@@ -53,8 +53,6 @@ ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t s
 // True when the folder was made; false when it exists already or cannot be.
 bool MakeFolder(const char* path);
 bool ChangeCurrentFolder(const char* path);
-// The current folder, in CP932, without a trailing separator.
-bool GetCurrentFolder(std::string* folder);
 bool IsFolder(const char* path);
 
 struct FolderListing {
@@ -62,9 +60,8 @@ struct FolderListing {
   // their CP932 bytes with ASCII letters compared as upper case, so that a
   // listing is the same on every machine.
   std::vector<std::string> names;
-  // Names found in the folder that have no CP932 form, as the system gave
-  // them (UTF-8 on POSIX). Such names are never silently dropped: callers
-  // report them.
+  // Names found in the folder that have no CP932 form, in UTF-8. Such names
+  // are never silently dropped: callers report them.
   std::vector<std::string> unconvertible;
 };
 // Lists the files that match `search_path`: a folder followed by a pattern

@@ -13,8 +13,8 @@ TEST(LinkNameTest, KindIsTheSixthByteFromTheEnd) {
     LinkKind kind;
   };
   const Case cases[] = {
-      {"soundWA.qpk", true, kLinkKindW}, {"musicBA.qpk", true, kLinkKindB},
-      {"WA.qpk", true, kLinkKindW},      {"A.qpk", false, kLinkKindW},
+      {"soundWA.qpk", true, kLinkKindW},  {"musicBA.qpk", true, kLinkKindB},
+      {"WA.qpk", true, kLinkKindW},       {"A.qpk", false, kLinkKindW},
       {"soundXA.qpk", false, kLinkKindW}, {"soundwA.qpk", false, kLinkKindW},
   };
   for (const Case& c : cases) {
