@@ -7,11 +7,11 @@ target_link_libraries(sonbinder_client_linker
 
 # Loads the real bin/Packwright.so, as the program does.
 sonbinder_test(archive_linker_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_test.cc
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_posix_test.cc
   LIBS sonbinder_client_linker sonbinder_ui sonbinder_testing util)
 # The same tests' other half, built into a folder without components.
 sonbinder_test(archive_linker_without_component_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_test.cc
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_posix_test.cc
   LIBS sonbinder_client_linker sonbinder_ui sonbinder_testing)
 if(TARGET archive_linker_test)
   add_dependencies(archive_linker_test Packwright)

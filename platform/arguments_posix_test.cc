@@ -34,9 +34,9 @@ TEST(ArgumentsTest, JoinsUtf8ArgumentsAndConvertsThemOnce) {
     std::string cp932;
     std::string shown;
     SCOPED_TRACE(c.cp932 + c.shown);
-    EXPECT_EQ(platform::ReadArguments(static_cast<int>(argv.size() - 1), argv.data(), &cp932,
-                                      &shown),
-              c.result);
+    EXPECT_EQ(
+        platform::ReadArguments(static_cast<int>(argv.size() - 1), argv.data(), &cp932, &shown),
+        c.result);
     if (c.result == ArgumentsResult::kText) {
       EXPECT_EQ(cp932, c.cp932);
     }

@@ -1,9 +1,9 @@
 // The checks and escapes over the backend's two conversions: they call no
 // system function and are the same on every platform.
+#include "platform/text_encoding.h"
+
 #include <cstdio>
 #include <string>
-
-#include "platform/text_encoding.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,10 @@
-#include "tunepress/wave_image.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "tunepress/test_support.h"
+#include "tunepress/wave_image.h"
 
 namespace tunepress {
 namespace {
