@@ -11,11 +11,13 @@
 
 #include "ogg_encoder_interface.h"
 #include "testing/test_support.h"
+#include "testing/vorbis_support.h"
 #include "tunepress/oggenc_quality.h"
-#include "tunepress/test_support.h"
 
 namespace tunepress_test {
 namespace {
+
+using namespace test_support;
 
 constexpr const char kOggenc[] = "/usr/bin/oggenc";
 

@@ -1,9 +1,9 @@
 // The terminal backend of the output window: log lines go to standard output.
-#include "ui/output_window.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "ui/output_window.h"
 
 namespace {
 
