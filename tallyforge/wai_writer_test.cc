@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "tallyforge/last_message.h"
-#include "tallyforge/tallyforge_test_util.h"
 #include "tallyforge/xxi_compiler.h"
+#include "testing/test_support.h"
+#include "testing/xxi_example.h"
 
 namespace {
+
+using namespace test_support;
 
 class WaiWriterTest : public ::testing::Test {
  protected:
@@ -100,9 +104,11 @@ TEST_F(WaiWriterTest, FailedWriteLeavesNoPartialFile) {
   // The name is taken by a folder: the image is written but cannot be put
   // in place; the folder stays and the temporary file is removed.
   const std::string taken = folder_.Path("t.wai");
-  ASSERT_TRUE(test_support::CreateFolder(taken));
+  ASSERT_EQ(mkdir(taken.c_str(), 0777), 0);
   EXPECT_FALSE(compiler_.WriteWai(taken.c_str()));
-  EXPECT_TRUE(test_support::IsExistingFolder(taken));
+  struct stat st;
+  ASSERT_EQ(stat(taken.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_FALSE(Exists(taken + ".tmp"));
 }
 
@@ -124,7 +130,7 @@ TEST_F(CompileTest, WritesTheWaiBesideTheTextAndKeepsTheText) {
 
 TEST_F(CompileTest, FolderAndFileNamesInShiftJis) {
   // 表 (CP932 95 5C) as a folder: its second byte is a backslash.
-  ASSERT_TRUE(test_support::CreateFolder(folder_.Path("\xE8\xA1\xA8")));
+  ASSERT_EQ(mkdir(folder_.Path("\xE8\xA1\xA8").c_str(), 0777), 0);
   ASSERT_TRUE(WriteBytes(folder_.Path("\xE8\xA1\xA8/\xE9\x9F\xB3.txt"), ExampleText()));
   const std::string cp932 = folder_.Path("\x95\x5C\\\x89\xB9.txt");
   ASSERT_TRUE(compiler_.Compile(cp932.c_str())) << compiler_.GetErrorText();
@@ -155,7 +161,7 @@ TEST_F(CompileTest, RejectedTextWritesNothing) {
 TEST_F(CompileTest, WriteFailureNamesTheOutputPath) {
   const std::string text = folder_.Path("t.txt");
   ASSERT_TRUE(WriteBytes(text, ExampleText()));
-  ASSERT_TRUE(test_support::CreateFolder(folder_.Path("t.wai")));
+  ASSERT_EQ(mkdir(folder_.Path("t.wai").c_str(), 0777), 0);
   EXPECT_FALSE(compiler_.Compile(text.c_str()));
   EXPECT_EQ(std::string(compiler_.GetErrorText()),
             folder_.Path("t.wai") + "\n書き込みに失敗しました");
