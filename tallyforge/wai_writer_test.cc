@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -104,11 +103,9 @@ TEST_F(WaiWriterTest, FailedWriteLeavesNoPartialFile) {
   // The name is taken by a folder: the image is written but cannot be put
   // in place; the folder stays and the temporary file is removed.
   const std::string taken = folder_.Path("t.wai");
-  ASSERT_EQ(mkdir(taken.c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(taken));
   EXPECT_FALSE(compiler_.WriteWai(taken.c_str()));
-  struct stat st;
-  ASSERT_EQ(stat(taken.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_TRUE(test_support::IsExistingFolder(taken));
   EXPECT_FALSE(Exists(taken + ".tmp"));
 }
 
@@ -130,7 +127,7 @@ TEST_F(CompileTest, WritesTheWaiBesideTheTextAndKeepsTheText) {
 
 TEST_F(CompileTest, FolderAndFileNamesInShiftJis) {
   // 表 (CP932 95 5C) as a folder: its second byte is a backslash.
-  ASSERT_EQ(mkdir(folder_.Path("\xE8\xA1\xA8").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(folder_.Path("\xE8\xA1\xA8")));
   ASSERT_TRUE(WriteBytes(folder_.Path("\xE8\xA1\xA8/\xE9\x9F\xB3.txt"), ExampleText()));
   const std::string cp932 = folder_.Path("\x95\x5C\\\x89\xB9.txt");
   ASSERT_TRUE(compiler_.Compile(cp932.c_str())) << compiler_.GetErrorText();
@@ -161,7 +158,7 @@ TEST_F(CompileTest, RejectedTextWritesNothing) {
 TEST_F(CompileTest, WriteFailureNamesTheOutputPath) {
   const std::string text = folder_.Path("t.txt");
   ASSERT_TRUE(WriteBytes(text, ExampleText()));
-  ASSERT_EQ(mkdir(folder_.Path("t.wai").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(folder_.Path("t.wai")));
   EXPECT_FALSE(compiler_.Compile(text.c_str()));
   EXPECT_EQ(std::string(compiler_.GetErrorText()),
             folder_.Path("t.wai") + "\n書き込みに失敗しました");

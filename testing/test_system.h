@@ -44,6 +44,11 @@ bool SetWorkingFolder(const std::string& folder);
 void SetEnv(const std::string& name, const std::string& value);
 void UnsetEnv(const std::string& name);
 
+// A page of memory that any read crashes on, for a test that shows a
+// pointer is never followed; null when none can be made.
+const void* MakeUnreadablePage();
+void ReleaseUnreadablePage(const void* page);
+
 // The folder of the running test executable (bin/, where the program and
 // the components are), ending in '/'.
 std::string BinFolder();

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,18 @@ void SetEnv(const std::string& name, const std::string& value) {
 }
 
 void UnsetEnv(const std::string& name) { ::unsetenv(name.c_str()); }
+
+const void* MakeUnreadablePage() {
+  void* page = ::mmap(nullptr, static_cast<size_t>(::sysconf(_SC_PAGESIZE)), PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return page == MAP_FAILED ? nullptr : page;
+}
+
+void ReleaseUnreadablePage(const void* page) {
+  if (page != nullptr) {
+    ::munmap(const_cast<void*>(page), static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
+  }
+}
 
 std::string BinFolder() {
   char buf[PATH_MAX];

@@ -194,6 +194,14 @@ void SetEnv(const std::string& name, const std::string& value) {
 
 void UnsetEnv(const std::string& name) { ::_wputenv_s(Wide(name).c_str(), L""); }
 
+const void* MakeUnreadablePage() {
+  return ::VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+}
+
+void ReleaseUnreadablePage(const void* page) {
+  if (page != nullptr) ::VirtualFree(const_cast<void*>(page), 0, MEM_RELEASE);
+}
+
 std::string BinFolder() {
   wchar_t path[MAX_PATH + 1];
   DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
