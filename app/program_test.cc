@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/text_encoding.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 
@@ -57,6 +58,27 @@ TEST(ProgramTest, JoinedArgumentsNameAFolderWithSpacesAndJapanese) {
   test_support::ProgramRun run = RunProgram({dir.path() + "my", "\xE8\xA1\xA8/Dir.hed"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, Notice("リンク名が不正です"));
+}
+
+TEST(ProgramTest, QuotedPathAndPathsWithoutCp932Form) {
+  TempFolder dir;
+  ASSERT_TRUE(test_support::CreateFolder(dir.path() + "my \xE8\xA1\xA8"));  // "my 表"
+  dir.Write("my \xE8\xA1\xA8/Dir.hed", "\"#SonBinder\" \"A.QPK\"\r\n");
+  // The quotes around the path are removed, as a Windows shell leaves them.
+  test_support::ProgramRun quoted = RunProgram({"\"" + dir.path() + "my \xE8\xA1\xA8/Dir.hed\""});
+  EXPECT_EQ(quoted.exit_code, 1);
+  EXPECT_EQ(quoted.err, Notice("リンク名が不正です"));
+  // é has no CP932 form, and the yen sign only a look-alike (the byte of a
+  // backslash): neither path can be named in the program's text.
+  for (const char* name : {"\xC3\xA9t\xC3\xA9/Dir.hed",
+                           "x\xC2\xA5"
+                           "05/Dir.hed"}) {
+    test_support::ProgramRun bad = RunProgram({name});
+    EXPECT_EQ(bad.exit_code, 2) << name;
+    EXPECT_EQ(bad.err,
+              Notice("[" + platform::EscapeNonAscii(name) + "]パスをShift_JISに変換できません"))
+        << name;
+  }
 }
 
 TEST(ProgramTest, ComponentsAreLoadedOnlyFromBesideTheProgram) {

@@ -34,14 +34,15 @@ function(sonbinder_own_folder target)
   target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
-# sonbinder_test(NAME SOURCES sources... LIBS libraries...)
+# sonbinder_test(NAME SOURCES sources... LIBS libraries... [LABELS labels...])
 # One GoogleTest executable, placed in bin/ beside the components so that
-# tests load them exactly as the program does.
+# tests load them exactly as the program does. The label "codepage" marks
+# tests that the Windows run repeats under a second system code page.
 function(sonbinder_test name)
   if(NOT SONBINDER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   # Tests that only work on one system say so in their name (_posix_test.cc,
   # _win32_test.cc) and are left out elsewhere; an executable left without
   # tests is not made.
@@ -60,7 +61,8 @@ function(sonbinder_test name)
   sonbinder_own_folder(${name})
   # A test that hangs fails after five minutes instead of stalling the run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "SONBINDER_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "SONBINDER_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300
+               LABELS "${ARG_LABELS}")
 endfunction()
 
 # sonbinder_component(NAME sources... LIBS libraries...)
