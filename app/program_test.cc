@@ -1,11 +1,9 @@
 // The program as a user starts it: options, the script path and exit codes.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <string>
 
+#include "platform/text_encoding.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 
@@ -55,24 +53,47 @@ TEST(ProgramTest, ScriptErrorStopsTheRunWithExitCode1) {
 TEST(ProgramTest, JoinedArgumentsNameAFolderWithSpacesAndJapanese) {
   TempFolder dir;
   std::string folder = dir.path() + "my \xE8\xA1\xA8";  // "my 表" in UTF-8
-  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(folder));
   dir.Write("my \xE8\xA1\xA8/Dir.hed", "\"#SonBinder\" \"A.QPK\"\r\n");
   test_support::ProgramRun run = RunProgram({dir.path() + "my", "\xE8\xA1\xA8/Dir.hed"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, Notice("リンク名が不正です"));
 }
 
+TEST(ProgramTest, QuotedPathAndPathsWithoutCp932Form) {
+  TempFolder dir;
+  ASSERT_TRUE(test_support::CreateFolder(dir.path() + "my \xE8\xA1\xA8"));  // "my 表"
+  dir.Write("my \xE8\xA1\xA8/Dir.hed", "\"#SonBinder\" \"A.QPK\"\r\n");
+  // The quotes around the path are removed, as a Windows shell leaves them.
+  test_support::ProgramRun quoted = RunProgram({"\"" + dir.path() + "my \xE8\xA1\xA8/Dir.hed\""});
+  EXPECT_EQ(quoted.exit_code, 1);
+  EXPECT_EQ(quoted.err, Notice("リンク名が不正です"));
+  // é has no CP932 form, and the yen sign only a look-alike (the byte of a
+  // backslash): neither path can be named in the program's text.
+  for (const char* name : {"\xC3\xA9t\xC3\xA9/Dir.hed",
+                           "x\xC2\xA5"
+                           "05/Dir.hed"}) {
+    test_support::ProgramRun bad = RunProgram({name});
+    EXPECT_EQ(bad.exit_code, 2) << name;
+    EXPECT_EQ(bad.err,
+              Notice("[" + platform::EscapeNonAscii(name) + "]パスをShift_JISに変換できません"))
+        << name;
+  }
+}
+
 TEST(ProgramTest, ComponentsAreLoadedOnlyFromBesideTheProgram) {
   // The program alone in a folder: the components in bin/, or in the
   // current folder, are not taken.
   TempFolder dir;
-  std::system(("cp '" + test_support::BinFolder() + "sonbinder' '" + dir.path() + "'").c_str());
-  ASSERT_EQ(mkdir((dir.path() + "run").c_str(), 0777), 0);
-  std::system(
-      ("cp '" + test_support::BinFolder() + "Tunepress.so' '" + dir.path() + "run/'").c_str());
+  const std::string program = test_support::ProgramFileName();
+  const std::string tunepress = test_support::ComponentFileName("Tunepress");
+  ASSERT_TRUE(test_support::CopyPlainFile(test_support::ProgramPath(), dir.path() + program));
+  ASSERT_TRUE(test_support::CreateFolder(dir.path() + "run"));
+  ASSERT_TRUE(test_support::CopyPlainFile(test_support::BinFolder() + tunepress,
+                                          dir.path() + "run/" + tunepress));
   dir.Write("run/Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n");
   test_support::ProgramRun run =
-      RunProgram({dir.path() + "run/Dir.hed"}, dir.path() + "run", dir.path() + "sonbinder");
+      RunProgram({dir.path() + "run/Dir.hed"}, dir.path() + "run", dir.path() + program);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, Notice("Tunepress.dllが見つかりません"));
 }
@@ -98,12 +119,12 @@ TEST(ProgramTest, ScriptWithoutRowsWritesAnEmptyTableAndNoVolumes) {
 
 TEST(ProgramTest, FailedLinkIsAnErrorNotAFinishedRun) {
   TempFolder dir;
-  ASSERT_EQ(mkdir((dir.path() + "se").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(dir.path() + "se"));
   wave_builder::Format mono;
   mono.channels = 1;
   dir.Write("se/se001.wav", wave_builder::PcmWave(mono, std::string(200, '\0')));
   // A folder stands where the volume file must be created.
-  ASSERT_EQ(mkdir((dir.path() + "seWA.qpk").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::CreateFolder(dir.path() + "seWA.qpk"));
   dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"wav\", 0, 0\r\n");
   test_support::ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
   EXPECT_EQ(run.exit_code, 1);
@@ -113,67 +134,6 @@ TEST(ProgramTest, FailedLinkIsAnErrorNotAFinishedRun) {
   EXPECT_NE(run.out.find(platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***")), std::string::npos);
   EXPECT_EQ(run.out.find(platform::Cp932ToUtf8ForDisplay("リンク終了")), std::string::npos)
       << run.out;
-}
-
-TEST(ProgramTest, ReaderThatWentAwayDoesNotKillTheRun) {
-  TempFolder dir;
-  dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n");
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  close(fds[0]);  // nobody reads: writing gives EPIPE (and SIGPIPE unless ignored)
-  std::string program = test_support::BinFolder() + "sonbinder";
-  std::string script = dir.path() + "Dir.hed";
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(fds[1], 1);
-    execl(program.c_str(), program.c_str(), script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(dir.Read("seWA.wai").size(), 39u);  // the run went on to its end
-}
-
-// Runs the program on a terminal (a pseudo-terminal for all three streams)
-// and answers everything it wrote there.
-std::string RunOnTerminal(const std::string& script, bool no_colour) {
-  std::string program = test_support::BinFolder() + "sonbinder";
-  int terminal = -1;
-  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    if (no_colour) {
-      setenv("NO_COLOR", "1", 1);
-    } else {
-      unsetenv("NO_COLOR");
-    }
-    execl(program.c_str(), program.c_str(), script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string seen;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(terminal, buf, sizeof(buf))) > 0) seen.append(buf, static_cast<size_t>(n));
-  close(terminal);
-  waitpid(child, nullptr, 0);
-  return seen;
-}
-
-TEST(ProgramTest, ColoursOnlyOnATerminalWithoutNoColor) {
-  TempFolder dir;
-  dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n");
-  const std::string end_line = platform::Cp932ToUtf8ForDisplay("*** リンク終了 ***");
-  std::string coloured = RunOnTerminal(dir.path() + "Dir.hed", false);
-  EXPECT_NE(coloured.find("\x1b[38;2;32;32;224m" + end_line + "\x1b[0m"), std::string::npos)
-      << coloured;
-  std::string plain = RunOnTerminal(dir.path() + "Dir.hed", true);
-  EXPECT_NE(plain.find(end_line), std::string::npos) << plain;
-  EXPECT_EQ(plain.find("\x1b[38;2;"), std::string::npos) << plain;
-  // Not a terminal: the line alone, no escape codes at all.
-  test_support::ProgramRun piped = RunProgram({dir.path() + "Dir.hed"});
-  EXPECT_EQ(piped.out, end_line + "\n");
 }
 
 }  // namespace

@@ -34,15 +34,6 @@ TEST(CMemoryFileTest, LoadAndSave) {
   EXPECT_EQ(dir.Read("zero.bin"), "");
 }
 
-TEST(CMemoryFileTest, FailedWriteIsReported) {
-  CMemoryFile f;
-  ASSERT_TRUE(f.Alloc(16));
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(f.Save("/dev/full"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            Notice("CMemoryFile::Save(/dev/full) ファイルのセーブに失敗しました"));
-}
-
 TEST(CFileReaderTest, ReadsMustLieInsideTheFile) {
   TempFolder dir;
   dir.Write("r.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C", 12));

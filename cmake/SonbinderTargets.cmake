@@ -34,39 +34,50 @@ function(sonbinder_own_folder target)
   target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
-# sonbinder_test(NAME SOURCES sources... [POSIX_SOURCES ...] [WIN32_SOURCES ...]
-#                LIBS libraries...)
+# sonbinder_test(NAME SOURCES sources... LIBS libraries... [LABELS labels...])
 # One GoogleTest executable, placed in bin/ beside the components so that
-# tests load them exactly as the program does. POSIX_SOURCES (the
-# *_posix_test.cc files) are built only on POSIX, WIN32_SOURCES only on
-# Windows.
+# tests load them exactly as the program does. The label "codepage" marks
+# tests that the Windows run repeats under a second system code page.
 function(sonbinder_test name)
   if(NOT SONBINDER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;POSIX_SOURCES;WIN32_SOURCES" ${ARGN})
-  if(WIN32)
-    add_executable(${name} ${ARG_SOURCES} ${ARG_WIN32_SOURCES})
-  else()
-    add_executable(${name} ${ARG_SOURCES} ${ARG_POSIX_SOURCES})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  # Tests that only work on one system say so in their name (_posix_test.cc,
+  # _win32_test.cc) and are left out elsewhere; an executable left without
+  # tests is not made.
+  foreach(other posix win32)
+    if(NOT SONBINDER_BACKEND STREQUAL other)
+      list(FILTER ARG_SOURCES EXCLUDE REGEX "_${other}_test\\.cc$")
+    endif()
+  endforeach()
+  set(tests ${ARG_SOURCES})
+  list(FILTER tests INCLUDE REGEX "_test\\.cc$")
+  if(NOT tests)
+    return()
   endif()
+  add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   sonbinder_own_folder(${name})
   # A test that hangs fails after five minutes instead of stalling the run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "SONBINDER_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "SONBINDER_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300
+               LABELS "${ARG_LABELS}")
 endfunction()
 
 # sonbinder_component(NAME sources... LIBS libraries...)
-# A shared library loaded at run time, named NAME.so (NAME.dll on Windows)
-# in bin/.
+# A library loaded at run time from bin/, exporting CreateInterface and
+# nothing else, with a test that checks its export table. Everything that
+# depends on the platform's kind of shared library is decided here.
 function(sonbinder_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   sonbinder_own_folder(${name})
   if(WIN32)
-    # NAME.dll; the export table and the imports are checked by tests.
+    # A DLL exports what SONBINDER_EXPORT marks; linked statically (the
+    # toolchain file) it needs no runtime DLLs beside it. Tests check its
+    # export and import tables; it goes into the Windows zip.
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
     sonbinder_check_exports_only_create_interface(${name})
     sonbinder_check_imports(${name})
@@ -76,6 +87,14 @@ function(sonbinder_component name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
   if(NOT SONBINDER_SANITIZE AND NOT SONBINDER_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  set(map ${PROJECT_SOURCE_DIR}/cmake/component.map)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  if(SONBINDER_TESTS)
+    add_test(NAME ${name}_exports_only_create_interface
+      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> -DNM=${CMAKE_NM}
+              -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
   endif()
 endfunction()
 

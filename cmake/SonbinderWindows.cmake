@@ -32,6 +32,8 @@ endfunction()
 # windows.h without min/max macros and the rarely used parts; Windows 7 and
 # later (SetThreadErrorMode).
 add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+# M_PI and the other constants of math.h, as on POSIX.
+add_compile_definitions(_USE_MATH_DEFINES)
 
 # sonbinder_win32_zip_add(TARGET...)
 # Puts the targets' files into build-win/sonbinder-win32.zip

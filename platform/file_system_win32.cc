@@ -155,18 +155,6 @@ bool ChangeCurrentFolder(const char* path) {
   return WidePath(path, &wide) && ::SetCurrentDirectoryW(wide.c_str());
 }
 
-bool GetCurrentFolder(std::string* folder) {
-  DWORD n = ::GetCurrentDirectoryW(0, nullptr);
-  if (n == 0) return false;
-  std::wstring wide(n, L'\0');
-  n = ::GetCurrentDirectoryW(n, &wide[0]);
-  if (n == 0 || n >= wide.size()) return false;
-  wide.resize(n);
-  // "C:\" keeps its separator, as "/" does on POSIX.
-  if (wide.size() > 3 && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();
-  return WideToCp932(wide, folder);
-}
-
 bool IsFolder(const char* path) {
   std::wstring wide;
   if (!WidePath(path, &wide)) return false;

@@ -30,11 +30,6 @@ bool ProgramFolderWide(std::wstring* folder) {
 
 }  // namespace
 
-bool GetProgramFolder(std::string* folder) {
-  std::wstring wide;
-  return ProgramFolderWide(&wide) && WideToCp932(wide, folder);
-}
-
 LibraryHandle OpenComponentLibrary(const char* file_name) {
   if (file_name == nullptr) return nullptr;
   std::string name = file_name;

@@ -1,8 +1,9 @@
-// The conversion rules and display escapes that every backend shares; the
-// conversions themselves are the backend's.
+// The checks and escapes over the backend's two conversions: they call no
+// system function and are the same on every platform.
 #include "platform/text_encoding.h"
 
 #include <cstdio>
+#include <string>
 
 namespace platform {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "platform/text_encoding.h"
 
+// The two conversions, through iconv.
 namespace platform {
 namespace {
 

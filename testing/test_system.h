@@ -44,12 +44,23 @@ bool SetWorkingFolder(const std::string& folder);
 void SetEnv(const std::string& name, const std::string& value);
 void UnsetEnv(const std::string& name);
 
+// A page of memory that any read crashes on, for a test that shows a
+// pointer is never followed; null when none can be made.
+const void* MakeUnreadablePage();
+void ReleaseUnreadablePage(const void* page);
+
 // The folder of the running test executable (bin/, where the program and
 // the components are), ending in '/'.
 std::string BinFolder();
 // The console program beside the tests: bin/sonbinder, on Windows
 // bin/sonbinder-console.exe.
 std::string ProgramPath();
+// The file name of that program ("sonbinder", "sonbinder-console.exe"), and
+// of the component the program knows as "<base>.dll" ("<base>.so" on POSIX).
+std::string ProgramFileName();
+std::string ComponentFileName(const std::string& base);
+// Copies a plain file; false when it cannot be read or written whole.
+bool CopyPlainFile(const std::string& from, const std::string& to);
 
 // What a run of the program gave.
 struct ProgramRun {

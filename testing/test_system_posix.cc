@@ -2,9 +2,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "testing/test_system.h"
 
@@ -92,6 +95,18 @@ void SetEnv(const std::string& name, const std::string& value) {
 
 void UnsetEnv(const std::string& name) { ::unsetenv(name.c_str()); }
 
+const void* MakeUnreadablePage() {
+  void* page = ::mmap(nullptr, static_cast<size_t>(::sysconf(_SC_PAGESIZE)), PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return page == MAP_FAILED ? nullptr : page;
+}
+
+void ReleaseUnreadablePage(const void* page) {
+  if (page != nullptr) {
+    ::munmap(const_cast<void*>(page), static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
+  }
+}
+
 std::string BinFolder() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
@@ -99,7 +114,26 @@ std::string BinFolder() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
-std::string ProgramPath() { return BinFolder() + "sonbinder"; }
+std::string ProgramFileName() { return "sonbinder"; }
+std::string ProgramPath() { return BinFolder() + ProgramFileName(); }
+std::string ComponentFileName(const std::string& base) { return base + ".so"; }
+
+bool CopyPlainFile(const std::string& from, const std::string& to) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  FILE* out = std::fopen(to.c_str(), "wb");
+  bool ok = out != nullptr;
+  char buf[65536];
+  size_t n;
+  while (ok && (n = std::fread(buf, 1, sizeof(buf), in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  if (out != nullptr) ok = std::fclose(out) == 0 && ok;
+  // A copied program must stay runnable.
+  struct stat st;
+  if (ok && ::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+  return ok;
+}
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd,
                       std::string program) {

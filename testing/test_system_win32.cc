@@ -194,6 +194,14 @@ void SetEnv(const std::string& name, const std::string& value) {
 
 void UnsetEnv(const std::string& name) { ::_wputenv_s(Wide(name).c_str(), L""); }
 
+const void* MakeUnreadablePage() {
+  return ::VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+}
+
+void ReleaseUnreadablePage(const void* page) {
+  if (page != nullptr) ::VirtualFree(const_cast<void*>(page), 0, MEM_RELEASE);
+}
+
 std::string BinFolder() {
   wchar_t path[MAX_PATH + 1];
   DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
@@ -201,7 +209,13 @@ std::string BinFolder() {
   return utf8.substr(0, utf8.rfind('/') + 1);
 }
 
-std::string ProgramPath() { return BinFolder() + "sonbinder-console.exe"; }
+std::string ProgramFileName() { return "sonbinder-console.exe"; }
+std::string ProgramPath() { return BinFolder() + ProgramFileName(); }
+std::string ComponentFileName(const std::string& base) { return base + ".dll"; }
+
+bool CopyPlainFile(const std::string& from, const std::string& to) {
+  return ::CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
+}
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd,
                       std::string program) {

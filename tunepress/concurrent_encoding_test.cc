@@ -8,10 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "tunepress/test_support.h"
+#include "testing/test_system.h"
+#include "testing/vorbis_support.h"
 
 namespace tunepress_test {
 namespace {
+
+using namespace test_support;
 
 struct Job {
   Bytes image;
@@ -61,7 +64,7 @@ bool EncodeWith(IOggEncoder* encoder, const Job& job, Bytes* out) {
 
 TEST(ConcurrentEncodingTest, ManyThreadsGiveTheBytesOfOneAtATime) {
   // A fixed serial number, so that streams of different seconds compare.
-  ASSERT_EQ(::setenv("SOURCE_DATE_EPOCH", "1700000000", 1), 0);
+  test_support::SetEnv("SOURCE_DATE_EPOCH", "1700000000");
   TunepressLibrary library;
   ASSERT_TRUE(library.ok());
   const std::vector<Job> jobs = Jobs();
@@ -108,7 +111,7 @@ TEST(ConcurrentEncodingTest, ManyThreadsGiveTheBytesOfOneAtATime) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  ::unsetenv("SOURCE_DATE_EPOCH");
+  test_support::UnsetEnv("SOURCE_DATE_EPOCH");
 
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
@@ -122,7 +125,7 @@ TEST(ConcurrentEncodingTest, ManyThreadsGiveTheBytesOfOneAtATime) {
 }
 
 TEST(ConcurrentEncodingTest, SourceDateEpochGivesTheSameStreamInAnySecond) {
-  ASSERT_EQ(::setenv("SOURCE_DATE_EPOCH", "86400", 1), 0);
+  test_support::SetEnv("SOURCE_DATE_EPOCH", "86400");
   TunepressLibrary library;
   ASSERT_TRUE(library.ok());
   IOggEncoder* encoder = library.CreateEncoder();
@@ -141,7 +144,7 @@ TEST(ConcurrentEncodingTest, SourceDateEpochGivesTheSameStreamInAnySecond) {
   ASSERT_TRUE(EncodeWith(encoder, job, &second));
   EXPECT_TRUE(first == second);
   EXPECT_EQ(encoder->Release(), 0);
-  ::unsetenv("SOURCE_DATE_EPOCH");
+  test_support::UnsetEnv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace

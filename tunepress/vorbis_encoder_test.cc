@@ -1,8 +1,6 @@
 // Tunepress as the program sees it: loaded from bin/, reached through
 // CreateInterface and IOggEncoder only, filling an IMemorySlots of the caller.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -11,10 +9,13 @@
 
 #include "interface_id.h"
 #include "ogg_encoder_interface.h"
-#include "tunepress/test_support.h"
+#include "testing/test_system.h"
+#include "testing/vorbis_support.h"
 
 namespace tunepress_test {
 namespace {
+
+using namespace test_support;
 
 class TunepressTest : public testing::Test {
  protected:
@@ -85,10 +86,8 @@ TEST_F(TunepressTest, InterfaceObjectsAndReferences) {
 
 TEST_F(TunepressTest, RefusesBadArgumentsBeforeLookingAtTheImage) {
   // An image pointer into a page that cannot be read: looking at it crashes.
-  long page = ::sysconf(_SC_PAGESIZE);
-  void* guard =
-      ::mmap(nullptr, static_cast<size_t>(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(guard, MAP_FAILED);
+  const void* guard = MakeUnreadablePage();
+  ASSERT_NE(guard, nullptr);
   const auto* unreadable = static_cast<const unsigned char*>(guard);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float refused[] = {-0.01f,
@@ -110,7 +109,7 @@ TEST_F(TunepressTest, RefusesBadArgumentsBeforeLookingAtTheImage) {
   EXPECT_FALSE(encoder_->Encode(unreadable, -5, 0.4f, &out));
   EXPECT_FALSE(encoder_->Encode(image.data(), static_cast<int32_t>(image.size()), 0.4f, nullptr));
   EXPECT_TRUE(out.calls.empty());
-  ::munmap(guard, static_cast<size_t>(page));
+  ReleaseUnreadablePage(guard);
 }
 
 TEST_F(TunepressTest, QualityBoundsAreAccepted) {
