@@ -9,8 +9,9 @@
 # window_probe.exe (tools/build-windows.sh --tests); LINUX_BUILD the example
 # project and make_example_sounds. Runs, each from a copy of its project:
 #   - window_test.exe: the window and its pane in the test's own process;
-#   - the W example: the window's place and size, the lines in their colours
-#     in their rows, Japanese text at fixed pitch; closed after the end: 0;
+#   - the W example, given as a dropped file's whole Windows path: the
+#     window's place and size, its title after the link, the lines in their
+#     colours in their rows, Japanese text at fixed pitch; closed after the end: 0;
 #   - the example with an empty folder as third row: the red line; closed: 1;
 #   - a missing script: the message box with its caption and text; Enter,
 #     then closing the window: 1;
@@ -149,7 +150,8 @@ fi
 
 echo "== the W example"
 cp -r "$native/example/w" "$out/example"
-start example Dir.hed
+# Started as by a "Dir.hed" dropped on the program: its whole Windows path.
+start example "$(winepath -w "$out/example/Dir.hed" 2>/dev/null)"
 wait_file "$out/example/soundWA.wai" 60 || fail "example: no table written"
 wait_file "$out/example/soundWB.qpk" 60 || fail "example: no volume written"
 frame=($(geometry frame))
