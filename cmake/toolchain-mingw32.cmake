@@ -19,6 +19,10 @@ set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# The Windows build is RelWithDebInfo, optimised as the Linux build is
+# (-O2), and linked without symbols: the zip holds what a user runs.
+set(CMAKE_EXE_LINKER_FLAGS_RELWITHDEBINFO_INIT "-s")
+set(CMAKE_MODULE_LINKER_FLAGS_RELWITHDEBINFO_INIT "-s")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${SONBINDER_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -54,7 +54,7 @@ bash tools/build-windows-deps.sh "$PWD/build-win-deps"
 jobs=$(nproc)
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DSONBINDER_WIN_DEPS="$PWD/build-win-deps" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONBINDER_WIN_DEPS="$PWD/build-win-deps" \
   -DSONBINDER_TESTS="$with_tests" >/dev/null
 cmake --build build-win -j"$jobs"
 echo "Written: build-win/sonbinder-win32.zip"
