@@ -16,6 +16,8 @@ packages=(
   cmake make pkg-config dpkg-dev locales
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest
   wine wine32:i386 xvfb xauth
+  # the window program's tests: screenshots, keys, the Japanese font, pixels
+  imagemagick xdotool fonts-ipafont-gothic python3
 )
 
 as_root=()

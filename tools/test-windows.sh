@@ -45,4 +45,8 @@ echo "== Windows tests under Wine, code page 1252 (LANG=C.UTF-8)"
 (cd build-win && env -u LC_ALL LANG=C.UTF-8 ctest --output-on-failure -j"$jobs") || status=1
 echo "== Windows whole-run tests under Wine, code page 932 (LC_ALL=ja_JP.UTF-8)"
 (cd build-win && LC_ALL=ja_JP.UTF-8 ctest --output-on-failure -j"$jobs" -L codepage) || status=1
+# The window program on a display: a prefix and a wineserver of their own,
+# started inside Xvfb (tests/window/run_window_tests.sh).
+echo "== the window program under Wine and Xvfb (code page 932)"
+bash tests/window/run_window_tests.sh build-win build || status=1
 exit $status
