@@ -2,13 +2,13 @@
 // placement, classes and styles, what the pane draws and where, the scroll
 // messages, closing, and the window base's own rules. The pixels are read
 // back from the pane on the screen.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "base/error_report.h"
 #include "ui/base_window.h"
 #include "ui/message_pump.h"
 #include "ui/output_pane.h"
@@ -74,7 +74,9 @@ class CScreenPixels {
     ::DeleteDC(copy);
     ::ReleaseDC(pane, screen);
   }
-  uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF; }
+  uint32_t At(int x, int y) const {
+    return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
+  }
   // Pixels of the band of text row `row` (16 pixels from y = 2 + 16 * row)
   // within `tolerance` of colour 0xRRGGBB, over x from 0 to `right`.
   int CountNear(int row, uint32_t rgb, int right, int tolerance = 24) const {
@@ -405,8 +407,7 @@ TEST(BaseWindowTest, MessagesBeforeTheCreationMessageTouchNoObject) {
   // The size limits are asked before the non-client creation message: that
   // one reached the default processing, not the (not yet attached) object.
   EXPECT_EQ(window.size_limit_calls, 0);
-  EXPECT_EQ(reinterpret_cast<CBaseWindow*>(
-                ::GetWindowLongPtrW(window.GetHandle(), GWLP_USERDATA)),
+  EXPECT_EQ(reinterpret_cast<CBaseWindow*>(::GetWindowLongPtrW(window.GetHandle(), GWLP_USERDATA)),
             &window);
 }
 
@@ -420,6 +421,44 @@ TEST(BaseWindowTest, SecondWindowOfATakenClassNameFails) {
   EXPECT_EQ(second.GetHandle(), nullptr);
   EXPECT_NE(shown.find("[sonBinder]"), std::string::npos) << shown;
   EXPECT_GT(shown.size(), std::string("[sonBinder] \n").size()) << "the system's text is shown";
+}
+
+TEST(WindowCreationTest, APaneThatCannotBeCreatedFailsTheWindowWithBothMessages) {
+  // Another window class under the pane's name: the pane's registration
+  // fails, then the program window's creation.
+  WNDCLASSEXW taken = {};
+  taken.cbSize = sizeof(taken);
+  taken.lpfnWndProc = ::DefWindowProcW;
+  taken.hInstance = ::GetModuleHandleW(nullptr);
+  taken.lpszClassName = L"DPOutputWindow_OutputWindow";
+  ASSERT_NE(::RegisterClassExW(&taken), 0);
+  {
+    COutputWindow window;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window.Create(3));
+    const std::string shown = testing::internal::GetCapturedStderr();
+    // In UTF-8: the pane's message after the system's text of each failure.
+    const size_t pane = shown.find(u8"OutputWindowの生成に失敗しました");
+    ASSERT_NE(pane, std::string::npos) << shown;
+    EXPECT_NE(shown.find("[sonBinder]"), std::string::npos);
+    EXPECT_GT(shown.rfind("[sonBinder]"), pane) << "the window's own failure follows: " << shown;
+    EXPECT_EQ(FindFrame(), nullptr);
+    window.Print("nothing", 0, 0, 0);  // no window: nothing, no failure
+  }
+  UnregisterClasses();
+}
+
+TEST(ErrorReportTest, SystemTextIsShownAsItIsNotAsAFormat) {
+  // The system's text for ERROR_BAD_EXE_FORMAT holds the insert "%1".
+  testing::internal::CaptureStderr();  // sets the last error itself
+  ::SetLastError(ERROR_BAD_EXE_FORMAT);
+  ShowLastError();
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown.rfind("[sonBinder] ", 0), 0u) << shown;
+  EXPECT_NE(shown.find("%1"), std::string::npos) << shown;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ErrorBox("ドライブ名がありません"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), u8"[sonBinder] ドライブ名がありません\n");
 }
 
 TEST(BaseWindowTest, FitClientSizeMovesAWindowLeftOfTheScreenToLeftZero) {
