@@ -160,8 +160,14 @@ client=($(geometry client))
 [ "${client[2]}" = 400 ] || fail "example: client width ${client[2]}"
 [ "${client[3]}" -ge 728 ] && [ "${client[3]}" -le 768 ] || fail "example: client height ${client[3]}"
 [ "$(geometry vbar)" = 0 ] || fail "example: a vertical bar for 32 lines"
-title=$(geometry title)
-[ "$title" = 'sonBinder[100:voice\voice12.wav:soundWB.qpk]' ] || fail "example: title $title"
+# The title keeps the link's last progress line once the link has ended.
+expected_title='sonBinder[100:voice\voice12.wav:soundWB.qpk]'
+for ((i = 0; i < 100; i++)); do
+  title=$(geometry title)
+  [ "$title" = "$expected_title" ] && break
+  sleep 0.1
+done
+[ "$title" = "$expected_title" ] || fail "example: title $title"
 # Rows: 0 "*** se\実行開始 ***", 1-16 the Ogg files, 17 "*** voice\実行開始 ***",
 # 18-29 the WAV files, 30 "*** Link実行中 ***", 31 "*** リンク終了 ***". The
 # first line's 19 bytes at 7 pixels each end near x = 135: its 4 kanji are
