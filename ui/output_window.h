@@ -36,6 +36,7 @@ class COutputWindow {
  private:
   bool created_ = false;
   bool closed_ = false;
-  // The top-level window of the window display, owned; none in a terminal.
-  COutputWindowFrame* frame_ = nullptr;
+  // The top-level window of the window display, owned; a terminal has none
+  // and never uses it.
+  [[maybe_unused]] COutputWindowFrame* frame_ = nullptr;
 };
