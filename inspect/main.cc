@@ -1,0 +1,54 @@
+// sonbinder-inspect: reads back what sonbinder writes.
+#include <string>
+#include <vector>
+
+#include "inspect/command.h"
+#include "inspect/command_support.h"
+#include "platform/console.h"
+
+namespace {
+
+const Subcommand kSubcommands[] = {
+    {"list", "list [--json] VOLUME         the volumes of a set and their entries", kListHelp,
+     RunList},
+    {"extract", "extract VOLUME -o FOLDER    write the entries back out as files", kExtractHelp,
+     RunExtract},
+    {"verify", "verify [--script Dir.hed] VOLUME   check a set, and against its sources",
+     kVerifyHelp, RunVerify},
+    {"table", "table FILE                  a .wai or .bgi table as XXI text", kTableHelp,
+     RunTable},
+    {"timetable", "timetable PATH              a timetable.dat and what is stale in it",
+     kTimetableHelp, RunTimetable},
+};
+
+std::string OverallHelp() {
+  std::string text =
+      "usage: sonbinder-inspect COMMAND ARGUMENTS...\n"
+      "\n"
+      "Reads back what sonbinder writes: QPK volumes, .wai and .bgi tables and\n"
+      "timetable.dat files.\n"
+      "\n";
+  for (const Subcommand& c : kSubcommands) text += std::string("  ") + c.summary + "\n";
+  text += "\n`sonbinder-inspect COMMAND --help` describes each command.\n";
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    platform::WriteStderr(OverallHelp());
+    return kExitUsage;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    platform::WriteStdout(OverallHelp());
+    return kExitOk;
+  }
+  std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Subcommand& c : kSubcommands) {
+    if (command == c.name) return c.run(args);
+  }
+  PrintError("unknown command " + command + " (see: sonbinder-inspect --help)");
+  return kExitUsage;
+}

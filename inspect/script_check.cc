@@ -1,0 +1,269 @@
+#include "inspect/script_check.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/category_job.h"
+#include "app/command_line.h"
+#include "app/link_script.h"
+#include "base/file_list.h"
+#include "inspect/display_text.h"
+#include "inspect/entry_data.h"
+#include "packwright/qpk_layout.h"
+#include "platform/file_system.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+// One file that the script registers.
+struct ExpectedFile {
+  std::string path;  // as registered, relative to the script's folder
+  int32_t volume = 0;
+};
+
+// The file-name part of a CP932 path: behind its last separator.
+std::string FileNamePart(const std::string& path) {
+  size_t name = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(path[i]);
+    if (platform::IsCp932LeadByte(b)) {
+      ++i;
+    } else if (b == '\\' || b == '/') {
+      name = i + 1;
+    }
+  }
+  return path.substr(name);
+}
+
+class ScriptCheck {
+ public:
+  ScriptCheck(QpkVolumeSet* set, std::vector<std::string>* differences)
+      : set_(*set), differences_(*differences) {}
+
+  // Reads the script in the current folder; false after a difference line.
+  bool LoadScript(const CString& file_name, const std::string& shown);
+  void CheckBaseName();
+  // Lists and numbers the files of every row, up to the first one at which
+  // a run would stop.
+  void CollectFiles();
+  void CompareFiles(size_t* matched);
+
+ private:
+  void Difference(const std::string& text) { differences_.push_back(script_ + ": " + text); }
+  // False when the run would stop at this file (the difference is added).
+  bool Expect(int row, const CCategoryEntry& entry, const CString& name, const CString& path);
+  // Empty when the entry holds the file's bytes and time; else the difference.
+  std::string CompareEntry(QpkVolumeFile& volume, const QpkStoredEntry& entry,
+                           const ExpectedFile& file);
+
+  QpkVolumeSet& set_;
+  std::vector<std::string>& differences_;
+  std::string script_;
+  CLinkScript script_data_;
+  std::map<int32_t, ExpectedFile> expected_;
+};
+
+bool ScriptCheck::LoadScript(const CString& file_name, const std::string& shown) {
+  script_ = shown;
+  if (script_data_.Load(file_name)) return true;
+  Difference("cannot be read as a link script (its message is above)");
+  return false;
+}
+
+void ScriptCheck::CheckBaseName() {
+  // The volumes are the link name less its volume letter and ".qpk".
+  const std::string link_name = script_data_.GetLinkName().GetText();
+  const std::string base = FileNamePart(link_name.substr(0, link_name.size() - 5));
+  if (set_.base.empty() || FileNamePart(set_.base) != base) {
+    Difference(Format("the link name %s names the volumes %s?.qpk, not these",
+                      DisplayText(link_name).c_str(), DisplayText(base).c_str()));
+  }
+}
+
+bool ScriptCheck::Expect(int row, const CCategoryEntry& entry, const CString& name,
+                         const CString& path) {
+  const std::string shown = DisplayText(path.GetText());
+  int32_t number = CCategoryJob::GetLinkNumber(name);
+  if (number < 0) {
+    Difference(Format("row %d: %s has no number in its name; the run stops there", row,
+                      shown.c_str()));
+    return false;
+  }
+  const int64_t link = static_cast<int64_t>(number) + entry.link_offset;
+  if (number == INT32_MAX || link < 1 || link > qpk::kHighestLinkNumber || entry.drive_index < 0 ||
+      entry.drive_index >= qpk::kVolumeCount) {
+    Difference(Format("row %d: %s would be link number %lld on drive index %d, which the linker "
+                      "refuses; the run stops there",
+                      row, shown.c_str(), static_cast<long long>(link), entry.drive_index));
+    return false;
+  }
+  ExpectedFile file;
+  file.path = path.GetText();
+  file.volume = entry.drive_index + 1;
+  auto placed = expected_.emplace(static_cast<int32_t>(link), file);
+  if (!placed.second) {
+    Difference(Format("row %d: %s would take link number %lld, which %s has already; the run "
+                      "stops there",
+                      row, shown.c_str(), static_cast<long long>(link),
+                      DisplayText(placed.first->second.path).c_str()));
+    return false;
+  }
+  return true;
+}
+
+void ScriptCheck::CollectFiles() {
+  for (int i = 0; i < script_data_.GetCount(); ++i) {
+    const CCategoryEntry& entry = *script_data_.GetEntry(i);
+    const int row = i + 1;
+    CFileList list;
+    list.List(entry.source_folder, "*.wav");
+    const std::string folder = DisplayText(entry.source_folder.GetText());
+    if (!list.IsComplete()) {
+      Difference(Format("row %d: a file name in %s has no Shift_JIS form; the run stops there", row,
+                        folder.c_str()));
+      return;
+    }
+    if (list.GetCount() == 0) {
+      Difference(Format("row %d: %s holds no WAV files; the run stops there", row, folder.c_str()));
+      return;
+    }
+    const CString output_folder = entry.source_folder + "ogg\\";
+    for (int k = 0; k < list.GetCount(); ++k) {
+      CString name = list.GetName(k);
+      CString path = entry.source_folder + name;
+      if (entry.ogg) {
+        // The Ogg file beside the WAV file's folder is the one stored.
+        const int length = name.GetLength();
+        name[length - 3] = 'o';
+        name[length - 2] = 'g';
+        name[length - 1] = 'g';
+        path = output_folder + name;
+      }
+      if (!Expect(row, entry, name, path)) return;
+    }
+  }
+}
+
+std::string ScriptCheck::CompareEntry(QpkVolumeFile& volume, const QpkStoredEntry& entry,
+                                      const ExpectedFile& file) {
+  FileByteSource source;
+  if (!source.Open(file.path.c_str())) {
+    return "its source cannot be opened: " + DisplayText(platform::LastSystemErrorText());
+  }
+  const std::string name = file.path.substr(qpk::FileNameOffset(file.path.c_str()));
+  if (entry.name != name) return "it is stored as " + DisplayText(entry.name);
+  if (entry.data_size != source.Size()) {
+    return Format("it holds %u bytes, its source %llu", entry.data_size,
+                  static_cast<unsigned long long>(source.Size()));
+  }
+  uint64_t time = 0;
+  if (source.GetWriteTime(&time) && time != entry.write_time) {
+    return "it has the file time " + FileTimeText(entry.write_time) + ", its source " +
+           FileTimeText(time);
+  }
+  uint64_t at = 0;
+  int64_t first_difference = -1;
+  std::vector<unsigned char> theirs;
+  const bool read = ForEachDataPiece(volume, entry, [&](const unsigned char* data, uint32_t size) {
+    if (!source.ReadBytes(at, size, &theirs)) return false;
+    if (std::memcmp(data, theirs.data(), size) != 0) {
+      for (uint32_t i = 0; i < size; ++i) {
+        if (data[i] != theirs[i]) {
+          first_difference = static_cast<int64_t>(at + i);
+          return false;
+        }
+      }
+    }
+    at += size;
+    return true;
+  });
+  if (first_difference >= 0) {
+    return Format("its bytes differ from its source's from byte %lld on",
+                  static_cast<long long>(first_difference));
+  }
+  if (!read) return "its bytes or its source's cannot be read";
+  return "";
+}
+
+void ScriptCheck::CompareFiles(size_t* matched) {
+  std::map<int32_t, std::pair<QpkVolumeFile*, const QpkStoredEntry*>> stored;
+  for (QpkVolumeFile& v : set_.volumes) {
+    for (const QpkStoredEntry& e : v.entries) {
+      if (e.link != 0) stored[e.link] = {&v, &e};
+    }
+  }
+  for (const auto& [link, file] : expected_) {
+    const std::string what = Format("link %d (%s)", link, DisplayText(file.path).c_str());
+    auto found = stored.find(link);
+    if (found == stored.end()) {
+      Difference(what + ": is not in the set");
+      continue;
+    }
+    QpkVolumeFile& volume = *found->second.first;
+    const QpkStoredEntry& entry = *found->second.second;
+    stored.erase(found);
+    if (volume.volume != file.volume) {
+      Difference(what + Format(": is in volume %c, the script puts it in volume %c",
+                               VolumeLetter(volume.volume), VolumeLetter(file.volume)));
+      continue;
+    }
+    if (!entry.readable) {
+      Difference(what + ": its entry is damaged");
+      continue;
+    }
+    const std::string difference = CompareEntry(volume, entry, file);
+    if (!difference.empty()) {
+      Difference(what + ": " + difference);
+      continue;
+    }
+    ++*matched;
+  }
+  for (const auto& [link, place] : stored) {
+    Difference(Format("link %d (%s in volume %c): is in the set, but the script registers nothing "
+                      "under it",
+                      link, DisplayText(place.second->name).c_str(),
+                      VolumeLetter(place.first->volume)));
+  }
+}
+
+// Makes the script's folder current for the object's lifetime.
+class ScriptFolder {
+ public:
+  bool Enter(const CString& folder) {
+    if (folder.GetLength() == 0) return true;
+    if (!platform::GetCurrentFolder(&previous_)) return false;
+    entered_ = platform::ChangeCurrentFolder(folder.GetText());
+    return entered_;
+  }
+  ~ScriptFolder() {
+    if (entered_) platform::ChangeCurrentFolder(previous_.c_str());
+  }
+
+ private:
+  std::string previous_;
+  bool entered_ = false;
+};
+
+}  // namespace
+
+void CheckSetAgainstScript(const std::string& script_path, QpkVolumeSet* set,
+                           std::vector<std::string>* differences, size_t* matched) {
+  *matched = 0;
+  const std::string shown = DisplayText(script_path);
+  ScriptLocation location;
+  if (SplitScriptPath(CString(script_path.c_str()), &location) != CommandLineResult::kOk) {
+    differences->push_back(shown + ": names no link script");
+    return;
+  }
+  ScriptFolder folder;
+  if (!folder.Enter(location.folder)) {
+    differences->push_back(shown + ": its folder cannot be entered");
+    return;
+  }
+  ScriptCheck check(set, differences);
+  if (!check.LoadScript(location.file_name, shown)) return;
+  check.CheckBaseName();
+  check.CollectFiles();
+  check.CompareFiles(matched);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "inspect/qpk_volume_set.h"
+
+// Holds the volume set against the sources of the link script at the CP932
+// `script_path`, reading the script and numbering its files as a run of the
+// program does: every file the script would register must be in the set
+// under its link number and in its volume, with the stored name, bytes and
+// file time of its source; no entry may be there that the script does not
+// register. One line per difference goes to `differences`; `matched` counts
+// the files that were found identical. The script's folder is the current
+// folder while the sources are read, as in a run, and is left again.
+void CheckSetAgainstScript(const std::string& script_path, QpkVolumeSet* set,
+                           std::vector<std::string>* differences, size_t* matched);
