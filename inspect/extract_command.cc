@@ -52,8 +52,8 @@ int ParseOptions(const std::vector<std::string>& args, ExtractOptions* o) {
       } else {
         if (o->some) return UsageError("extract", "give --link once");
         if (!ParseLinkRange(value, &o->range)) {
-          return UsageError("extract", "--link takes N or N-M with 1 <= N <= M <= 65535, not " +
-                                           value);
+          return UsageError("extract",
+                            "--link takes N or N-M with 1 <= N <= M <= 65535, not " + value);
         }
         o->some = true;
       }
@@ -75,8 +75,8 @@ bool WriteEntry(QpkVolumeFile& v, const QpkStoredEntry& e, const std::string& pa
   const std::string shown = DisplayText(path);
   platform::FileHandle out = platform::CreateFileForWrite(path.c_str());
   if (out == platform::kInvalidFile) {
-    problems->push_back(shown + ": cannot be created: " +
-                        DisplayText(platform::LastSystemErrorText()));
+    problems->push_back(shown +
+                        ": cannot be created: " + DisplayText(platform::LastSystemErrorText()));
     return false;
   }
   bool written = true;
@@ -89,8 +89,8 @@ bool WriteEntry(QpkVolumeFile& v, const QpkStoredEntry& e, const std::string& pa
   if (!read) {
     problems->push_back(v.display + Format(": entry %d's data cannot be read", e.index));
   } else if (!written) {
-    problems->push_back(shown + ": cannot be written: " +
-                        DisplayText(platform::LastSystemErrorText()));
+    problems->push_back(shown +
+                        ": cannot be written: " + DisplayText(platform::LastSystemErrorText()));
   } else if (!timed) {
     problems->push_back(shown + ": its file time cannot be set");
   }
@@ -137,15 +137,15 @@ int RunExtract(const std::vector<std::string>& args) {
       }
       const std::string path = prefix + UniqueFileName(e.name, &taken);
       if (!WriteEntry(v, e, path, &problems)) continue;
-      platform::WriteStdout(Format("link %5d  %c %5d  %s\n", e.link, VolumeLetter(v.volume), e.index,
-                                   DisplayText(path).c_str()));
+      platform::WriteStdout(Format("link %5d  %c %5d  %s\n", e.link, VolumeLetter(v.volume),
+                                   e.index, DisplayText(path).c_str()));
       ++count;
       bytes += e.data_size;
     }
   }
   if (o.some && count == 0 && problems.empty()) {
-    problems.push_back(Format("no link number from %d to %d is in the set", o.range.first,
-                              o.range.last));
+    problems.push_back(
+        Format("no link number from %d to %d is in the set", o.range.first, o.range.last));
   }
   platform::WriteStdout(Format("%zu files, %llu bytes written into %s\n", count,
                                static_cast<unsigned long long>(bytes),

@@ -42,27 +42,29 @@ Totals Count(const QpkVolumeSet& set) {
 std::string TextListing(const QpkVolumeSet& set) {
   std::string out;
   for (const QpkVolumeFile& v : set.volumes) {
-    out += Format("%s: volume %c, %zu entries, %llu bytes\n", v.display.c_str(), VolumeLetter(v.volume),
-                  v.entries.size(), static_cast<unsigned long long>(v.file_size));
+    out += Format("%s: volume %c, %zu entries, %llu bytes\n", v.display.c_str(),
+                  VolumeLetter(v.volume), v.entries.size(),
+                  static_cast<unsigned long long>(v.file_size));
     out += "   link vol index   sector        size  time                          name\n";
     for (const QpkStoredEntry& e : v.entries) {
       const std::string link = e.link != 0 ? std::to_string(e.link) : "-";
       if (!e.readable) {
-        out += Format("%7s   %c %5d %8u  (damaged)\n", link.c_str(), VolumeLetter(v.volume), e.index,
-                      e.Sector());
+        out += Format("%7s   %c %5d %8u  (damaged)\n", link.c_str(), VolumeLetter(v.volume),
+                      e.index, e.Sector());
         continue;
       }
-      out += Format("%7s   %c %5d %8u %11u  %-28s  %s\n", link.c_str(), VolumeLetter(v.volume), e.index,
-                    e.Sector(), e.data_size, FileTimeText(e.write_time).c_str(),
+      out += Format("%7s   %c %5d %8u %11u  %-28s  %s\n", link.c_str(), VolumeLetter(v.volume),
+                    e.index, e.Sector(), e.data_size, FileTimeText(e.write_time).c_str(),
                     DisplayText(e.name).c_str());
     }
   }
   const Totals t = Count(set);
-  out += Format("%zu volumes, %zu entries, highest link number %d, %llu bytes of data in %llu "
-                "bytes of volumes\n",
-                set.volumes.size(), t.entries, set.highest_link,
-                static_cast<unsigned long long>(t.data_bytes),
-                static_cast<unsigned long long>(t.volume_bytes));
+  out += Format(
+      "%zu volumes, %zu entries, highest link number %d, %llu bytes of data in %llu "
+      "bytes of volumes\n",
+      set.volumes.size(), t.entries, set.highest_link,
+      static_cast<unsigned long long>(t.data_bytes),
+      static_cast<unsigned long long>(t.volume_bytes));
   return out;
 }
 
@@ -77,21 +79,22 @@ std::string JsonListing(const QpkVolumeSet& set) {
   for (size_t i = 0; i < set.volumes.size(); ++i) {
     const QpkVolumeFile& v = set.volumes[i];
     out += i == 0 ? "\n" : ",\n";
-    out += Format("    {\"file\": %s, \"volume\": %d, \"letter\": \"%c\", \"bytes\": %llu, "
-                  "\"entries\": [",
-                  JsonString(v.display).c_str(), v.volume, VolumeLetter(v.volume),
-                  static_cast<unsigned long long>(v.file_size));
+    out += Format(
+        "    {\"file\": %s, \"volume\": %d, \"letter\": \"%c\", \"bytes\": %llu, "
+        "\"entries\": [",
+        JsonString(v.display).c_str(), v.volume, VolumeLetter(v.volume),
+        static_cast<unsigned long long>(v.file_size));
     for (size_t k = 0; k < v.entries.size(); ++k) {
       const QpkStoredEntry& e = v.entries[k];
       out += k == 0 ? "\n" : ",\n";
-      out += Format("      {\"link\": %d, \"volume\": \"%c\", \"index\": %d, \"sector\": %u", e.link,
-                    VolumeLetter(v.volume), e.index, e.Sector());
+      out += Format("      {\"link\": %d, \"volume\": \"%c\", \"index\": %d, \"sector\": %u",
+                    e.link, VolumeLetter(v.volume), e.index, e.Sector());
       if (e.readable) {
-        out += Format(", \"name\": %s, \"name_cp932_hex\": \"%s\", \"size\": %u, \"time\": \"%s\", "
-                      "\"file_time\": %llu}",
-                      JsonString(DisplayText(e.name)).c_str(), Hex(e.name).c_str(), e.data_size,
-                      FileTimeText(e.write_time).c_str(),
-                      static_cast<unsigned long long>(e.write_time));
+        out += Format(
+            ", \"name\": %s, \"name_cp932_hex\": \"%s\", \"size\": %u, \"time\": \"%s\", "
+            "\"file_time\": %llu}",
+            JsonString(DisplayText(e.name)).c_str(), Hex(e.name).c_str(), e.data_size,
+            FileTimeText(e.write_time).c_str(), static_cast<unsigned long long>(e.write_time));
       } else {
         out += ", \"damaged\": true}";
       }
@@ -99,11 +102,12 @@ std::string JsonListing(const QpkVolumeSet& set) {
     out += v.entries.empty() ? "]}" : "\n    ]}";
   }
   const Totals t = Count(set);
-  out += Format("\n  ],\n  \"summary\": {\"volumes\": %zu, \"entries\": %zu, \"highest_link\": %d, "
-                "\"data_bytes\": %llu, \"volume_bytes\": %llu}\n}\n",
-                set.volumes.size(), t.entries, set.highest_link,
-                static_cast<unsigned long long>(t.data_bytes),
-                static_cast<unsigned long long>(t.volume_bytes));
+  out += Format(
+      "\n  ],\n  \"summary\": {\"volumes\": %zu, \"entries\": %zu, \"highest_link\": %d, "
+      "\"data_bytes\": %llu, \"volume_bytes\": %llu}\n}\n",
+      set.volumes.size(), t.entries, set.highest_link,
+      static_cast<unsigned long long>(t.data_bytes),
+      static_cast<unsigned long long>(t.volume_bytes));
   return out;
 }
 

@@ -15,8 +15,7 @@ const Subcommand kSubcommands[] = {
      RunExtract},
     {"verify", "verify [--script Dir.hed] VOLUME   check a set, and against its sources",
      kVerifyHelp, RunVerify},
-    {"table", "table FILE                  a .wai or .bgi table as XXI text", kTableHelp,
-     RunTable},
+    {"table", "table FILE                  a .wai or .bgi table as XXI text", kTableHelp, RunTable},
     {"timetable", "timetable PATH              a timetable.dat and what is stale in it",
      kTimetableHelp, RunTimetable},
 };

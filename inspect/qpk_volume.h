@@ -12,13 +12,13 @@
 // file and are read through `source` when needed.
 
 struct QpkStoredEntry {
-  int32_t index = 0;          // 1-based, the record in the pointer table
-  uint64_t offset = 0;        // byte where the entry (its header) begins
-  uint64_t extent = 0;        // bytes up to the next entry or the footer
-  uint32_t header_size = 0;   // h
-  uint32_t data_size = 0;     // s
-  uint64_t write_time = 0;    // Windows file time
-  std::string name;           // the stored file name, CP932, without its zero
+  int32_t index = 0;         // 1-based, the record in the pointer table
+  uint64_t offset = 0;       // byte where the entry (its header) begins
+  uint64_t extent = 0;       // bytes up to the next entry or the footer
+  uint32_t header_size = 0;  // h
+  uint32_t data_size = 0;    // s
+  uint64_t write_time = 0;   // Windows file time
+  std::string name;          // the stored file name, CP932, without its zero
   // The header could be read and the data lie inside the entry's sectors:
   // the entry can be listed and its bytes read. A damaged entry is kept
   // (with readable false) so that indices stay those of the pointer table.
@@ -30,8 +30,8 @@ struct QpkStoredEntry {
 };
 
 struct QpkVolumeFile {
-  std::string path;     // CP932, as given or as found beside it
-  std::string display;  // the path for messages (UTF-8)
+  std::string path;         // CP932, as given or as found beside it
+  std::string display;      // the path for messages (UTF-8)
   int32_t name_volume = 0;  // 1 to 26 from the letter before ".qpk"; 0 for none
   int32_t volume = 0;       // the footer's volume number; 0 when unreadable
   uint64_t file_size = 0;

@@ -63,7 +63,8 @@ bool VolumeReader::ReadFooter(uint32_t* entries) {
                        f[1]));
     return false;
   }
-  if (ReadLe16(f + 2) != 1) Problem(at + 2, Format("the footer's version is %u, not 1", ReadLe16(f + 2)));
+  if (ReadLe16(f + 2) != 1)
+    Problem(at + 2, Format("the footer's version is %u, not 1", ReadLe16(f + 2)));
   if (ReadLe32(f + 4) != qpk::kFooterSize) {
     Problem(at + 4, Format("the footer's length is %u, not 16", ReadLe32(f + 4)));
   }
@@ -89,8 +90,8 @@ bool VolumeReader::ReadFooter(uint32_t* entries) {
 bool VolumeReader::ReadPointerTable(uint32_t entries, std::vector<uint32_t>* sectors) {
   const uint64_t table_size = qpk::PointerTableSize(entries);
   if (table_size + qpk::kFooterSize > v_.file_size) {
-    Problem(0, Format("the pointer table of %u entries needs %llu bytes; the file has %llu", entries,
-                      static_cast<unsigned long long>(table_size),
+    Problem(0, Format("the pointer table of %u entries needs %llu bytes; the file has %llu",
+                      entries, static_cast<unsigned long long>(table_size),
                       static_cast<unsigned long long>(v_.file_size)));
     return false;
   }
@@ -148,37 +149,37 @@ void VolumeReader::ReadEntry(QpkStoredEntry* e) {
   }
   const void* zero = std::memchr(area.data(), 0, area.size());
   if (zero == nullptr) {
-    Problem(e->offset + 16, Format("entry %d's name has no zero byte in its %u-byte area",
-                                   e->index, h - 16));
+    Problem(e->offset + 16,
+            Format("entry %d's name has no zero byte in its %u-byte area", e->index, h - 16));
     return;
   }
   const size_t length = static_cast<const unsigned char*>(zero) - area.data();
   e->name.assign(reinterpret_cast<const char*>(area.data()), length);
   size_t nonzero;
   if (!AllZero(area, length, &nonzero)) {
-    Problem(e->offset + 16 + nonzero, Format("entry %d's name area is not zero behind the name",
-                                             e->index));
+    Problem(e->offset + 16 + nonzero,
+            Format("entry %d's name area is not zero behind the name", e->index));
   }
   if (qpk::HeaderSize(length) != h) {
-    Problem(e->offset, Format("entry %d's header size is %u; a name of %zu bytes takes %llu",
-                              e->index, h, length,
-                              static_cast<unsigned long long>(qpk::HeaderSize(length))));
+    Problem(e->offset,
+            Format("entry %d's header size is %u; a name of %zu bytes takes %llu", e->index, h,
+                   length, static_cast<unsigned long long>(qpk::HeaderSize(length))));
   }
   const uint64_t used = static_cast<uint64_t>(h) + e->data_size;
   if (used > e->extent || e->offset + used > footer) {
-    Problem(e->offset + 4, Format("entry %d's %u data bytes reach past its sectors (%llu bytes "
-                                  "from byte %llu)",
-                                  e->index, e->data_size,
-                                  static_cast<unsigned long long>(e->extent),
-                                  static_cast<unsigned long long>(e->offset)));
+    Problem(e->offset + 4,
+            Format("entry %d's %u data bytes reach past its sectors (%llu bytes "
+                   "from byte %llu)",
+                   e->index, e->data_size, static_cast<unsigned long long>(e->extent),
+                   static_cast<unsigned long long>(e->offset)));
     return;
   }
   if (qpk::RoundUp(used, qpk::kSectorSize) != e->extent) {
-    Problem(e->offset + 4, Format("entry %d takes %llu bytes by its sizes but %llu by the pointer "
-                                  "table",
-                                  e->index,
-                                  static_cast<unsigned long long>(qpk::RoundUp(used, 256)),
-                                  static_cast<unsigned long long>(e->extent)));
+    Problem(e->offset + 4,
+            Format("entry %d takes %llu bytes by its sizes but %llu by the pointer "
+                   "table",
+                   e->index, static_cast<unsigned long long>(qpk::RoundUp(used, 256)),
+                   static_cast<unsigned long long>(e->extent)));
   }
   e->readable = true;
   // The fill up to the next sector (at most 255 bytes) must be zero.

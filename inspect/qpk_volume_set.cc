@@ -32,8 +32,8 @@ bool OpenVolume(const std::string& path, QpkVolumeFile* volume, std::vector<std:
   auto file = std::make_unique<FileByteSource>();
   if (!file->Open(path.c_str())) {
     if (report_missing) {
-      problems->push_back(volume->display + ": cannot be opened: " +
-                          DisplayText(platform::LastSystemErrorText()));
+      problems->push_back(volume->display +
+                          ": cannot be opened: " + DisplayText(platform::LastSystemErrorText()));
     }
     return false;
   }
@@ -123,29 +123,32 @@ void SetChecker::AssignLinks(const QpkVolumeFile& r) {
     if (volume == 0 && index == 0) continue;
     highest = link;
     if (volume == 0 || volume > qpk::kVolumeCount || index == 0) {
-      Problem(r, at, Format("the record of link %d is volume %d, entry %d: not a volume 1 to 26 "
-                            "and an entry from 1",
-                            link, volume, index));
+      Problem(r, at,
+              Format("the record of link %d is volume %d, entry %d: not a volume 1 to 26 "
+                     "and an entry from 1",
+                     link, volume, index));
       continue;
     }
     QpkVolumeFile* holder = set_.FindVolume(volume);
     if (holder == nullptr) {
-      Problem(r, at, Format("link %d is in volume %c (%s%c.qpk), which is missing", link,
-                            LetterOf(volume, 'A'), DisplayText(set_.base).c_str(),
-                            LetterOf(volume, 'A')));
+      Problem(r, at,
+              Format("link %d is in volume %c (%s%c.qpk), which is missing", link,
+                     LetterOf(volume, 'A'), DisplayText(set_.base).c_str(), LetterOf(volume, 'A')));
       continue;
     }
     // A volume whose entries cannot be read has been reported already.
     if (holder->entries.empty()) continue;
     if (index > static_cast<int32_t>(holder->entries.size())) {
-      Problem(r, at, Format("link %d names entry %d of %s, which holds %zu", link, index,
-                            holder->display.c_str(), holder->entries.size()));
+      Problem(r, at,
+              Format("link %d names entry %d of %s, which holds %zu", link, index,
+                     holder->display.c_str(), holder->entries.size()));
       continue;
     }
     auto taken = named.emplace(std::make_pair(volume, index), link);
     if (!taken.second) {
-      Problem(r, at, Format("links %d and %d both name entry %d of %s", taken.first->second, link,
-                            index, holder->display.c_str()));
+      Problem(r, at,
+              Format("links %d and %d both name entry %d of %s", taken.first->second, link, index,
+                     holder->display.c_str()));
       continue;
     }
     holder->entries[index - 1].link = link;
@@ -154,20 +157,23 @@ void SetChecker::AssignLinks(const QpkVolumeFile& r) {
   size_t nonzero = 3 * records;
   for (; nonzero < map.size() && map[nonzero] == 0; ++nonzero) {
   }
-  if (nonzero < map.size()) Problem(r, r.link_map_offset + nonzero, "the link map's fill is not zero");
+  if (nonzero < map.size())
+    Problem(r, r.link_map_offset + nonzero, "the link map's fill is not zero");
   if (highest == 0) {
     Problem(r, r.link_map_offset, "the link map names no entry");
   } else if (qpk::LinkMapSize(static_cast<uint64_t>(highest)) != map.size()) {
-    Problem(r, r.link_map_offset,
-            Format("the link map takes %zu bytes, but its highest link number %d needs %llu",
-                   map.size(), highest,
-                   static_cast<unsigned long long>(qpk::LinkMapSize(static_cast<uint64_t>(highest)))));
+    Problem(
+        r, r.link_map_offset,
+        Format("the link map takes %zu bytes, but its highest link number %d needs %llu",
+               map.size(), highest,
+               static_cast<unsigned long long>(qpk::LinkMapSize(static_cast<uint64_t>(highest)))));
   }
   for (const QpkVolumeFile& v : set_.volumes) {
     for (const QpkStoredEntry& e : v.entries) {
       if (e.link == 0 && v.volume != 0) {
-        Problem(v, e.offset, Format("entry %d (%s) is named by no link number", e.index,
-                                    DisplayText(e.name).c_str()));
+        Problem(v, e.offset,
+                Format("entry %d (%s) is named by no link number", e.index,
+                       DisplayText(e.name).c_str()));
       }
     }
   }

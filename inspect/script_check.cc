@@ -86,16 +86,17 @@ bool ScriptCheck::Expect(int row, const CCategoryEntry& entry, const CString& na
   const std::string shown = DisplayText(path.GetText());
   int32_t number = CCategoryJob::GetLinkNumber(name);
   if (number < 0) {
-    Difference(Format("row %d: %s has no number in its name; the run stops there", row,
-                      shown.c_str()));
+    Difference(
+        Format("row %d: %s has no number in its name; the run stops there", row, shown.c_str()));
     return false;
   }
   const int64_t link = static_cast<int64_t>(number) + entry.link_offset;
   if (number == INT32_MAX || link < 1 || link > qpk::kHighestLinkNumber || entry.drive_index < 0 ||
       entry.drive_index >= qpk::kVolumeCount) {
-    Difference(Format("row %d: %s would be link number %lld on drive index %d, which the linker "
-                      "refuses; the run stops there",
-                      row, shown.c_str(), static_cast<long long>(link), entry.drive_index));
+    Difference(
+        Format("row %d: %s would be link number %lld on drive index %d, which the linker "
+               "refuses; the run stops there",
+               row, shown.c_str(), static_cast<long long>(link), entry.drive_index));
     return false;
   }
   ExpectedFile file;
@@ -103,10 +104,11 @@ bool ScriptCheck::Expect(int row, const CCategoryEntry& entry, const CString& na
   file.volume = entry.drive_index + 1;
   auto placed = expected_.emplace(static_cast<int32_t>(link), file);
   if (!placed.second) {
-    Difference(Format("row %d: %s would take link number %lld, which %s has already; the run "
-                      "stops there",
-                      row, shown.c_str(), static_cast<long long>(link),
-                      DisplayText(placed.first->second.path).c_str()));
+    Difference(
+        Format("row %d: %s would take link number %lld, which %s has already; the run "
+               "stops there",
+               row, shown.c_str(), static_cast<long long>(link),
+               DisplayText(placed.first->second.path).c_str()));
     return false;
   }
   return true;
@@ -220,10 +222,10 @@ void ScriptCheck::CompareFiles(size_t* matched) {
     ++*matched;
   }
   for (const auto& [link, place] : stored) {
-    Difference(Format("link %d (%s in volume %c): is in the set, but the script registers nothing "
-                      "under it",
-                      link, DisplayText(place.second->name).c_str(),
-                      VolumeLetter(place.first->volume)));
+    Difference(
+        Format("link %d (%s in volume %c): is in the set, but the script registers nothing "
+               "under it",
+               link, DisplayText(place.second->name).c_str(), VolumeLetter(place.first->volume)));
   }
 }
 

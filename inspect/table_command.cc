@@ -53,12 +53,11 @@ bool WriteText(const std::string& text, const std::string& out_path) {
   }
   platform::FileHandle file = platform::CreateFileForWrite(out_path.c_str());
   if (file == platform::kInvalidFile) {
-    PrintError(DisplayText(out_path) + ": cannot be created: " +
-               DisplayText(platform::LastSystemErrorText()));
+    PrintError(DisplayText(out_path) +
+               ": cannot be created: " + DisplayText(platform::LastSystemErrorText()));
     return false;
   }
-  const bool written =
-      platform::WriteFile(file, text.data(), static_cast<uint32_t>(text.size()));
+  const bool written = platform::WriteFile(file, text.data(), static_cast<uint32_t>(text.size()));
   platform::CloseFile(file);
   if (!written) PrintError(DisplayText(out_path) + ": cannot be written");
   return written;
@@ -96,8 +95,7 @@ int RunTable(const std::vector<std::string>& args) {
     return kExitProblems;
   }
   std::string text;
-  if (bytes.size() >= 4 && bytes[0] == 'X' && bytes[1] == 'I' && bytes[2] == '2' &&
-      bytes[3] == 0) {
+  if (bytes.size() >= 4 && bytes[0] == 'X' && bytes[1] == 'I' && bytes[2] == '2' && bytes[3] == 0) {
     WaiTable table;
     if (!ReadWaiTable(bytes.data(), bytes.size(), &table, &error)) {
       PrintError(shown + ": " + error);
@@ -107,8 +105,9 @@ int RunTable(const std::vector<std::string>& args) {
   } else if (EndsWithBgi(path)) {
     text = SwapNibbles(bytes.data(), bytes.size());
   } else {
-    PrintError(shown + ": byte 0: neither a .wai table (it would begin with \"XI2\" and a zero "
-                       "byte) nor named .bgi");
+    PrintError(shown +
+               ": byte 0: neither a .wai table (it would begin with \"XI2\" and a zero "
+               "byte) nor named .bgi");
     return kExitProblems;
   }
   return WriteText(text, out_path) ? kExitOk : kExitProblems;

@@ -99,8 +99,8 @@ int RunTimetable(const std::vector<std::string>& args) {
   std::vector<std::string> problems;
   const int32_t size = static_cast<int32_t>(bytes.size());
   if (size < timetable_file::kFirstRecord) {
-    problems.push_back(shown + Format(": byte 0: %d bytes are too short for the 4 leading bytes",
-                                      size));
+    problems.push_back(shown +
+                       Format(": byte 0: %d bytes are too short for the 4 leading bytes", size));
   }
   for (int32_t at = timetable_file::kFirstRecord; at < size;) {
     Record r;

@@ -54,10 +54,11 @@ bool ReadWaiTable(const unsigned char* bytes, size_t size, WaiTable* table, std:
   const uint64_t links = static_cast<uint64_t>(table->Links());
   const uint64_t per_link = static_cast<uint64_t>(table->ValuesPerLink());
   if (per_link > 0 && links > (size - at) / 4 / per_link) {
-    *error = Format("byte 24: %lld links of %lld values need %llu bytes; the file has %zu behind "
-                    "its header",
-                    static_cast<long long>(links), static_cast<long long>(per_link),
-                    static_cast<unsigned long long>(links * per_link) * 4, size - at);
+    *error = Format(
+        "byte 24: %lld links of %lld values need %llu bytes; the file has %zu behind "
+        "its header",
+        static_cast<long long>(links), static_cast<long long>(per_link),
+        static_cast<unsigned long long>(links * per_link) * 4, size - at);
     return false;
   }
   table->values.resize(static_cast<size_t>(links * per_link));
@@ -100,9 +101,10 @@ bool ReadWaiTable(const unsigned char* bytes, size_t size, WaiTable* table, std:
       return false;
     }
     if (!table->pairs.empty() && !(table->pairs.back().first < key)) {
-      *error = Format("byte %zu: pair %d's key \"%s\" does not follow the key before it in "
-                      "ascending byte order",
-                      at, p, DisplayText(key).c_str());
+      *error = Format(
+          "byte %zu: pair %d's key \"%s\" does not follow the key before it in "
+          "ascending byte order",
+          at, p, DisplayText(key).c_str());
       return false;
     }
     const int32_t value = static_cast<int32_t>(ReadLe32(bytes + end + 1));

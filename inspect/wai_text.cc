@@ -33,7 +33,8 @@ std::string WaiTableToXxiText(const WaiTable& t) {
   // Link 0 gives the defaults: every link starts with its values, and only
   // the links that differ from it need a row.
   for (int64_t j = 0; j < per_link; ++j) {
-    if (t.Value(0, j) != 0) out += Format("DefaultDWORD[%lld] = %d\n", static_cast<long long>(j), t.Value(0, j));
+    if (t.Value(0, j) != 0)
+      out += Format("DefaultDWORD[%lld] = %d\n", static_cast<long long>(j), t.Value(0, j));
   }
   out += "\nDWORD{\n";
   for (int64_t i = 1; i < links; ++i) {
