@@ -6,7 +6,7 @@
 
 #include "app/category_job.h"
 #include "app/command_line.h"
-#include "app/link_script.h"
+#include "script/link_script.h"
 #include "base/file_list.h"
 #include "inspect/display_text.h"
 #include "inspect/entry_data.h"
