@@ -6,13 +6,13 @@
 
 #include "app/category_job.h"
 #include "app/command_line.h"
-#include "script/link_script.h"
 #include "base/file_list.h"
 #include "inspect/display_text.h"
 #include "inspect/entry_data.h"
 #include "packwright/qpk_layout.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
+#include "script/link_script.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "inspect/wai_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "inspect/bgi_text.h"
-#include "inspect/wai_table.h"
 #include "tallyforge/last_message.h"
 #include "tallyforge/xxi_compiler.h"
 
@@ -59,10 +60,10 @@ TEST(WaiTableTest, EveryCompilableTextOfTheCompilersCorpusComesBackAsTheSameByte
   const char* root = std::getenv("SONBINDER_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
   const char* names[] = {
-      "comment_only.txt", "count_error.txt",  "counts_in_any_order.txt",
-      "example.txt",      "keys.txt",         "lower_case_keyword.txt",
-      "range_error.txt",  "ranges.txt",       "rows_without_separator.txt",
-      "stray_bytes.txt",  "table_b.txt",      "table_w.txt",
+      "comment_only.txt",  "count_error.txt", "counts_in_any_order.txt",
+      "example.txt",       "keys.txt",        "lower_case_keyword.txt",
+      "range_error.txt",   "ranges.txt",      "rows_without_separator.txt",
+      "stray_bytes.txt",   "table_b.txt",     "table_w.txt",
       "table_w_empty.txt", "two_links.txt",   "version_at_end.txt",
   };
   int compiled = 0;
@@ -87,8 +88,7 @@ TEST(WaiTableTest, EdgeTablesComeBackAsTheSameBytes) {
       {"negative link count with values", "NumofLink = -3 NumofDWORD = 5 NumofString = 2"},
       {"links without values", "NumofLink = 4"},
       {"strings only", "NumofLink = 3 NumofString = 2"},
-      {"extreme values",
-       "NumofLink=3 NumofDWORD=2 DWORD{0,-2147483648,2147483647 2,0,-1}"},
+      {"extreme values", "NumofLink=3 NumofDWORD=2 DWORD{0,-2147483648,2147483647 2,0,-1}"},
       {"link 0 not default", "NumofLink=3 NumofDWORD=3 DWORD{0,5,6,7 1,5,6,7 2,0,0,0}"},
       {"later values differ only", "NumofLink=2 NumofDWORD=4 DWORD{1,0,0,0,9}"},
       {"keys in byte order",
@@ -126,8 +126,9 @@ TEST(WaiTableTest, ProgramTableGivesItsDefaultsAndOnlyTheLinksOfItsFiles) {
 }
 
 TEST(WaiTableTest, FilesTheCompilerCannotHaveWrittenAreRefusedWithTheirOffset) {
-  const std::string good = Compile("NumofLink=2 NumofDWORD=1 NumofString=1 DWORD{1,7} "
-                                   "data DWORD{\"a\"=1 \"b\"=2}");
+  const std::string good = Compile(
+      "NumofLink=2 NumofDWORD=1 NumofString=1 DWORD{1,7} "
+      "data DWORD{\"a\"=1 \"b\"=2}");
   ASSERT_EQ(good.size(), 24u + 8 + 2 + 6 + 6);
   auto with = [&](size_t at, const std::string& bytes) {
     std::string damaged = good;
@@ -174,7 +175,7 @@ TEST(WaiTableTest, SwappingTheHalvesOfEveryByteTwiceGivesTheBytesBack) {
   const std::string text = "Version=  1\r\n\x83\x6F}";
   const std::string swapped =
       SwapNibbles(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  EXPECT_EQ(swapped.substr(0, 2), "\x65\x56");  // "V" is stored as 0x65, "e" as 0x56
+  EXPECT_EQ(swapped.substr(0, 2), "\x65\x56");               // "V" is stored as 0x65, "e" as 0x56
   EXPECT_EQ(static_cast<unsigned char>(swapped[12]), 0xA0);  // a line feed as 0xA0
   EXPECT_EQ(SwapNibbles(reinterpret_cast<const unsigned char*>(swapped.data()), swapped.size()),
             text);
