@@ -76,10 +76,11 @@ TEST_F(ExampleTest, KindWSetIsListedVerifiedAgainstItsScriptAndExtractedToItsSou
   EXPECT_NE(run.out.find("se016.ogg\n"), std::string::npos);
   run = Inspect({"list", "--json", "soundWA.qpk"}, folder_.path());
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.out.find("{\"link\": 112, \"volume\": \"B\", \"index\": 12, \"sector\": 388, "
-                         "\"name\": \"voice12.wav\", \"name_cp932_hex\": \"766f69636531322e776176\", "
-                         "\"size\": 8864"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("{\"link\": 112, \"volume\": \"B\", \"index\": 12, \"sector\": 388, "
+                   "\"name\": \"voice12.wav\", \"name_cp932_hex\": \"766f69636531322e776176\", "
+                   "\"size\": 8864"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("\"summary\": {\"volumes\": 2, \"entries\": 28, \"highest_link\": 112"),
             std::string::npos);

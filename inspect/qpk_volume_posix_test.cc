@@ -144,7 +144,8 @@ TEST_F(QpkVolumeTest, DamageAtChosenBytesIsFoundAndNamedWithItsOffset) {
       {"footer fill", "A", 2060, "\x01", "byte 2060: the footer's last five bytes are not zero"},
       {"pointer 0", "A", 0, "\x02", "setWA.qpk: byte 0: pointer 0 names sector 2"},
       {"pointer table fill", "A", 20, ln, "byte 20: the pointer table's fill is not zero"},
-      {"pointer backwards", "A", 6, "\x01", "byte 6: pointer 2 names sector 1, which is not behind"},
+      {"pointer backwards", "A", 6, "\x01",
+       "byte 6: pointer 2 names sector 1, which is not behind"},
       {"pointer to the footer", "A", 9, "\x09",
        "byte 9: pointer 3 (the footer) names byte 2304, but the footer is at byte 2048"},
       {"header size", "A", 512, "\x21", "byte 512: entry 1's header size is 33"},
@@ -154,13 +155,15 @@ TEST_F(QpkVolumeTest, DamageAtChosenBytesIsFoundAndNamedWithItsOffset) {
        "entry 1 takes 768 bytes by its sizes but 1280 by the pointer table"},
       {"name without its zero", "A", 528, std::string(16, 'x'),
        "byte 528: entry 1's name has no zero byte in its 16-byte area"},
-      {"name area fill", "A", 537, "x", "byte 537: entry 1's name area is not zero behind the name"},
+      {"name area fill", "A", 537, "x",
+       "byte 537: entry 1's name area is not zero behind the name"},
       {"entry fill", "A", 1600, ln, "byte 1600: entry 1's fill is not zero"},
       {"maps differ", "A", 259, ln,
        "setWC.qpk: byte 259: the link map differs from that of setWA.qpk (the record of link 2)"},
       {"missing volume", "AC", 268, std::string("\x02\x01\x00", 3),
        "link 5 is in volume B (setWB.qpk), which is missing"},
-      {"index beyond the volume", "AC", 284, "\x03", "link 10 names entry 3 of setWA.qpk, which holds 2"},
+      {"index beyond the volume", "AC", 284, "\x03",
+       "link 10 names entry 3 of setWA.qpk, which holds 2"},
       {"entry named by nothing", "AC", 284, "\x03", "entry 2 (se1.wav) is named by no link number"},
       {"two links, one entry", "AC", 268, std::string("\x01\x01\x00", 3),
        "links 4 and 5 both name entry 1 of setWA.qpk"},
@@ -171,8 +174,10 @@ TEST_F(QpkVolumeTest, DamageAtChosenBytesIsFoundAndNamedWithItsOffset) {
   for (const auto& c : cases) {
     std::string a = volume_a_;
     std::string cc = volume_c_;
-    if (std::string(c.volumes).find('A') != std::string::npos) a.replace(c.at, c.bytes.size(), c.bytes);
-    if (std::string(c.volumes).find('C') != std::string::npos) cc.replace(c.at, c.bytes.size(), c.bytes);
+    if (std::string(c.volumes).find('A') != std::string::npos)
+      a.replace(c.at, c.bytes.size(), c.bytes);
+    if (std::string(c.volumes).find('C') != std::string::npos)
+      cc.replace(c.at, c.bytes.size(), c.bytes);
     folder_.Write("setWA.qpk", a);
     folder_.Write("setWC.qpk", cc);
     QpkVolumeSet set;
@@ -221,8 +226,8 @@ TEST_F(QpkVolumeTest, EveryCutOfAVolumeIsRefusedWithoutReadingOutsideIt) {
 
 TEST_F(QpkVolumeTest, ExtractWritesEveryEntryWithItsTimeAndNumbersRepeatedNames) {
   const std::string program = test_support::BinFolder() + "sonbinder-inspect";
-  test_support::ProgramRun run = test_support::RunProgram({"extract", "setWA.qpk", "-o", "out"},
-                                                          folder_.path(), program);
+  test_support::ProgramRun run =
+      test_support::RunProgram({"extract", "setWA.qpk", "-o", "out"}, folder_.path(), program);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(run.err, "");
   const struct {
@@ -245,7 +250,7 @@ TEST_F(QpkVolumeTest, ExtractWritesEveryEntryWithItsTimeAndNumbersRepeatedNames)
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(folder_.Read("some/x.bin"), "!");
   EXPECT_EQ(folder_.Read("some/se1.wav"), sources_[0].bytes);  // link 4
-  EXPECT_EQ(folder_.Read("some/se1 (2).wav"), "");                // link 10
+  EXPECT_EQ(folder_.Read("some/se1 (2).wav"), "");             // link 10
   EXPECT_NE(run.out.find("2 files, 1001 bytes"), std::string::npos) << run.out;
   run = test_support::RunProgram({"extract", "setWA.qpk", "-o", "none", "--link", "5"},
                                  folder_.path(), program);
@@ -262,9 +267,9 @@ TEST_F(QpkVolumeTest, NamesThatWouldLeaveTheTargetFolderAreRefused) {
   ASSERT_TRUE(linker.Register("d/../up.bin", 1, 0));
   ASSERT_TRUE(linker.Register("x.bin", 2, 0));
   ASSERT_EQ(linker.Link(), StepResult::kDone);
-  test_support::ProgramRun run = test_support::RunProgram(
-      {"extract", "upWA.qpk", "-o", "t/"}, folder_.path(),
-      test_support::BinFolder() + "sonbinder-inspect");
+  test_support::ProgramRun run =
+      test_support::RunProgram({"extract", "upWA.qpk", "-o", "t/"}, folder_.path(),
+                               test_support::BinFolder() + "sonbinder-inspect");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("entry 1 (link 1): the stored name \"d/../up.bin\" would leave the target "
                          "folder; not extracted"),

@@ -234,6 +234,10 @@ bool OpenQpkVolumeSet(const std::string& path, QpkVolumeSet* set,
       }
     }
   }
-  SetChecker(set, problems).Check();
+  CheckQpkVolumeSet(set, problems);
   return true;
+}
+
+void CheckQpkVolumeSet(QpkVolumeSet* set, std::vector<std::string>* problems) {
+  SetChecker(set, problems).Check();
 }

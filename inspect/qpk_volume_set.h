@@ -31,3 +31,7 @@ int32_t VolumeNumberOfName(const std::string& path);
 // The link numbers are written into the entries.
 bool OpenQpkVolumeSet(const std::string& path, QpkVolumeSet* set,
                       std::vector<std::string>* problems);
+
+// The checks of the set as a whole, over volumes already read (the second
+// half of OpenQpkVolumeSet).
+void CheckQpkVolumeSet(QpkVolumeSet* set, std::vector<std::string>* problems);
