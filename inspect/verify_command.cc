@@ -67,7 +67,7 @@ int RunVerify(const std::vector<std::string>& args) {
     }
     out += "\n";
   } else {
-    out += Format("%zu differences\n", differences.size());
+    out += Format("%zu difference%s\n", differences.size(), differences.size() == 1 ? "" : "s");
   }
   platform::WriteStdout(out);
   return differences.empty() ? kExitOk : kExitProblems;
