@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "printf_format.h"
+
 // Text for the inspector's output, which is UTF-8 like the platform's
 // console text.
 
@@ -19,4 +21,4 @@ std::string FileTimeText(uint64_t file_time);
 std::string JsonString(const std::string& text);
 
 // printf-style formatting into a std::string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) SONBINDER_PRINTF(1, 2);

@@ -4,6 +4,7 @@
 
 #include "inspect/command.h"
 #include "inspect/command_support.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
 
 namespace {
@@ -35,16 +36,17 @@ std::string OverallHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  std::vector<std::string> args = platform::ReadArgumentList(argc, argv);
+  if (args.empty()) {
     platform::WriteStderr(OverallHelp());
     return kExitUsage;
   }
-  const std::string command = argv[1];
+  const std::string command = args.front();
+  args.erase(args.begin());
   if (command == "--help" || command == "-h" || command == "help") {
     platform::WriteStdout(OverallHelp());
     return kExitOk;
   }
-  std::vector<std::string> args(argv + 2, argv + argc);
   for (const Subcommand& c : kSubcommands) {
     if (command == c.name) return c.run(args);
   }

@@ -33,10 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!e.readable) continue;
       if (e.DataOffset() + e.data_size > size) std::abort();
       uint64_t seen = 0;
-      if (!ForEachDataPiece(v, e, [&](const unsigned char*, uint32_t n) {
-            seen += n;
-            return true;
-          }) ||
+      if (!ForEachDataPiece(v, e,
+                            [&](const unsigned char*, uint32_t n) {
+                              seen += n;
+                              return true;
+                            }) ||
           seen != e.data_size) {
         std::abort();
       }

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "base/little_endian.h"
 #include "inspect/display_text.h"
 #include "inspect/qpk_volume.h"
+#include "little_endian.h"
 #include "packwright/qpk_layout.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <utility>
 
-#include "base/little_endian.h"
 #include "inspect/display_text.h"
+#include "little_endian.h"
 #include "packwright/qpk_layout.h"
 #include "platform/text_encoding.h"
 

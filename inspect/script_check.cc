@@ -7,11 +7,13 @@
 #include "app/category_job.h"
 #include "app/command_line.h"
 #include "base/file_list.h"
+#include "clients/ogg_encoder.h"
 #include "inspect/display_text.h"
 #include "inspect/entry_data.h"
 #include "packwright/qpk_layout.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
+#include "script/link_name.h"
 #include "script/link_script.h"
 
 namespace {
@@ -74,7 +76,9 @@ bool ScriptCheck::LoadScript(const CString& file_name, const std::string& shown)
 void ScriptCheck::CheckBaseName() {
   // The volumes are the link name less its volume letter and ".qpk".
   const std::string link_name = script_data_.GetLinkName().GetText();
-  const std::string base = FileNamePart(link_name.substr(0, link_name.size() - 5));
+  CString base_name;
+  LinkBaseNameOf(script_data_.GetLinkName(), &base_name);  // the script holds 6 bytes or more
+  const std::string base = FileNamePart(base_name.GetText());
   if (set_.base.empty() || FileNamePart(set_.base) != base) {
     Difference(Format("the link name %s names the volumes %s?.qpk, not these",
                       DisplayText(link_name).c_str(), DisplayText(base).c_str()));
@@ -130,18 +134,12 @@ void ScriptCheck::CollectFiles() {
       Difference(Format("row %d: %s holds no WAV files; the run stops there", row, folder.c_str()));
       return;
     }
-    const CString output_folder = entry.source_folder + "ogg\\";
+    const CString output_folder = COggEncoder::OutputFolderOf(entry.source_folder);
     for (int k = 0; k < list.GetCount(); ++k) {
       CString name = list.GetName(k);
       CString path = entry.source_folder + name;
-      if (entry.ogg) {
-        // The Ogg file beside the WAV file's folder is the one stored.
-        const int length = name.GetLength();
-        name[length - 3] = 'o';
-        name[length - 2] = 'g';
-        name[length - 1] = 'g';
-        path = output_folder + name;
-      }
+      // For an "ogg" row the Ogg file in the row's output folder is stored.
+      if (entry.ogg && COggEncoder::OggNameOf(name, &name)) path = output_folder + name;
       if (!Expect(row, entry, name, path)) return;
     }
   }
@@ -229,24 +227,6 @@ void ScriptCheck::CompareFiles(size_t* matched) {
   }
 }
 
-// Makes the script's folder current for the object's lifetime.
-class ScriptFolder {
- public:
-  bool Enter(const CString& folder) {
-    if (folder.GetLength() == 0) return true;
-    if (!platform::GetCurrentFolder(&previous_)) return false;
-    entered_ = platform::ChangeCurrentFolder(folder.GetText());
-    return entered_;
-  }
-  ~ScriptFolder() {
-    if (entered_) platform::ChangeCurrentFolder(previous_.c_str());
-  }
-
- private:
-  std::string previous_;
-  bool entered_ = false;
-};
-
 }  // namespace
 
 void CheckSetAgainstScript(const std::string& script_path, QpkVolumeSet* set,
@@ -258,8 +238,9 @@ void CheckSetAgainstScript(const std::string& script_path, QpkVolumeSet* set,
     differences->push_back(shown + ": names no link script");
     return;
   }
-  ScriptFolder folder;
-  if (!folder.Enter(location.folder)) {
+  // The volumes are open already; relative paths from here on are the run's.
+  if (location.folder.GetLength() > 0 &&
+      !platform::ChangeCurrentFolder(location.folder.GetText())) {
     differences->push_back(shown + ": its folder cannot be entered");
     return;
   }

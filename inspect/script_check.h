@@ -12,7 +12,8 @@
 // under its link number and in its volume, with the stored name, bytes and
 // file time of its source; no entry may be there that the script does not
 // register. One line per difference goes to `differences`; `matched` counts
-// the files that were found identical. The script's folder is the current
-// folder while the sources are read, as in a run, and is left again.
+// the files that were found identical. The script's folder becomes the
+// current folder, as in a run, and stays so: the volumes of `set` must be
+// open already.
 void CheckSetAgainstScript(const std::string& script_path, QpkVolumeSet* set,
                            std::vector<std::string>* differences, size_t* matched);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "clients/ogg_encoder.h"
 #include "clients/timetable.h"
 #include "inspect/byte_source.h"
 #include "inspect/command.h"
@@ -135,8 +136,9 @@ int RunTimetable(const std::vector<std::string>& args) {
     } else {
       FileByteSource wav;
       uint64_t now = 0;
-      std::string ogg_name = r.name;
-      if (ogg_name.size() >= 3) ogg_name.replace(ogg_name.size() - 3, 3, "ogg");
+      CString ogg;
+      COggEncoder::OggNameOf(r.name.c_str(), &ogg);
+      const std::string ogg_name = ogg.GetText();
       if (!wav.Open((wav_folder + r.name).c_str())) {
         state = "stale: the WAV file is gone";
       } else if (!wav.GetWriteTime(&now) || now != time) {

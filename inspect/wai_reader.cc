@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "base/little_endian.h"
 #include "inspect/display_text.h"
 #include "inspect/wai_table.h"
+#include "little_endian.h"
 #include "platform/text_encoding.h"
 
 namespace {
