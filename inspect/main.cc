@@ -6,6 +6,7 @@
 #include "inspect/command_support.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/notice.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ std::string OverallHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The link script's reader shows its messages as the program does; here
+  // they must not wait for a key.
+  platform::SetNoticesUnattended();
   std::vector<std::string> args = platform::ReadArgumentList(argc, argv);
   if (args.empty()) {
     platform::WriteStderr(OverallHelp());

@@ -2,7 +2,12 @@
 // client), read back, damaged at chosen bytes, and extracted by the
 // inspector program.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -277,6 +282,39 @@ TEST_F(QpkVolumeTest, NamesThatWouldLeaveTheTargetFolderAreRefused) {
       << run.err;
   EXPECT_EQ(folder_.Read("t/x.bin"), "!");
   EXPECT_EQ(folder_.Read("up.bin"), "u");
+}
+
+// In a terminal, a message of the link script's reader is shown without
+// waiting for a key, as the program would wait.
+TEST_F(QpkVolumeTest, ScriptMessagesInATerminalWaitForNoKey) {
+  const std::string program = test_support::BinFolder() + "sonbinder-inspect";
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(program.c_str(), program.c_str(), "verify", "--script", "none.hed", "setWA.qpk",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    struct pollfd p = {terminal, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) {
+      kill(child, SIGKILL);
+      ADD_FAILURE() << "the inspector waits:\n" << out;
+      break;
+    }
+    ssize_t n = read(terminal, buffer, sizeof(buffer));
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  EXPECT_NE(out.find("none.hed: cannot be read as a link script"), std::string::npos) << out;
 }
 
 }  // namespace

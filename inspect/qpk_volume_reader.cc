@@ -207,6 +207,15 @@ bool VolumeReader::Read() {
                       sectors[1]));
     return false;
   }
+  // Link numbers end at 65535, so the link map never takes more.
+  const uint64_t largest_map = qpk::LinkMapSize(qpk::kHighestLinkNumber);
+  if (first - table_size > largest_map) {
+    Problem(3, Format("pointer 1 names sector %u: the link map would take %llu bytes, more than "
+                      "the %llu of link number %d",
+                      sectors[1], static_cast<unsigned long long>(first - table_size),
+                      static_cast<unsigned long long>(largest_map), qpk::kHighestLinkNumber));
+    return false;
+  }
   v_.link_map_offset = table_size;
   if (!source_.ReadBytes(table_size, static_cast<size_t>(first - table_size), &v_.link_map)) {
     Problem(table_size, "the link map cannot be read");
