@@ -229,6 +229,26 @@ TEST_F(QpkVolumeTest, EveryCutOfAVolumeIsRefusedWithoutReadingOutsideIt) {
   }
 }
 
+TEST(QpkVolumeReaderTest, LinkMapLargerThanLinkNumber65535NeedsIsNotRead) {
+  // One entry at sector 1280: the link map would take 327424 bytes.
+  std::string image(1281 * 256 + 16, '\0');
+  image[0] = 1;
+  image[3] = 0x00;
+  image[4] = 0x05;
+  image[6] = 0x01;
+  image[7] = 0x05;
+  image.replace(1281 * 256, 11, std::string("NL\x01\x00\x10\x00\x00\x00\x01\x01\x00", 11));
+  QpkVolumeFile v;
+  v.display = "big.qpk";
+  v.source = std::make_unique<MemoryByteSource>(image.data(), image.size());
+  std::vector<std::string> problems;
+  EXPECT_FALSE(ReadQpkVolume(&v, &problems));
+  EXPECT_EQ(Joined(problems),
+            "big.qpk: byte 3: pointer 1 names sector 1280: the link map would take 327424 bytes, "
+            "more than the 196608 of link number 65535\n");
+  EXPECT_TRUE(v.link_map.empty());
+}
+
 TEST_F(QpkVolumeTest, ExtractWritesEveryEntryWithItsTimeAndNumbersRepeatedNames) {
   const std::string program = test_support::BinFolder() + "sonbinder-inspect";
   test_support::ProgramRun run =
