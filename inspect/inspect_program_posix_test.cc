@@ -118,9 +118,11 @@ TEST_F(ExampleTest, KindWSetIsListedVerifiedAgainstItsScriptAndExtractedToItsSou
 TEST_F(ExampleTest, SourcesChangedAfterTheRunAreDifferencesOfVerifyAndStaleInTheTimetable) {
   RunExample("w");
   // voice03: a new time; voice05: one byte changed, the time kept; se016: the
-  // WAV file gone (its Ogg file stays in the set); voice13: a new file.
+  // WAV file gone (its Ogg file stays in the set); voice13: a new file;
+  // se003: a new time, so that its Ogg file in the set is stale.
   struct timespec times[2] = {{0, UTIME_OMIT}, {1577836800, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, folder_.Path("voice/voice03.wav").c_str(), times, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, folder_.Path("se/se003.wav").c_str(), times, 0), 0);
   const std::string path5 = folder_.Path("voice/voice05.wav");
   struct stat before;
   ASSERT_EQ(stat(path5.c_str(), &before), 0);
@@ -147,7 +149,12 @@ TEST_F(ExampleTest, SourcesChangedAfterTheRunAreDifferencesOfVerifyAndStaleInThe
   EXPECT_NE(run.out.find("Dir.hed: link 16 (se016.ogg in volume A): is in the set, but the script "
                          "registers nothing under it\n"),
             std::string::npos);
-  EXPECT_NE(run.out.find("\n4 differences\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Dir.hed: link 3 (se\\ogg\\se003.ogg): its WAV file has changed since it "
+                         "was encoded ("),
+            std::string::npos);
+  EXPECT_NE(run.out.find(", now 2020-01-01T00:00:00Z); a run would encode it again\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\n5 differences\n"), std::string::npos) << run.out;
   // The structure alone still holds.
   EXPECT_EQ(Inspect({"verify", "soundWB.qpk"}, folder_.path()).exit_code, 0);
 
@@ -155,7 +162,20 @@ TEST_F(ExampleTest, SourcesChangedAfterTheRunAreDifferencesOfVerifyAndStaleInThe
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("se016.wav"), std::string::npos);
   EXPECT_NE(run.out.find("stale: the WAV file is gone"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("15 current, 1 stale"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("stale: the WAV file has changed since (2020-01-01T00:00:00Z)"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("14 current, 2 stale"), std::string::npos) << run.out;
+
+  // A new ratio in the script makes every Ogg file of its row stale.
+  std::string script = folder_.Read("Dir.hed");
+  const size_t ratio = script.find("40");
+  ASSERT_NE(ratio, std::string::npos);
+  folder_.Write("Dir.hed", script.replace(ratio, 2, "50"));
+  run = Inspect({"verify", "--script", "Dir.hed", "soundWA.qpk"}, folder_.path());
+  EXPECT_NE(run.out.find("Dir.hed: link 1 (se\\ogg\\se001.ogg): it was encoded with ratio 40, the "
+                         "script gives 50; a run would encode it again\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(ExampleTest, KindBSetVerifiesAndItsLoopTableComesBackAsCompilableText) {

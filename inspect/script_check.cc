@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "base/file_list.h"
 #include "clients/ogg_encoder.h"
+#include "clients/timetable.h"
 #include "inspect/display_text.h"
 #include "inspect/entry_data.h"
 #include "packwright/qpk_layout.h"
@@ -22,7 +23,47 @@ namespace {
 struct ExpectedFile {
   std::string path;  // as registered, relative to the script's folder
   int32_t volume = 0;
+  // For an Ogg file: why the timetable would have it encoded again; empty
+  // when it is current.
+  std::string stale;
 };
+
+// Why a run would encode `wav_name` of `entry` again, by the timetable of
+// its output folder (`records`); empty when its Ogg file is current. That
+// the Ogg file exists is held against the set separately.
+std::string StaleReason(const CCategoryEntry& entry, const CString& wav_name,
+                        const TimetableNames& records) {
+  auto record = records.find(wav_name);
+  if (record == records.end()) return "the timetable has no record of its WAV file";
+  FileByteSource wav;
+  uint64_t time = 0;
+  if (!wav.Open((entry.source_folder + wav_name).GetText()) || !wav.GetWriteTime(&time)) {
+    return "its WAV file cannot be opened";
+  }
+  const uint64_t recorded =
+      static_cast<uint64_t>(record->second.time_high) << 32 | record->second.time_low;
+  if (recorded != time) {
+    return "its WAV file has changed since it was encoded (" + FileTimeText(recorded) + ", now " +
+           FileTimeText(time) + ")";
+  }
+  if (record->second.ratio != entry.ratio) {
+    return Format("it was encoded with ratio %d, the script gives %d", record->second.ratio,
+                  entry.ratio);
+  }
+  return "";
+}
+
+// The records of the "timetable.dat" in `output_folder`; none when it is
+// missing or unreadable, as for a run.
+TimetableNames LoadTimetable(const CString& output_folder) {
+  TimetableNames records;
+  std::vector<unsigned char> bytes;
+  std::string error;
+  if (LoadWholeFile((output_folder + "timetable.dat").GetText(), 0x7FFFFFFF, &bytes, &error)) {
+    timetable_file::Parse(bytes.data(), static_cast<int32_t>(bytes.size()), &records);
+  }
+  return records;
+}
 
 // The file-name part of a CP932 path: behind its last separator.
 std::string FileNamePart(const std::string& path) {
@@ -54,7 +95,8 @@ class ScriptCheck {
  private:
   void Difference(const std::string& text) { differences_.push_back(script_ + ": " + text); }
   // False when the run would stop at this file (the difference is added).
-  bool Expect(int row, const CCategoryEntry& entry, const CString& name, const CString& path);
+  bool Expect(int row, const CCategoryEntry& entry, const CString& name, const CString& path,
+              const std::string& stale);
   // Empty when the entry holds the file's bytes and time; else the difference.
   std::string CompareEntry(QpkVolumeFile& volume, const QpkStoredEntry& entry,
                            const ExpectedFile& file);
@@ -86,7 +128,7 @@ void ScriptCheck::CheckBaseName() {
 }
 
 bool ScriptCheck::Expect(int row, const CCategoryEntry& entry, const CString& name,
-                         const CString& path) {
+                         const CString& path, const std::string& stale) {
   const std::string shown = DisplayText(path.GetText());
   int32_t number = CCategoryJob::GetLinkNumber(name);
   if (number < 0) {
@@ -106,6 +148,7 @@ bool ScriptCheck::Expect(int row, const CCategoryEntry& entry, const CString& na
   ExpectedFile file;
   file.path = path.GetText();
   file.volume = entry.drive_index + 1;
+  file.stale = stale;
   auto placed = expected_.emplace(static_cast<int32_t>(link), file);
   if (!placed.second) {
     Difference(
@@ -135,12 +178,17 @@ void ScriptCheck::CollectFiles() {
       return;
     }
     const CString output_folder = COggEncoder::OutputFolderOf(entry.source_folder);
+    const TimetableNames records = entry.ogg ? LoadTimetable(output_folder) : TimetableNames();
     for (int k = 0; k < list.GetCount(); ++k) {
       CString name = list.GetName(k);
       CString path = entry.source_folder + name;
+      std::string stale;
       // For an "ogg" row the Ogg file in the row's output folder is stored.
-      if (entry.ogg && COggEncoder::OggNameOf(name, &name)) path = output_folder + name;
-      if (!Expect(row, entry, name, path)) return;
+      if (entry.ogg) {
+        stale = StaleReason(entry, name, records);
+        if (COggEncoder::OggNameOf(name, &name)) path = output_folder + name;
+      }
+      if (!Expect(row, entry, name, path, stale)) return;
     }
   }
 }
@@ -215,6 +263,11 @@ void ScriptCheck::CompareFiles(size_t* matched) {
     const std::string difference = CompareEntry(volume, entry, file);
     if (!difference.empty()) {
       Difference(what + ": " + difference);
+      continue;
+    }
+    // The set holds the Ogg file, but a run would make it anew.
+    if (!file.stale.empty()) {
+      Difference(what + ": " + file.stale + "; a run would encode it again");
       continue;
     }
     ++*matched;

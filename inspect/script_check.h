@@ -11,7 +11,9 @@
 // program does: every file the script would register must be in the set
 // under its link number and in its volume, with the stored name, bytes and
 // file time of its source; no entry may be there that the script does not
-// register. One line per difference goes to `differences`; `matched` counts
+// register. The Ogg file of an "ogg" row must also be current by its
+// folder's timetable: its WAV file unchanged since it was encoded, with the
+// row's ratio. One line per difference goes to `differences`; `matched` counts
 // the files that were found identical. The script's folder becomes the
 // current folder, as in a run, and stays so: the volumes of `set` must be
 // open already.
