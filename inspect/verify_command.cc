@@ -20,7 +20,9 @@ const char kVerifyHelp[] =
     "  --script Dir.hed   also checks the set against the sources that the link\n"
     "                     script names: every file the script would register is in\n"
     "                     the set under its link number and volume, with identical\n"
-    "                     name, bytes and file time, and nothing else is.\n"
+    "                     name, bytes and file time, and nothing else is; and the\n"
+    "                     Ogg file of an \"ogg\" row is current by its folder's\n"
+    "                     timetable (its WAV file unchanged, the row's ratio).\n"
     "\n"
     "Exit code 0 when all of it holds; 1 with one line per difference.\n";
 
