@@ -52,6 +52,8 @@ StepResult CApp::Run() {
 }
 
 StepResult CApp::RunSteps() {
+  CString status;
+  window_->SetStatus(status.Format("sonBinder: %s", script_file_name_.GetText()).GetText());
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   const CString link_name = script_->GetLinkName();
@@ -75,6 +77,7 @@ StepResult CApp::RunSteps() {
     if (result != StepResult::kDone) return result;  // a closed window ends the run at once
   }
 
+  window_->SetStatus("sonBinder: table");
   const int32_t highest_link = linker_->GetLinkCount();
   if (!table_writer_->WriteAndCompile(highest_link)) return StepResult::kFailed;
   // A script without rows registers nothing: there are no volumes to write,

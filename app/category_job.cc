@@ -47,6 +47,8 @@ StepResult CCategoryJob::Run() {
     CString name = list.GetName(i);
     CString path = source + name;
     if (!PumpMessages()) return StepResult::kClosed;
+    line.Format("sonBinder: %s %d/%d %s", source.GetText(), i + 1, list.GetCount(), name.GetText());
+    window_.SetStatus(line.GetText());
 
     std::unique_ptr<CWaveFile> wave = CWaveFile::Read(path);
     if (!wave) return StepResult::kFailed;
