@@ -43,8 +43,8 @@ COutputWindow::~COutputWindow() {
   g_title_saved = false;
 }
 
-bool COutputWindow::Create() {
-  platform::InstallCloseHandlers();
+bool COutputWindow::Create(int forced_exit_code) {
+  platform::InstallCloseHandlers(forced_exit_code);
   g_status_terminal = platform::StderrIsTerminal() && platform::TerminalTakesEscapes();
   if (g_status_terminal) {
     platform::WatchTerminalSize();
