@@ -1,8 +1,10 @@
-// The program entry: the arguments after the program name, joined by single
-// spaces, are the path of the link script.
+// The program entry: leading options, then the path of the link script (the
+// remaining arguments joined by single spaces).
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "app/program_options.h"
 #include "app/version.h"
 #include "base/error_report.h"
 #include "platform/console.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: sonbinder path/to/Dir.hed\n";
+const char kUsage[] = "usage: sonbinder [options] path/to/Dir.hed\n";
 
 int ExitCodeFor(StepResult result) {
   switch (result) {
@@ -27,19 +29,22 @@ int ExitCodeFor(StepResult result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ProgramOptions options;
+  std::string error;
+  if (!ParseProgramOptions(args, &options, &error)) {
+    platform::WriteStderr("sonbinder: " + error + "\n" + kUsage);
+    return kExitCannotStart;
   }
-  if (text == "--help") {
-    platform::WriteStdout(std::string(kUsage) + kHelpText);
+  if (options.help) {
+    platform::WriteStdout(std::string(kUsage) + kHelpText + "\n" + kOptionsHelp);
     return kExitSuccess;
   }
-  if (text == "--version") {
+  if (options.version) {
     platform::WriteStdout(std::string("sonbinder ") + kVersion + "\n");
     return kExitSuccess;
   }
+  const std::string& text = options.path;
   if (text.empty()) {
     platform::WriteStderr(kUsage);
     return kExitCannotStart;
@@ -55,10 +60,13 @@ int main(int argc, char** argv) {
   int code;
   {
     CApp app;
+    // The summary by default only where someone watches: a terminal.
+    app.SetReporting(options.quiet,
+                     options.verbose || (!options.quiet && platform::StderrIsTerminal()));
     if (!app.Init(CString(cp932.c_str()))) {
       code = kExitCannotStart;
     } else {
-      code = ExitCodeFor(app.Run());
+      code = ExitCodeFor(options.check ? app.Check() : app.Run());
     }
   }
   return code;

@@ -24,6 +24,10 @@ class COutputWindow {
   void SetProgress(int percent, const char* file, const char* volume);
   // Removes any status line, e.g. when the link has ended.
   void ClearProgress();
+  // Shows the summary of a run (CP932 lines, each ending in a line feed)
+  // apart from the log: in a terminal on standard error, after the status
+  // line has been removed. Shown also after the window was closed.
+  void ShowSummary(const char* text);
   // Marks the window closed: later calls do nothing.
   void Close();
   // Quiet: only lines in the problem colour (red 255, green 0, blue 0)

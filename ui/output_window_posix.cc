@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/text_encoding.h"
 #include "ui/output_window.h"
 #include "ui/terminal_text.h"
 
@@ -91,6 +92,13 @@ void COutputWindow::ClearProgress() {
   if (!g_status_terminal || g_status.empty()) return;
   EraseStatus();
   g_status.clear();
+}
+
+void COutputWindow::ShowSummary(const char* text) {
+  if (!created_) return;
+  ClearProgress();
+  platform::WriteStderr(
+      platform::EscapeControlBytes(platform::Cp932ToUtf8ForDisplay(text ? text : ""), true));
 }
 
 void COutputWindow::Close() { closed_ = true; }
