@@ -1,7 +1,9 @@
 // The program on a terminal (a pseudo-terminal for all three streams): the
 // colour mapping, TERM handling, the title stack and the status line.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,9 +53,20 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, const char* term
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  // A program that waits for input it will never get fails here, after
+  // 20 seconds, instead of hanging the test.
   char buf[4096];
-  ssize_t n;
-  while ((n = read(terminal, buf, sizeof(buf))) > 0) run.seen.append(buf, static_cast<size_t>(n));
+  for (;;) {
+    struct pollfd ready = {terminal, POLLIN, 0};
+    if (poll(&ready, 1, 20000) <= 0) {
+      kill(child, SIGKILL);
+      run.seen += "<no more output: killed>";
+      break;
+    }
+    ssize_t n = read(terminal, buf, sizeof(buf));
+    if (n <= 0) break;
+    run.seen.append(buf, static_cast<size_t>(n));
+  }
   close(terminal);
   int status = 0;
   waitpid(child, &status, 0);
@@ -208,6 +221,30 @@ TEST(TerminalTest, StatusLineShowsTheStageFromTheStartCutToTheWidth) {
     }
     EXPECT_TRUE(some_cut) << columns;  // the file status is longer than any of these widths
   }
+}
+
+// On a terminal the summary follows the run by itself (not with --quiet),
+// and a check-only run lists its problems without waiting for Enter.
+TEST(TerminalTest, SummaryOnATerminalAndCheckNeverWaits) {
+  TempFolder dir;
+  WriteProject(dir, false);
+  TerminalRun run = RunOnTerminal({dir.path() + "Dir.hed"}, "xterm");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.seen.find("sonBinder: summary\r\n  row se\\ (wav): 1 checked, 1 stored\r\n"),
+            std::string::npos)
+      << run.seen;
+  TerminalRun quiet = RunOnTerminal({"--quiet", dir.path() + "Dir.hed"}, "xterm");
+  EXPECT_EQ(quiet.seen.find("summary"), std::string::npos) << quiet.seen;
+  EXPECT_EQ(quiet.seen.find("00:[se001.wav"), std::string::npos) << quiet.seen;
+
+  dir.Write("se/se002.wav", "RIFF");  // a message box in a real run, which waits for Enter
+  dir.Write("se/se003.wav", "RIF");
+  TerminalRun check = RunOnTerminal({"--check", dir.path() + "Dir.hed"}, "xterm");
+  EXPECT_EQ(check.exit_code, 1) << check.seen;
+  EXPECT_NE(check.seen.find(Utf8("[se\\se002.wav] WAVEフォーマットではありません") + "\r\n" +
+                            Utf8("[se\\se003.wav] RIFFフォーマットではありません") + "\r\n"),
+            std::string::npos)
+      << check.seen;
 }
 
 }  // namespace
