@@ -7,6 +7,7 @@
 #include "audio/wave_file.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
+#include "platform/file_system.h"
 #include "script/link_script.h"
 
 namespace {
@@ -15,6 +16,16 @@ namespace {
 // in one volume.
 constexpr int32_t kHighestLink = 65535;
 constexpr int32_t kVolumeCapacity = 0xFFFF;
+
+// A file, not a folder, stands where the row's "ogg" folder must be.
+bool OggFolderBlocked(const CCategoryEntry& entry) {
+  const CString folder = entry.source_folder + "ogg";
+  if (platform::IsFolder(folder.GetText())) return false;
+  platform::FileHandle file = platform::OpenFileForRead(folder.GetText());
+  if (file == platform::kInvalidFile) return false;
+  platform::CloseFile(file);
+  return true;
+}
 
 }  // namespace
 
@@ -60,8 +71,9 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
     CheckLinkNumber(entry, name, path);
     return;
   }
-  // The encoder takes qualities 0 to 1 (ratio 0 to 100) only.
-  if (entry.ratio < 0 || entry.ratio > 100) {
+  // The encoder takes qualities 0 to 1 (ratio 0 to 100) only, and an Ogg
+  // file cannot be written where a file stands in place of the "ogg" folder.
+  if (entry.ratio < 0 || entry.ratio > 100 || OggFolderBlocked(entry)) {
     CString line;
     line.Format("[%s]ogg圧縮に失敗しました", path.GetText());
     ReportProblem(line.GetText());

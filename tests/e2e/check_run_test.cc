@@ -159,6 +159,13 @@ std::vector<Project> BrokenProjects() {
        Script("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 101, 0\r\n"),
        {{"se/", ""}, {"se/se001.wav", GoodW()}},
        {"[se\\se001.wav]ogg圧縮に失敗しました"}},
+      {"a file in place of the ogg folder",
+       Script("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"),
+       {{"se/", ""},
+        {"se/ogg", "not a folder"},
+        {"se/se001.wav", GoodW()},
+        {"se/se002.wav", GoodW()}},
+       {"[se\\se001.wav]ogg圧縮に失敗しました", "[se\\se002.wav]ogg圧縮に失敗しました"}},
       // Several problems of one project, in row and file order; a file may
       // break more than one rule; the rows read whole before a broken one
       // are checked.
