@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     return kExitCannotStart;
   }
   if (options.help) {
-    platform::WriteStdout(std::string(kUsage) + kHelpText + "\n" + kOptionsHelp);
+    platform::WriteStdout(std::string(kUsage) + "\n" + kOptionsHelp + kHelpText);
     return kExitSuccess;
   }
   if (options.version) {
