@@ -50,7 +50,9 @@ class CApp {
   void SetReporting(bool quiet, bool summary);
 
  private:
-  // Steps 1 to 8 of the run; Run adds the final wait.
+  // The run: reads the script, starts the three clients, makes one job per
+  // row and runs them in row order, writes the table, links the volumes and
+  // prints the end line. Run adds the final wait.
   StepResult RunSteps();
   // What the run did, from the jobs that ran and the files on disk.
   RunSummary CollectSummary() const;

@@ -1,12 +1,12 @@
 // The program entry: leading options, then the path of the link script (the
 // remaining arguments joined by single spaces).
 #include <string>
-#include <vector>
 
 #include "app/app.h"
 #include "app/program_options.h"
 #include "app/version.h"
 #include "base/error_report.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/text_encoding.h"
 
@@ -29,11 +29,17 @@ int ExitCodeFor(StepResult result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string text;
+  std::string shown;
+  const platform::ArgumentsResult arguments = platform::ReadArguments(argc, argv, &text, &shown);
+  if (arguments == platform::ArgumentsResult::kUnconvertible) {
+    ErrorBox("[%s]パスをShift_JISに変換できません", shown.c_str());
+    return kExitCannotStart;
+  }
   ProgramOptions options;
   std::string error;
-  if (!ParseProgramOptions(args, &options, &error)) {
-    platform::WriteStderr("sonbinder: " + error + "\n" + kUsage);
+  if (!ParseProgramOptions(text, &options, &error)) {
+    platform::WriteStderr("sonbinder: " + platform::Cp932ToUtf8ForDisplay(error) + "\n" + kUsage);
     return kExitCannotStart;
   }
   if (options.help) {
@@ -44,26 +50,18 @@ int main(int argc, char** argv) {
     platform::WriteStdout(std::string("sonbinder ") + kVersion + "\n");
     return kExitSuccess;
   }
-  const std::string& text = options.path;
-  if (text.empty()) {
+  if (options.path.empty()) {
     platform::WriteStderr(kUsage);
     return kExitCannotStart;
   }
 
-  // The command line arrives as UTF-8; the program's text is CP932, and it
-  // must name the same path again.
-  std::string cp932;
-  if (!platform::SystemTextToCp932(text, &cp932)) {
-    ErrorBox("[%s]パスをShift_JISに変換できません", platform::EscapeNonAscii(text).c_str());
-    return kExitCannotStart;
-  }
   int code;
   {
     CApp app;
     // The summary by default only where someone watches: a terminal.
     app.SetReporting(options.quiet,
                      options.verbose || (!options.quiet && platform::StderrIsTerminal()));
-    if (!app.Init(CString(cp932.c_str()))) {
+    if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {
       code = ExitCodeFor(options.check ? app.Check() : app.Run());

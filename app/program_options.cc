@@ -46,38 +46,46 @@ const char kOptionsHelp[] =
     "  -V, --version\n"
     "               print the version\n";
 
-bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions* options,
-                         std::string* error) {
-  size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    }
-    if (arg.empty() || arg[0] != '-') break;
-    const OptionSpec* spec = FindOption(arg);
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The word starting at `*at` (up to the next blank); `*at` moves past it and
+// the blanks after it.
+std::string TakeWord(const std::string& text, size_t* at) {
+  size_t end = *at;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  std::string word = text.substr(*at, end - *at);
+  while (end < text.size() && IsBlank(text[end])) ++end;
+  *at = end;
+  return word;
+}
+
+}  // namespace
+
+bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error) {
+  size_t at = 0;
+  while (at < text.size() && text[at] == '-') {
+    const std::string word = TakeWord(text, &at);
+    if (word == "--") break;
+    const OptionSpec* spec = FindOption(word);
     if (spec == nullptr) {
-      *error = "unknown option: " + arg;
+      *error = "unknown option: " + word;
       return false;
     }
     std::string value;
     if (spec->takes_value) {
-      if (i + 1 >= args.size()) {
-        *error = "option " + arg + " needs a value";
+      if (at >= text.size()) {
+        *error = "option " + word + " needs a value";
         return false;
       }
-      value = args[++i];
+      value = TakeWord(text, &at);
     }
     if (!spec->apply(options, value)) {
-      *error = "option " + arg + ": bad value " + value;
+      *error = "option " + word + ": bad value " + value;
       return false;
     }
   }
-  options->path.clear();
-  for (size_t k = i; k < args.size(); ++k) {
-    if (k > i) options->path += ' ';
-    options->path += args[k];
-  }
+  options->path = text.substr(at);
   return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // What the command line asks for.
 struct ProgramOptions {
@@ -10,16 +9,17 @@ struct ProgramOptions {
   bool check = false;    // --check: list every problem, write nothing
   bool verbose = false;  // --verbose: the summary also when standard error is no terminal
   bool quiet = false;    // --quiet: only problem lines and errors
-  std::string path;      // the script path: the remaining arguments joined by single spaces
+  std::string path;      // the script path: all of the text after the options
 };
 
-// Reads the arguments after the program name (UTF-8). Options are whole
-// arguments, matched exactly, and only before the path: the first argument
-// that is not an option, or everything after "--", starts the path, and no
-// later argument is read as an option. An argument that begins with '-'
-// and is no option is an error: false, with `error` naming it.
-bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions* options,
-                         std::string* error);
+// Reads the command-line text after the program name (the arguments joined
+// by single spaces, as the platform hands them over). Options are whole
+// words at its start, separated by blanks and matched exactly: the first
+// word that is not an option starts the path, and so does everything after
+// "--"; nothing after that is read as an option, so the path is never read
+// halfway. A leading word that begins with '-' and is no option is an
+// error: false, with `error` naming it (ASCII, or the word as it came).
+bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error);
 
 // The option lines of the usage text.
 extern const char kOptionsHelp[];

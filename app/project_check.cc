@@ -7,6 +7,7 @@
 #include "audio/wave_file.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
+#include "clients/ogg_encoder.h"
 #include "platform/file_system.h"
 #include "script/link_script.h"
 
@@ -19,7 +20,8 @@ constexpr int32_t kVolumeCapacity = 0xFFFF;
 
 // A file, not a folder, stands where the row's "ogg" folder must be.
 bool OggFolderBlocked(const CCategoryEntry& entry) {
-  const CString folder = entry.source_folder + "ogg";
+  CString folder = COggEncoder::OutputFolderOf(entry.source_folder);
+  folder[folder.GetLength() - 1] = '\0';  // without its trailing separator
   if (platform::IsFolder(folder.GetText())) return false;
   platform::FileHandle file = platform::OpenFileForRead(folder.GetText());
   if (file == platform::kInvalidFile) return false;
@@ -79,12 +81,9 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
     ReportProblem(line.GetText());
   }
   // The run registers the Ogg file: x.wav in se\ becomes se\ogg\x.ogg.
-  CString ogg_name = name;
-  const int length = ogg_name.GetLength();
-  ogg_name[length - 3] = 'o';
-  ogg_name[length - 2] = 'g';
-  ogg_name[length - 1] = 'g';
-  CheckLinkNumber(entry, ogg_name, entry.source_folder + "ogg\\" + ogg_name);
+  CString ogg_name;
+  COggEncoder::OggNameOf(name, &ogg_name);  // a listed "*.wav" name has the three bytes
+  CheckLinkNumber(entry, ogg_name, COggEncoder::OutputFolderOf(entry.source_folder) + ogg_name);
 }
 
 void CProjectCheck::CheckLinkNumber(const CCategoryEntry& entry, const CString& name,

@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 
+// The user closes a terminal program with SIGINT, SIGTERM or SIGHUP.
 namespace platform {
 namespace {
 

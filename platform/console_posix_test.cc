@@ -1,6 +1,8 @@
-// The terminal's width as the program measures it, on a pseudo-terminal.
+// The console: interrupts, the terminal's width as the program measures
+// it (on a pseudo-terminal), and which terminals take escape sequences.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,27 @@
 #include "platform/console.h"
 
 namespace {
+
+// In a child process: the first close request is taken once, the second
+// signal ends the program at once with the exit code handed in.
+TEST(ConsoleTest, FirstInterruptIsTakenOnceSecondEndsTheProgram) {
+  constexpr int kForcedExitCode = 7;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::InstallCloseHandlers(kForcedExitCode);
+    if (platform::TakeCloseRequest()) _exit(10);
+    raise(SIGTERM);
+    if (!platform::TakeCloseRequest()) _exit(11);
+    if (platform::TakeCloseRequest()) _exit(12);
+    raise(SIGINT);
+    _exit(13);  // not reached: the second request ends the program
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kForcedExitCode);
+}
 
 // The child measures 80 columns, says so, and then waits for the width to
 // follow a resize of its terminal (SIGWINCH); its exit code tells the parent
