@@ -1,9 +1,7 @@
 // Check-only runs (`sonbinder --check Dir.hed`) over broken projects: the
 // full list of problems, one line each on standard error, the exit code,
 // and proof that nothing was written.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -195,28 +193,24 @@ std::vector<Project> BrokenProjects() {
 // equal snapshots mean nothing was created, removed or written.
 std::map<std::string, std::string> Snapshot(const std::string& root, const std::string& at = "") {
   std::map<std::string, std::string> seen;
-  DIR* dir = opendir((root + at).c_str());
-  if (dir == nullptr) return seen;
-  while (struct dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    if (stat((root + at + name).c_str(), &st) != 0) continue;
-    seen[at + name] = std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
-                      std::to_string(st.st_mtim.tv_nsec);
-    if (S_ISDIR(st.st_mode)) {
+  for (const test_support::FolderEntry& entry : test_support::ListEntries(root + at)) {
+    const std::string& name = entry.name;
+    const std::string path = root + at + name;
+    seen[at + name] = (entry.is_folder ? std::string("folder")
+                                       : std::to_string(test_support::ReadWholeFile(path).size())) +
+                      "@" + std::to_string(test_support::ModificationFileTime(path));
+    if (entry.is_folder) {
       std::map<std::string, std::string> inner = Snapshot(root, at + name + "/");
       seen.insert(inner.begin(), inner.end());
     }
   }
-  closedir(dir);
   return seen;
 }
 
 void Lay(const TempFolder& dir, const Project& project) {
   for (const auto& [path, bytes] : project.files) {
     if (path.back() == '/') {
-      ASSERT_EQ(mkdir(dir.Path(path).c_str(), 0777), 0) << path;
+      ASSERT_TRUE(test_support::CreateFolder(dir.Path(path))) << path;
     } else {
       dir.Write(path, bytes);
     }
@@ -295,16 +289,16 @@ TEST(CheckRunTest, VerboseRunEndsWithItsSummary) {
   for (int pass = 0; pass < 2; ++pass) {
     ProgramRun run = RunProgram({"--verbose", dir.path() + "Dir.hed"});
     EXPECT_EQ(run.exit_code, 0);
-    struct stat a, c;
-    ASSERT_EQ(stat(dir.Path("seWA.qpk").c_str(), &a), 0);
-    ASSERT_EQ(stat(dir.Path("seWC.qpk").c_str(), &c), 0);
+    const size_t a_size = dir.Read("seWA.qpk").size();
+    const size_t c_size = dir.Read("seWC.qpk").size();
+    ASSERT_GT(a_size, 0u);
+    ASSERT_GT(c_size, 0u);
     const std::string expected =
         std::string("sonBinder: summary\n") +
         (pass == 0 ? "  row se\\ (ogg): 2 checked, 2 encoded, 0 current, 2 stored\n"
                    : "  row se\\ (ogg): 2 checked, 0 encoded, 2 current, 2 stored\n") +
-        "  row vo\\ (wav): 1 checked, 1 stored\n" +
-        "  volume seWA.qpk: " + std::to_string(a.st_size) + " bytes\n" +
-        "  volume seWC.qpk: " + std::to_string(c.st_size) + " bytes\n" +
+        "  row vo\\ (wav): 1 checked, 1 stored\n" + "  volume seWA.qpk: " + std::to_string(a_size) +
+        " bytes\n" + "  volume seWC.qpk: " + std::to_string(c_size) + " bytes\n" +
         "  table seWA.wai written\n" + "  elapsed ";
     EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
     EXPECT_EQ(run.err.back(), '\n');
