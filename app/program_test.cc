@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/text_encoding.h"
 #include "testing/test_support.h"
@@ -14,16 +15,63 @@ using test_support::RunProgram;
 using test_support::TempFolder;
 
 TEST(ProgramTest, OptionsAndEmptyCommandLine) {
-  test_support::ProgramRun help = RunProgram({"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("usage: sonbinder path/to/Dir.hed\n", 0), 0u) << help.out;
-  test_support::ProgramRun version = RunProgram({"--version"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out.rfind("sonbinder ", 0), 0u);
+  const std::string usage = "usage: sonbinder [options] path/to/Dir.hed\n";
+  for (const char* help : {"--help", "-h"}) {
+    test_support::ProgramRun run = RunProgram({help});
+    EXPECT_EQ(run.exit_code, 0) << help;
+    EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+    for (const char* option : {"--check", "--verbose", "--quiet", "-V, --version"}) {
+      EXPECT_NE(run.out.find(option), std::string::npos) << help << " lacks " << option;
+    }
+  }
+  for (const char* version : {"--version", "-V"}) {
+    test_support::ProgramRun run = RunProgram({version});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out.rfind("sonbinder ", 0), 0u) << version;
+  }
   test_support::ProgramRun empty = RunProgram({});
   EXPECT_EQ(empty.exit_code, 2);
-  EXPECT_EQ(empty.err, "usage: sonbinder path/to/Dir.hed\n");
+  EXPECT_EQ(empty.err, usage);
   EXPECT_EQ(empty.out, "");
+  test_support::ProgramRun only_options = RunProgram({"--quiet", "--"});
+  EXPECT_EQ(only_options.exit_code, 2);
+  EXPECT_EQ(only_options.err, usage);
+}
+
+// Options are whole leading arguments; the path is never read as options
+// halfway, and what looks like an option after it is part of it.
+TEST(ProgramTest, OptionsOnlyBeforeThePath) {
+  TempFolder dir;
+  dir.Write("Dir.hed", "\"#SonBinder\" \"SOUNDXA.QPK\"\r\n");
+  dir.Write("-x.hed", "\"#SonBinder\" \"SOUNDXA.QPK\"\r\n");
+  const std::string bad_name = Notice("リンク名が不正です");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--chek", "Dir.hed"}, 2, "sonbinder: unknown option: --chek\n"},
+      {{"--check=1", "Dir.hed"}, 2, "sonbinder: unknown option: --check=1\n"},
+      {{"-x.hed"}, 2, "sonbinder: unknown option: -x.hed\n"},
+      {{"--", "-x.hed"}, 1, bad_name},
+      {{"--quiet", "--", "Dir.hed"}, 1, bad_name},
+      // After the path: part of it ("Dir.hed --help" names no file).
+      {{"Dir.hed", "--help"},
+       1,
+       Notice("[Dir.hed --help]ファイルが見つかりません。") + Notice("#SonBinderがありません")},
+      {{"--quiet", "--verbose", "Dir.hed"}, 1, bad_name + "sonBinder: summary\n"},
+  };
+  for (const Case& c : cases) {
+    test_support::ProgramRun run = RunProgram(c.args, dir.path());
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    EXPECT_EQ(run.exit_code, c.exit_code) << joined;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << joined << "\n" << run.err;
+    if (c.exit_code == 2) {
+      EXPECT_NE(run.err.find("usage: sonbinder"), std::string::npos) << joined;
+    }
+  }
 }
 
 TEST(ProgramTest, PathErrorsCannotStart) {

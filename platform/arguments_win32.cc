@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/arguments.h"
 #include "platform/text_encoding.h"
@@ -31,6 +32,42 @@ std::wstring TextAfterProgramName(const wchar_t* line) {
   return p;
 }
 
+// One argument of a command line by the C library's rules, from `*p` on:
+// blanks end it outside quotes; 2n backslashes before a quote give n and
+// the quote opens or closes quoting; 2n+1 give n and a literal quote; other
+// backslashes are literal.
+std::wstring NextArgument(const wchar_t** p) {
+  std::wstring out;
+  bool quoted = false;
+  const wchar_t* at = *p;
+  while (*at != L'\0' && (quoted || !IsBlank(*at))) {
+    if (*at == L'\\') {
+      size_t backslashes = 0;
+      while (*at == L'\\') {
+        ++backslashes;
+        ++at;
+      }
+      if (*at == L'"') {
+        out.append(backslashes / 2, L'\\');
+        if (backslashes % 2 == 1) {
+          out += L'"';
+          ++at;
+        }
+      } else {
+        out.append(backslashes, L'\\');
+      }
+    } else if (*at == L'"') {
+      quoted = !quoted;
+      ++at;
+    } else {
+      out += *at++;
+    }
+  }
+  while (IsBlank(*at)) ++at;
+  *p = at;
+  return out;
+}
+
 }  // namespace
 
 ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::string* shown) {
@@ -48,6 +85,22 @@ ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::st
     return ArgumentsResult::kUnconvertible;
   }
   return ArgumentsResult::kText;
+}
+
+std::vector<std::string> ReadArgumentList(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  const wchar_t* line = ::GetCommandLineW();
+  std::wstring rest = TextAfterProgramName(line != nullptr ? line : L"");
+  std::vector<std::string> arguments;
+  const wchar_t* p = rest.c_str();
+  while (*p != L'\0') {
+    std::string utf8;
+    // Not even UTF-16 (an unpaired surrogate): such an argument names no file.
+    if (!WideToUtf8(NextArgument(&p), &utf8)) utf8 = "?";
+    arguments.push_back(utf8);
+  }
+  return arguments;
 }
 
 }  // namespace platform

@@ -23,17 +23,14 @@ bool IsConsole(DWORD which) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
 }
 
-// Colour escapes need a console that reads them; older consoles show them
-// as text, so there the output stays plain.
-bool ConsoleReadsEscapes() {
-  static const bool reads = [] {
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode;
-    if (!::GetConsoleMode(out, &mode)) return false;
-    const DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
-    return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(out, mode | kVirtualTerminal);
-  }();
-  return reads;
+// Escape sequences need a console that reads them (Windows 10 and later);
+// older consoles show them as text. Asked once per stream.
+bool ConsoleReadsEscapes(DWORD which) {
+  HANDLE handle = ::GetStdHandle(which);
+  DWORD mode;
+  if (!::GetConsoleMode(handle, &mode)) return false;
+  const DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+  return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(handle, mode | kVirtualTerminal);
 }
 
 void WriteAll(DWORD which, const std::string& text) {
@@ -88,11 +85,33 @@ bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 bool StdoutIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
-bool ColourDisabled() {
-  // A set variable answers its size, 1 or more even when it is empty.
-  bool no_colour = ::GetEnvironmentVariableW(L"NO_COLOR", nullptr, 0) > 0;
-  return no_colour || !ConsoleReadsEscapes();
+// A set variable answers its size, 1 or more even when it is empty.
+bool ColourDisabled() { return ::GetEnvironmentVariableW(L"NO_COLOR", nullptr, 0) > 0; }
+
+// Windows consoles set no TERM: what decides is whether the console reads
+// escape sequences. A TERM set to "dumb" or to nothing still turns them off.
+bool TerminalTakesEscapes() {
+  static const bool takes = [] {
+    wchar_t term[16];
+    DWORD n = ::GetEnvironmentVariableW(L"TERM", term, 16);
+    if (n > 0 && n < 16 && std::wstring(term) == L"dumb") return false;
+    if (n == 0 && ::GetLastError() != ERROR_ENVVAR_NOT_FOUND) return false;  // set, empty
+    bool out = ConsoleReadsEscapes(STD_OUTPUT_HANDLE);
+    bool err = ConsoleReadsEscapes(STD_ERROR_HANDLE);
+    return out || err;
+  }();
+  return takes;
 }
+
+// The console's window width, asked each time: it is cheap, and no signal
+// tells of a resize.
+int StderrColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+void WatchTerminalSize() {}
 
 void WriteStdout(const std::string& text) { WriteAll(STD_OUTPUT_HANDLE, text); }
 void WriteStderr(const std::string& text) { WriteAll(STD_ERROR_HANDLE, text); }

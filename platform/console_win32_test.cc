@@ -23,13 +23,11 @@ TEST(ConsoleWin32Test, RedirectedOutputIsPlainUtf8) {
   HANDLE previous = ::GetStdHandle(STD_OUTPUT_HANDLE);
   ASSERT_TRUE(::SetStdHandle(STD_OUTPUT_HANDLE, file));
   bool terminal = platform::StdoutIsTerminal();
-  bool no_colour = platform::ColourDisabled();
   const std::string text = "\xE8\xA1\xA8 \xE3\x82\xBD ok\n\x1b[0m\n";  // 表 ソ
   platform::WriteStdout(text);
   ::SetStdHandle(STD_OUTPUT_HANDLE, previous);
   ::CloseHandle(file);
   EXPECT_FALSE(terminal);
-  EXPECT_TRUE(no_colour);
   EXPECT_EQ(dir.Read("out.txt"), text);
 }
 

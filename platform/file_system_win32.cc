@@ -100,6 +100,11 @@ bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
   return true;
 }
 
+bool SetFileWriteTime(FileHandle file, uint64_t file_time) {
+  FILETIME written = {static_cast<DWORD>(file_time), static_cast<DWORD>(file_time >> 32)};
+  return file != kInvalidFile && ::SetFileTime(Handle(file), nullptr, nullptr, &written);
+}
+
 bool SeekFile(FileHandle file, uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "base/error_report.h"
+#include "platform/console.h"
+#include "platform/text_encoding.h"
 #include "platform/wide_text_win32.h"
+#include "ui/log_line.h"
 #include "ui/output_window.h"
 #include "ui/output_window_frame.h"
 
@@ -78,6 +81,8 @@ bool COutputWindow::Create(int) {
 
 void COutputWindow::Print(const char* text, int red, int green, int blue) {
   if (frame_ == nullptr) return;
+  // Quiet keeps the lines in the problem colour only.
+  if (quiet_ && LogColour(red, green, blue) != LogColour(255, 0, 0)) return;
   frame_->pane().AddLine(CString(text), red, green, blue);
 }
 
@@ -88,10 +93,30 @@ void COutputWindow::SetTitle(const char* text) {
   ::SetWindowTextW(frame_->GetHandle(), wide.c_str());
 }
 
-// The title carries the progress of a link in the window.
+// The window has no status line: its title carries the link's progress.
+void COutputWindow::SetStatus(const char*) {}
+
 void COutputWindow::SetProgress(int, const char*, const char*) {}
 
 void COutputWindow::ClearProgress() {}
+
+void COutputWindow::ShowSummary(const char* text) {
+  if (frame_ == nullptr) return;
+  const std::string lines = text != nullptr ? text : "";
+  if (!frame_->Exists()) {
+    platform::WriteStderr(
+        platform::EscapeControlBytes(platform::Cp932ToUtf8ForDisplay(lines), true));
+    return;
+  }
+  // One log line per line of the summary, near black like the result lines.
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    frame_->pane().AddLine(CString(lines.substr(start, end - start).c_str()), 32, 32, 32);
+    start = end + 1;
+  }
+}
 
 void COutputWindow::Close() {
   if (frame_ != nullptr && frame_->Exists()) ::SendMessageW(frame_->GetHandle(), WM_CLOSE, 0, 0);
