@@ -350,6 +350,26 @@ TEST_F(WindowTest, NewLinesBelowTheViewDoNotMoveIt) {
   EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), 0);
 }
 
+TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
+  window_.SetQuiet(true);
+  window_.Print("*** se\\実行開始 ***", 32, 32, 224);
+  window_.Print("00:[a.ogg(00001)] category(01)", 32, 32, 32);
+  window_.Print("[se\\]にwavファイルがありません", 255, 0, 0);
+  window_.SetStatus("sonBinder: table");  // no status line in the window
+  window_.ShowSummary("files 2\nvolumes 1\n");
+  PumpUntilIdle();
+  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].colour, 0x0000FFu);
+  EXPECT_EQ(std::string(lines[1].text.GetText()), "files 2");
+  EXPECT_EQ(std::string(lines[2].text.GetText()), "volumes 1");
+  wchar_t title[64] = {};
+  ::GetWindowTextW(FindFrame(), title, 64);
+  EXPECT_EQ(std::wstring(title), L"sonBinder");
+  CScreenPixels pixels(pane_);
+  EXPECT_GT(pixels.CountNear(0, 0xFF0000, 300), 20) << "the red line in row 0";
+}
+
 TEST(WindowCloseTest, ClosingQuitsOnceAndLaterPrintsAndTitlesDoNothing) {
   COutputWindow window;
   ASSERT_TRUE(window.Create(3));
@@ -373,6 +393,10 @@ TEST(WindowCloseTest, ClosingQuitsOnceAndLaterPrintsAndTitlesDoNothing) {
   window.Print("after", 0, 0, 0);
   window.SetTitle("after");
   EXPECT_TRUE(pane->view().lines().empty());
+  // A summary after the close goes to standard error.
+  testing::internal::CaptureStderr();
+  window.ShowSummary("files 1\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "files 1\n");
   EXPECT_TRUE(PumpMessages());
   UnregisterClasses();
 }
