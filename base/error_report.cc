@@ -25,6 +25,14 @@ bool ErrorBox(const char* format, ...) {
   return false;
 }
 
+void ReportNotice(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_error_area, sizeof(g_error_area), format, args);
+  va_end(args);
+  platform::ShowNotice("[sonBinder]", g_error_area);
+}
+
 void DebugPrint(const char* format, ...) {
   va_list args;
   va_start(args, format);

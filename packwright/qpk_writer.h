@@ -28,6 +28,9 @@ std::string QpkVolumeFileName(const std::string& base_name, int32_t volume);
 // examine the sources, build the link map, the entry headers and the
 // pointer tables, then write volume after volume. The cancel is tested
 // before each volume and before each entry only. Answers 0 on success or
-// the error code of the first failure (ArchiveLinkError); what was written
-// before a failure stays on disk. Never throws.
+// the error code of the first failure (ArchiveLinkError). Every volume is
+// written under a temporary name in the folder of its own and all of them
+// replace the files of their names only once the last one is complete: after
+// a failure or a cancel the temporaries are gone and the volume files of an
+// earlier link are exactly as they were, or still absent. Never throws.
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host);

@@ -6,15 +6,25 @@
 
 namespace platform {
 
-void ShowModalNotice(const char* caption, const char* text) {
+namespace {
+
+std::string NoticeLine(const char* caption, const char* text) {
   // The message keeps its own line feeds; other control bytes are shown.
   std::string line = EscapeControlBytes(Cp932ToUtf8ForDisplay(caption ? caption : ""), false);
   line += ' ';
   line += EscapeControlBytes(Cp932ToUtf8ForDisplay(text ? text : ""), true);
   line += '\n';
-  WriteStderr(line);
+  return line;
+}
+
+}  // namespace
+
+void ShowModalNotice(const char* caption, const char* text) {
+  WriteStderr(NoticeLine(caption, text));
   if (StdinIsTerminal() && StderrIsTerminal()) WaitForEnter();
 }
+
+void ShowNotice(const char* caption, const char* text) { WriteStderr(NoticeLine(caption, text)); }
 
 void WriteDebugOutput(const char* text) { WriteStderr(Cp932ToUtf8ForDisplay(text ? text : "")); }
 
