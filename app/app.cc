@@ -45,6 +45,8 @@ bool CApp::ParseCommandLine(const CString& command_line) {
 
 StepResult CApp::Run() {
   StepResult result = RunSteps();
+  // The linker tells of an interrupted link itself.
+  if (result == StepResult::kClosed && !interrupt_reported_) ReportNotice("実行を中断しました");
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
   if (result != StepResult::kClosed) WaitUntilClosed();
@@ -81,6 +83,7 @@ StepResult CApp::RunSteps() {
   // which is not a failure of the linker.
   if (highest_link > 0) {
     const StepResult linked = linker_->Link();
+    interrupt_reported_ = linked == StepResult::kClosed;
     if (linked != StepResult::kDone) return linked;
   }
   window_->Print("*** リンク終了 ***", 32, 32, 224);

@@ -37,7 +37,7 @@ class CApp {
   // Makes the script's folder the current one and remembers its file name.
   bool ParseCommandLine(const CString& command_line);
   // kDone when the run finished, kFailed after an error, kClosed when the
-  // user closed the window before the run finished.
+  // user closed the window before the run finished (told in a notice).
   StepResult Run();
 
  private:
@@ -51,4 +51,6 @@ class CApp {
   std::unique_ptr<CLinkScript> script_;
   std::unique_ptr<COutputWindow> window_;
   CString script_file_name_;
+  // An interrupt that ended the run has been told already.
+  bool interrupt_reported_ = false;
 };

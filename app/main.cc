@@ -6,6 +6,7 @@
 #include "app/version.h"
 #include "base/error_report.h"
 #include "platform/console.h"
+#include "platform/file_size_limit.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -27,6 +28,9 @@ int ExitCodeFor(StepResult result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past `ulimit -f` is a failed write that the run reports and
+  // cleans up after, not the end of the program.
+  platform::FailWritesPastFileSizeLimit();
   std::string text;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) text += ' ';
