@@ -7,7 +7,8 @@ namespace tunepress {
 // The classic linear congruential generator of range 0 to 32767
 // (state = state * 214013 + 2531011, value = (state >> 16) & 0x7FFF), kept
 // here so that no process-wide generator is reseeded and every platform
-// gives the same numbers.
+// gives the same numbers. Each caller holds its own: nothing is shared
+// between encodings, so encoders on several threads never meet here.
 class SerialGenerator {
  public:
   explicit SerialGenerator(uint32_t seed) : state_(seed) {}
@@ -20,9 +21,16 @@ class SerialGenerator {
   uint32_t state_;
 };
 
+// The seed that the reproducible-builds convention asks for: the value of
+// SOURCE_DATE_EPOCH when `text` (that variable's value, or null) is a
+// decimal number of seconds, taken modulo 2^32. False for null, empty or
+// anything else, and the clock is used then.
+bool ParseSourceDateEpoch(const char* text, uint32_t* seed);
+
 // The serial number of a stream encoded now: the first value of the
-// generator seeded with the current time in seconds. Encodings within the
-// same second get the same number.
+// generator seeded with SOURCE_DATE_EPOCH when that is set to a number of
+// seconds, and otherwise with the current time in seconds. Encodings within
+// the same second get the same number. Safe to call from several threads.
 int StreamSerialNow();
 
 }  // namespace tunepress

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 
 namespace tunepress {
@@ -21,6 +22,7 @@ TEST(SerialNumberTest, ClassicGeneratorSequence) {
 }
 
 TEST(SerialNumberTest, SeededWithTheTimeInSeconds) {
+  ::unsetenv("SOURCE_DATE_EPOCH");
   std::time_t before = std::time(nullptr);
   int serial = StreamSerialNow();
   std::time_t after = std::time(nullptr);
@@ -31,6 +33,54 @@ TEST(SerialNumberTest, SeededWithTheTimeInSeconds) {
   EXPECT_TRUE(matches);
   EXPECT_GE(serial, 0);
   EXPECT_LE(serial, 32767);
+}
+
+TEST(SerialNumberTest, SourceDateEpochText) {
+  struct Case {
+    const char* text;
+    bool taken;
+    uint32_t seed;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"1700000000", true, 1700000000u},
+      {"4294967295", true, 0xFFFFFFFFu},
+      {"4294967296", true, 0},  // modulo 2^32, as the clock's seconds would be
+      {"007", true, 7},
+      {nullptr, false, 0},
+      {"", false, 0},
+      {"-1", false, 0},
+      {"12 ", false, 0},
+      {" 12", false, 0},
+      {"1e9", false, 0},
+      {"0x10", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text == nullptr ? "(null)" : c.text);
+    uint32_t seed = 12345;
+    EXPECT_EQ(ParseSourceDateEpoch(c.text, &seed), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(seed, c.seed);
+    }
+  }
+}
+
+TEST(SerialNumberTest, SourceDateEpochReplacesTheClock) {
+  ASSERT_EQ(::setenv("SOURCE_DATE_EPOCH", "1", 1), 0);
+  EXPECT_EQ(StreamSerialNow(), 41);
+  ASSERT_EQ(::setenv("SOURCE_DATE_EPOCH", "1700000000", 1), 0);
+  EXPECT_EQ(StreamSerialNow(), SerialGenerator(1700000000u).Next());
+  // A value that is not a number of seconds falls back to the clock.
+  ASSERT_EQ(::setenv("SOURCE_DATE_EPOCH", "soon", 1), 0);
+  std::time_t before = std::time(nullptr);
+  int serial = StreamSerialNow();
+  std::time_t after = std::time(nullptr);
+  bool matches = false;
+  for (std::time_t t = before; t <= after; ++t) {
+    matches = matches || SerialGenerator(static_cast<uint32_t>(t)).Next() == serial;
+  }
+  EXPECT_TRUE(matches);
+  ::unsetenv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace tunepress {
 int32_t CVorbisEncoder::AddRef() { return ++references_; }
 
 int32_t CVorbisEncoder::Release() {
-  if (--references_ > 0) return references_;
+  const int32_t left = --references_;
+  if (left > 0) return left;
   delete this;
   return 0;
 }

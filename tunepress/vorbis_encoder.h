@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "ogg_encoder_interface.h"
@@ -7,7 +8,9 @@
 namespace tunepress {
 
 // Tunepress's IOggEncoder: a reference count and nothing else; no state
-// survives from one Encode to the next.
+// survives from one Encode to the next. Encode keeps all its state on its own
+// stack, so several objects may encode on several threads at once; the count
+// is atomic, so references may be taken and dropped from any thread.
 class CVorbisEncoder final : public IOggEncoder {
  public:
   CVorbisEncoder() = default;
@@ -25,7 +28,7 @@ class CVorbisEncoder final : public IOggEncoder {
  private:
   ~CVorbisEncoder() = default;
 
-  int32_t references_ = 1;
+  std::atomic<int32_t> references_{1};
 };
 
 }  // namespace tunepress
