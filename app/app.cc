@@ -84,8 +84,11 @@ StepResult CApp::RunSteps() {
   if (highest_link > 0) {
     const StepResult linked = linker_->Link();
     interrupt_reported_ = linked == StepResult::kClosed;
+    // A link that did not finish has left the earlier volumes in place; the
+    // new table goes with the new volumes only, so it is not put in place.
     if (linked != StepResult::kDone) return linked;
   }
+  if (!table_writer_->PutInPlace()) return StepResult::kFailed;
   window_->Print("*** リンク終了 ***", 32, 32, 224);
   return StepResult::kDone;
 }
