@@ -6,7 +6,17 @@
 #include "app/command_line.h"
 #include "base/error_report.h"
 #include "platform/file_system.h"
+#include "platform/threads.h"
 #include "ui/message_pump.h"
+
+namespace {
+
+// The lock file of a project, in its script folder.
+const char kLockName[] = "sonBinder.lock";
+// How often a run that waits for another one tries the lock again.
+constexpr int kLockRetryMilliseconds = 200;
+
+}  // namespace
 
 CApp::CApp() = default;
 
@@ -53,8 +63,27 @@ StepResult CApp::Run() {
   return result;
 }
 
+StepResult CApp::LockProject() {
+  platform::ProjectLock::Result result = lock_.TryLock(kLockName);
+  if (result == platform::ProjectLock::Result::kBusy) {
+    ReportNotice("別のsonBinderがこのフォルダで実行中です。終了を待っています");
+    while ((result = lock_.TryLock(kLockName)) == platform::ProjectLock::Result::kBusy) {
+      if (!PumpMessages()) return StepResult::kClosed;
+      platform::SleepMilliseconds(kLockRetryMilliseconds);
+    }
+  }
+  if (result != platform::ProjectLock::Result::kLocked) {
+    ErrorBox("[%s]ロックファイルを作成できません", kLockName);
+    return StepResult::kFailed;
+  }
+  return StepResult::kDone;
+}
+
 StepResult CApp::RunSteps() {
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
+  // Everything the run reads and writes from here on is its own alone.
+  const StepResult locked = LockProject();
+  if (locked != StepResult::kDone) return locked;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   const CString link_name = script_->GetLinkName();
   if (!linker_->Init(link_name, window_.get())) return StepResult::kFailed;

@@ -9,6 +9,7 @@
 #include "clients/archive_linker.h"
 #include "clients/ogg_encoder.h"
 #include "clients/table_writer.h"
+#include "platform/project_lock.h"
 #include "script/link_script.h"
 #include "ui/output_window.h"
 
@@ -43,6 +44,13 @@ class CApp {
  private:
   // Steps 1 to 8 of the run; Run adds the final wait.
   StepResult RunSteps();
+  // Takes the lock of the project (the script folder), waiting with a notice
+  // while another run holds it. kClosed when the user gave up waiting.
+  StepResult LockProject();
+
+  // Held from before the timetables are read until everything is written;
+  // destroyed last.
+  platform::ProjectLock lock_;
 
   std::vector<std::unique_ptr<CCategoryJob>> jobs_;  // one per script row, in row order
   std::unique_ptr<COggEncoder> encoder_;
