@@ -260,18 +260,23 @@ std::string QpkVolumeFileName(const std::string& base_name, int32_t volume) {
   return base_name + static_cast<char>('A' + volume - 1) + ".qpk";
 }
 
+int32_t BuildQpkTables(CQpkRegistry& registry) {
+  if (registry.empty()) return kLinkOk;
+  try {
+    BuildLinkMap(registry);
+    BuildHeaders(registry);
+    return BuildPointerTables(registry);
+  } catch (const std::bad_alloc&) {
+    return kLinkNoMemory;
+  }
+}
+
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name,
                         CQpkWorkerHost& host) {
   if (registry.empty()) return kLinkOk;
   int32_t result = ExamineSources(registry, host);
   if (result != kLinkOk) return result;
-  try {
-    BuildLinkMap(registry);
-    BuildHeaders(registry);
-    result = BuildPointerTables(registry);
-  } catch (const std::bad_alloc&) {
-    return kLinkNoMemory;
-  }
+  result = BuildQpkTables(registry);
   if (result != kLinkOk) return result;
   try {
     return WriteVolumeFiles(registry, base_name, host);

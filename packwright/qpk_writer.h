@@ -24,6 +24,12 @@ class CQpkWorkerHost {
 // The volume file name of volume `volume` (1 to 26): base name, letter, ".qpk".
 std::string QpkVolumeFileName(const std::string& base_name, int32_t volume);
 
+// Phases 2 to 4 for a registry whose entries carry their data sizes: the
+// link map, the entry headers and the pointer tables. Answers 0, kLinkNoMemory,
+// or kLinkFileError for a volume whose sectors would not fit 24-bit sector
+// numbers. Never throws.
+int32_t BuildQpkTables(CQpkRegistry& registry);
+
 // Writes every volume of `registry` that holds entries, in five phases:
 // examine the sources, build the link map, the entry headers and the
 // pointer tables, then write volume after volume. The cancel is tested
