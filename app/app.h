@@ -42,7 +42,9 @@ class CApp {
   StepResult Run();
 
  private:
-  // Steps 1 to 8 of the run; Run adds the final wait.
+  // The run: reads the script, starts the three clients, makes one job per
+  // row and runs them in row order, writes the table, links the volumes and
+  // prints the end line. Run adds the final wait.
   StepResult RunSteps();
   // Takes the lock of the project (the script folder), waiting with a notice
   // while another run holds it. kClosed when the user gave up waiting.

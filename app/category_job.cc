@@ -4,7 +4,6 @@
 
 #include "base/error_report.h"
 #include "base/file_list.h"
-#include "platform/file_system.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -40,8 +39,8 @@ StepResult CCategoryJob::Run() {
     window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
     return StepResult::kFailed;
   }
-  const CString output_folder = source + "ogg\\";
-  if (entry_.ogg) platform::MakeFolder((source + "ogg").GetText());  // may exist already
+  const CString output_folder = COggEncoder::OutputFolderOf(source);
+  if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
 
   for (int i = 0; i < list.GetCount(); ++i) {
     CString name = list.GetName(i);
@@ -57,11 +56,9 @@ StepResult CCategoryJob::Run() {
         ErrorBox("[%s]ogg圧縮に失敗しました", path.GetText());
         return StepResult::kFailed;
       }
-      // x.wav becomes x.ogg; from here on the Ogg file is the one stored.
-      int length = name.GetLength();
-      name[length - 3] = 'o';
-      name[length - 2] = 'g';
-      name[length - 1] = 'g';
+      // x.wav becomes x.ogg; from here on the Ogg file is the one stored
+      // (Encode has answered false for a name without the three bytes).
+      COggEncoder::OggNameOf(name, &name);
       path = output_folder + name;
     }
 

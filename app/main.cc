@@ -5,9 +5,9 @@
 #include "app/app.h"
 #include "app/version.h"
 #include "base/error_report.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/file_size_limit.h"
-#include "platform/text_encoding.h"
 
 namespace {
 
@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
   // cleans up after, not the end of the program.
   platform::FailWritesPastFileSizeLimit();
   std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
+  std::string shown;
+  const platform::ArgumentsResult arguments = platform::ReadArguments(argc, argv, &text, &shown);
+  if (arguments == platform::ArgumentsResult::kUnconvertible) {
+    ErrorBox("[%s]パスをShift_JISに変換できません", shown.c_str());
+    return kExitCannotStart;
   }
   if (text == "--help") {
     platform::WriteStdout(std::string(kUsage) + kHelpText);
@@ -44,22 +46,15 @@ int main(int argc, char** argv) {
     platform::WriteStdout(std::string("sonbinder ") + kVersion + "\n");
     return kExitSuccess;
   }
-  if (text.empty()) {
+  if (arguments == platform::ArgumentsResult::kNone) {
     platform::WriteStderr(kUsage);
     return kExitCannotStart;
   }
 
-  // The command line arrives as UTF-8; the program's text is CP932, and it
-  // must name the same path again.
-  std::string cp932;
-  if (!platform::SystemTextToCp932(text, &cp932)) {
-    ErrorBox("[%s]パスをShift_JISに変換できません", platform::EscapeNonAscii(text).c_str());
-    return kExitCannotStart;
-  }
   int code;
   {
     CApp app;
-    if (!app.Init(CString(cp932.c_str()))) {
+    if (!app.Init(CString(text.c_str()))) {
       code = kExitCannotStart;
     } else {
       code = ExitCodeFor(app.Run());

@@ -1,11 +1,10 @@
 #include "base/file_reader.h"
 
-#include "base/little_endian.h"
+#include "little_endian.h"
 
 CFileReader::~CFileReader() {
   handle_.Close();
   path_ = "";
-  file_size_ = 0;
 }
 
 bool CFileReader::Open(const CString& path) {
@@ -18,7 +17,6 @@ bool CFileReader::ReadAt(uint32_t offset, void* destination, uint32_t n) {
   if (!handle_.OpenRead(path_.GetText())) return false;
   uint64_t size = 0;
   bool ok = platform::GetFileSize(handle_.Get(), &size);
-  file_size_ = static_cast<uint32_t>(size);
   // No read may start at the end of the file, not even one of 0 bytes.
   ok = ok && size <= 0xFFFFFFFFu && offset < size && static_cast<uint64_t>(offset) + n <= size;
   uint32_t done = 0;

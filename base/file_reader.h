@@ -22,6 +22,5 @@ class CFileReader {
 
  private:
   CFileHandle handle_;
-  uint32_t file_size_ = 0;
   CString path_;
 };

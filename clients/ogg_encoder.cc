@@ -1,25 +1,31 @@
 #include "clients/ogg_encoder.h"
 
 #include <new>
+#include <string>
 
 #include "base/error_report.h"
 #include "base/file_handle.h"
 #include "base/file_list.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
-#include "component_export.h"
 #include "platform/file_system.h"
 
 namespace {
 
 const char kTimetableName[] = "timetable.dat";
-// Files are written under their name plus this and renamed when complete,
-// so that a failed write never leaves a cut-short file under the real name.
-const char kPartialSuffix[] = ".tmp";
+const char kOutputFolderName[] = "ogg";
 
-// The WAV name with its last three bytes replaced by "ogg" (x.wav -> x.ogg);
-// false for a name too short to have them.
-bool OggNameOf(const CString& wav_name, CString* ogg_name) {
+}  // namespace
+
+CString COggEncoder::OutputFolderOf(const CString& source_folder) {
+  return source_folder + kOutputFolderName + "\\";
+}
+
+void COggEncoder::MakeOutputFolder(const CString& source_folder) {
+  platform::MakeFolder((source_folder + kOutputFolderName).GetText());
+}
+
+bool COggEncoder::OggNameOf(const CString& wav_name, CString* ogg_name) {
   int length = wav_name.GetLength();
   if (length < 3) return false;
   *ogg_name = wav_name;
@@ -29,26 +35,18 @@ bool OggNameOf(const CString& wav_name, CString* ogg_name) {
   return true;
 }
 
-}  // namespace
-
 COggEncoder::COggEncoder() = default;
 
 COggEncoder::~COggEncoder() {
-  // The object's code lives in the library: release it before unloading,
-  // and write the timetables only once the component is gone.
-  if (encoder_ != nullptr) encoder_->Release();
-  encoder_ = nullptr;
-  if (library_ != nullptr) platform::CloseComponentLibrary(library_);
-  library_ = nullptr;
+  // The timetables are written only once the component is gone.
+  encoder_.Reset();
   SaveTimetable();
 }
 
 bool COggEncoder::Init(const CLinkScript& script) {
-  if (encoder_ == nullptr) {
-    encoder_ = static_cast<IOggEncoder*>(
-        CreateComponentInterface("Tunepress.dll", kOggEncoderId, &library_));
+  if (!encoder_.Load("Tunepress.dll", kOggEncoderId)) {
+    return ErrorBox("Tunepress.dllが見つかりません");
   }
-  if (encoder_ == nullptr) return ErrorBox("Tunepress.dllが見つかりません");
   script_ = &script;
   LoadTimetable();
   return true;
@@ -67,7 +65,7 @@ bool COggEncoder::Encode(const CString& source_folder, const CString& output_fol
   if (IsCurrent(output_folder, wav_name, time_low, time_high, ratio)) return true;
 
   CString ogg_name;
-  if (encoder_ == nullptr || !OggNameOf(wav_name, &ogg_name)) return false;
+  if (encoder_.get() == nullptr || !OggNameOf(wav_name, &ogg_name)) return false;
   // Both factors are 32-bit floats: 100 gives exactly 1.0, 101 more than 1.0.
   const float quality = static_cast<float>(ratio) * 0.01f;
   CMemoryFile input;
@@ -122,7 +120,7 @@ void COggEncoder::LoadTimetable() {
   for (int i = 0; i < script_->GetCount(); ++i) {
     const CCategoryEntry* entry = script_->GetEntry(i);
     if (entry == nullptr) continue;
-    CString output_folder = entry->source_folder + "ogg\\";
+    CString output_folder = OutputFolderOf(entry->source_folder);
     CString file = output_folder + kTimetableName;
     TimetableNames* names = nullptr;
     try {
@@ -153,14 +151,13 @@ void COggEncoder::SaveTimetable() {
 
 bool COggEncoder::SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name) {
   CString path = folder + name;
-  CString partial = path + kPartialSuffix;
-  if (!file.Save(partial.GetText())) {
-    platform::RemoveFile(partial.GetText());
-    return false;
+  std::string partial;
+  const platform::ReplaceResult result = platform::ReplaceFileContents(
+      path.GetText(), file.GetData(), static_cast<uint32_t>(file.GetSize()), &partial);
+  // A folder that cannot take the file is no message; a write that failed
+  // halfway is.
+  if (result == platform::ReplaceResult::kWriteFailed) {
+    ErrorBox("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", partial.c_str());
   }
-  if (!platform::RenameFile(partial.GetText(), path.GetText())) {
-    platform::RemoveFile(partial.GetText());
-    return false;
-  }
-  return true;
+  return result == platform::ReplaceResult::kReplaced;
 }

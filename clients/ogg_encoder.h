@@ -6,9 +6,9 @@
 
 #include "base/cstring.h"
 #include "base/memory_file.h"
+#include "clients/component_library.h"
 #include "clients/timetable.h"
 #include "ogg_encoder_interface.h"
-#include "platform/library.h"
 #include "script/link_script.h"
 
 // The program's side of Tunepress, with the timetable ("timetable.dat" in
@@ -44,13 +44,20 @@ class COggEncoder {
   // so a failed write keeps the old file); missing folders are skipped.
   void SaveTimetable();
 
+  // Where the Ogg files of a row with `source_folder` go: its "ogg\" folder.
+  static CString OutputFolderOf(const CString& source_folder);
+  // Makes that folder; one that exists already is kept as it is.
+  static void MakeOutputFolder(const CString& source_folder);
+  // The WAV name with its last three bytes replaced by "ogg" (x.wav ->
+  // x.ogg); false for a name too short to have them.
+  static bool OggNameOf(const CString& wav_name, CString* ogg_name);
+
  private:
   // Writes `file` as `folder` + `name` under a temporary name in the same
   // folder and renames it into place once it is complete.
   static bool SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name);
 
-  platform::LibraryHandle library_ = nullptr;
-  IOggEncoder* encoder_ = nullptr;  // one reference owned
+  CComponent<IOggEncoder> encoder_;
   const CLinkScript* script_ = nullptr;
   // Output folder -> its names, both in CString byte order.
   std::map<CString, std::unique_ptr<TimetableNames>> timetable_;

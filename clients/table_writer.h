@@ -4,8 +4,8 @@
 
 #include "base/cstring.h"
 #include "base/memory.h"
+#include "clients/component_library.h"
 #include "interface_id.h"
-#include "platform/library.h"
 #include "xxi_compiler_interface.h"
 
 // The program's side of Tallyforge: collects one XXI row per registered file
@@ -13,8 +13,8 @@
 class CTableWriter {
  public:
   CTableWriter();
-  // Removes a table not put in place; releases the compiler, unloads the
-  // library.
+  // Removes a table not put in place; releases the compiler, then unloads
+  // the library.
   ~CTableWriter();
   CTableWriter(const CTableWriter&) = delete;
   CTableWriter& operator=(const CTableWriter&) = delete;
@@ -50,9 +50,8 @@ class CTableWriter {
   bool kind_b_ = false;
   CMemory rows_;  // the rows so far, without a terminating zero
   CString table_name_;
-  platform::LibraryHandle library_ = nullptr;
   InterfaceId interface_id_ = kXxiCompilerId;
-  IXxiCompiler* compiler_ = nullptr;
+  CComponent<IXxiCompiler> compiler_;
   // A row could not be kept: the table would be incomplete, so it is not
   // written (the memory message has been shown).
   bool rows_lost_ = false;

@@ -1,9 +1,9 @@
+#include "platform/threads.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
-
-#include "platform/threads.h"
 
 namespace platform {
 

@@ -1,5 +1,3 @@
-#include "clients/table_writer.h"
-
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clients/table_writer.h"
 #include "component_export.h"
 #include "platform/library.h"
 #include "testing/test_support.h"
