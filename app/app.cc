@@ -54,12 +54,16 @@ bool CApp::ParseCommandLine(const CString& command_line) {
 }
 
 StepResult CApp::Run() {
-  StepResult result = RunSteps();
+  const StepResult steps = RunSteps();
   // The linker tells of an interrupted link itself.
-  if (result == StepResult::kClosed && !interrupt_reported_) ReportNotice("実行を中断しました");
+  if (steps == StepResult::kClosed && !interrupt_reported_) ReportNotice("実行を中断しました");
+  // Whatever ended the run, what it encoded is recorded for the next one; a
+  // timetable that cannot be written makes the run a failed one.
+  StepResult result = steps;
+  if (!encoder_->SaveTimetable()) result = StepResult::kFailed;
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
-  if (result != StepResult::kClosed) WaitUntilClosed();
+  if (steps != StepResult::kClosed) WaitUntilClosed();
   return result;
 }
 

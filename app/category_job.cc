@@ -56,6 +56,8 @@ StepResult CCategoryJob::Run() {
         ErrorBox("[%s]ogg圧縮に失敗しました", path.GetText());
         return StepResult::kFailed;
       }
+      // A run that is killed loses at most the records of its last second.
+      if (!encoder_.SaveTimetableWhenDue()) return StepResult::kFailed;
       // x.wav becomes x.ogg; from here on the Ogg file is the one stored
       // (Encode has answered false for a name without the three bytes).
       COggEncoder::OggNameOf(name, &name);
