@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/project_lock.h"
+#include "platform/text_encoding.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 
@@ -214,6 +215,92 @@ TEST_F(FaultRunTest, AWritePastTheFileSizeLimitFailsTheRunNotTheProgram) {
     EXPECT_EQ(Names(after), Names(before));
     EXPECT_TRUE(after == before);
   }
+}
+
+// A timetable that cannot be written is told, and the run ends with exit
+// code 1 as soon as that is found (at the first file it encoded): what it
+// encodes could not be kept for the next run.
+TEST_F(FaultRunTest, ATimetableThatCannotBeSavedEndsTheRunWithExitCode1) {
+  ASSERT_EQ(mkdir(dir_.Path("se/ogg").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(dir_.Path("se/ogg/timetable.dat").c_str(), 0777), 0);
+  Program run(dir_.path());
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.err(), Notice("[se\\ogg\\timetable.dat]セーブに失敗しました。"
+                              "この実行で圧縮したファイルは次回また圧縮されます"));
+  EXPECT_EQ(run.out(), platform::Cp932ToUtf8ForDisplay("*** se\\実行開始 ***") + "\n");
+  EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"se001.ogg", "timetable.dat"}));
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
+}
+
+// A run killed without warning (SIGKILL) keeps the records of what it
+// encoded up to its last second: the next run encodes only the rest.
+TEST_F(FaultRunTest, AKilledRunKeepsTheTimetableOfWhatItEncoded) {
+  for (int i = 4; i <= 30; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "se/se%03d.wav", i);
+    dir_.Write(name, Tone(22050, i));
+  }
+  {
+    Program run(dir_.path());
+    // The first file's record is written as soon as it is encoded, before
+    // its result line.
+    ASSERT_TRUE(run.WaitFor("00:[se001.ogg(00001)]"));
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Wait(), 128 + SIGKILL);
+  }
+  const std::string timetable = dir_.Read("se/ogg/timetable.dat");
+  ASSERT_GE(timetable.size(), 4u + 22);
+  ASSERT_EQ((timetable.size() - 4) % 22, 0u);  // records of nine-byte names, none cut short
+  EXPECT_EQ(timetable.substr(4, 10), std::string("se001.wav") + '\0');
+  // Every record names a WAV file whose Ogg file is complete and stays.
+  std::vector<std::pair<std::string, struct timespec>> kept;
+  for (size_t at = 4; at < timetable.size(); at += 22) {
+    const std::string ogg = "se/ogg/" + timetable.substr(at, 5) + ".ogg";
+    EXPECT_EQ(dir_.Read(ogg).substr(0, 4), "OggS") << ogg;
+    struct stat st;
+    ASSERT_EQ(stat(dir_.Path(ogg).c_str(), &st), 0);
+    kept.emplace_back(ogg, st.st_mtim);
+  }
+  // The next run encodes none of the recorded files again.
+  Program second(dir_.path());
+  EXPECT_EQ(second.Wait(), 0) << second.err();
+  const std::string after = dir_.Read("se/ogg/timetable.dat");
+  EXPECT_EQ(after.size(), 4u + 30 * 22);
+  EXPECT_EQ(after.substr(0, timetable.size()), timetable);
+  for (const auto& ogg : kept) {
+    struct stat st;
+    ASSERT_EQ(stat(dir_.Path(ogg.first).c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mtim.tv_sec == ogg.second.tv_sec && st.st_mtim.tv_nsec == ogg.second.tv_nsec)
+        << ogg.first;
+  }
+}
+
+// A second run on a project that a run is writing waits for it, says so,
+// and then does its work; interrupted while it waits, it ends with exit
+// code 3 having written nothing.
+TEST_F(FaultRunTest, ASecondRunWaitsForTheFirstOne) {
+  const std::string waiting = Notice("別のsonBinderがこのフォルダで実行中です。終了を待っています");
+  platform::ProjectLock first;
+  ASSERT_EQ(first.TryLock(dir_.Path("sonBinder.lock").c_str()),
+            platform::ProjectLock::Result::kLocked);
+  {
+    Program second(dir_.path());
+    ASSERT_TRUE(second.WaitFor(waiting, true));
+    second.Signal(SIGINT);
+    EXPECT_EQ(second.Wait(), 3);
+    EXPECT_EQ(second.err(), waiting + Notice("実行を中断しました"));
+    EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
+  }
+  Program second(dir_.path());
+  ASSERT_TRUE(second.WaitFor(waiting, true));
+  // Nothing is written while the first run holds the project.
+  EXPECT_EQ(second.out(), "");
+  EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
+  first.Unlock();
+  EXPECT_EQ(second.Wait(), 0);
+  EXPECT_EQ(second.err(), waiting);
+  EXPECT_EQ(dir_.Names("se/ogg"),
+            (std::vector<std::string>{"se001.ogg", "se002.ogg", "se003.ogg", "timetable.dat"}));
 }
 
 }  // namespace
