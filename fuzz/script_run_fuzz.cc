@@ -4,7 +4,6 @@
 // that could name a place outside the project folder (a '/', "..", or a
 // string that starts with a separator) are skipped: the run writes where
 // its script says.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +20,6 @@
 
 namespace {
 
-std::string g_bin;     // the folder of the program and its components
 std::string g_origin;  // the current folder at start
 
 bool StaysInTheProject(const uint8_t* data, size_t size) {
@@ -48,11 +46,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char here[4096];
   if (getcwd(here, sizeof(here)) == nullptr) std::abort();
   g_origin = here;
-  if (!platform::GetProgramFolder(&g_bin)) std::abort();
-  // The components stay loaded from here on: a module that the fuzzer
-  // counts coverage in must never be unloaded.
-  for (const char* name : {"Tunepress.so", "Tallyforge.so", "Packwright.so"}) {
-    if (dlopen((g_bin + name).c_str(), RTLD_NOW | RTLD_NODELETE) == nullptr) std::abort();
+  // The components stay loaded from here on (this reference is never
+  // given back): a module that the fuzzer counts coverage in must never be
+  // unloaded.
+  for (const char* name : {"Tunepress.dll", "Tallyforge.dll", "Packwright.dll"}) {
+    if (platform::OpenComponentLibrary(name) == nullptr) std::abort();
   }
   return 0;
 }
