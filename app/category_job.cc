@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "audio/source_rules.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "ui/message_pump.h"
@@ -21,7 +22,11 @@ CCategoryJob::CCategoryJob(CArchiveLinker& linker, COggEncoder& encoder, CTableW
       table_(table),
       entry_(entry),
       window_(window),
-      kind_(kind) {}
+      kind_(kind) {
+  tally_.source_folder = entry.source_folder;
+  tally_.ogg = entry.ogg;
+  tally_.drive_index = entry.drive_index;
+}
 
 StepResult CCategoryJob::Run() {
   const CString& source = entry_.source_folder;
@@ -46,16 +51,21 @@ StepResult CCategoryJob::Run() {
     CString name = list.GetName(i);
     CString path = source + name;
     if (!PumpMessages()) return StepResult::kClosed;
+    line.Format("sonBinder: %s %d/%d %s", source.GetText(), i + 1, list.GetCount(), name.GetText());
+    window_.SetStatus(line.GetText());
 
     std::unique_ptr<CWaveFile> wave = CWaveFile::Read(path);
     if (!wave) return StepResult::kFailed;
     if (!CheckSource(*wave, path)) return StepResult::kFailed;
+    ++tally_.checked;
 
     if (entry_.ogg) {
+      const int encoded_before = encoder_.GetEncodedCount();
       if (!encoder_.Encode(source, output_folder, name, entry_.ratio)) {
         ErrorBox("[%s]ogg圧縮に失敗しました", path.GetText());
         return StepResult::kFailed;
       }
+      ++(encoder_.GetEncodedCount() > encoded_before ? tally_.encoded : tally_.current);
       // A run that is killed loses at most the records of its last second.
       if (!encoder_.SaveTimetableWhenDue()) return StepResult::kFailed;
       // x.wav becomes x.ogg; from here on the Ogg file is the one stored
@@ -81,6 +91,7 @@ StepResult CCategoryJob::Run() {
                path.GetText());
       return StepResult::kFailed;
     }
+    ++tally_.stored;
 
     if (kind_ == kLinkKindB) {
       table_.AddLoopRow(number, wave->loop_start, wave->loop_end, wave->loop_play_count);
@@ -97,27 +108,7 @@ StepResult CCategoryJob::Run() {
 }
 
 bool CCategoryJob::CheckSource(const CWaveFile& wave, const CString& path) {
-  const char* broken = nullptr;
-  if (kind_ == kLinkKindB) {
-    if (wave.bits_per_sample != 16) {
-      broken = "16bitデータではありません";
-    } else if (wave.channels != 2) {
-      broken = "ステレオデータではありません";
-    } else if (wave.sample_rate != 44100) {
-      broken = "44.1kHzではありません";
-    } else if (!wave.loop) {
-      broken = "ループ情報が入っていません";
-    }
-  } else {
-    // The channel count is not a rule of kind W.
-    if (wave.bits_per_sample != 8 && wave.bits_per_sample != 16) {
-      broken = "8bitまたは16bitではありません";
-    } else if (wave.sample_rate != 22050 && wave.sample_rate != 44100) {
-      broken = "22050Hz または 44100Hzではありません";
-    } else if (wave.loop) {
-      broken = "ループ情報が入っています";
-    }
-  }
+  const char* broken = BrokenSourceRule(wave, kind_ == kLinkKindB);
   if (broken == nullptr) return true;
   CString line;
   line.Format("[%s]%s", path.GetText(), broken);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/run_summary.h"
 #include "audio/wave_file.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
@@ -31,6 +32,8 @@ class CCategoryJob {
   // stepped over whole; -1 when there is none. A run too large for 32 bits
   // gives INT32_MAX, which no registration accepts.
   static int32_t GetLinkNumber(const CString& name);
+  // What the row did so far: files checked, encoded, found current, stored.
+  const RowTally& GetTally() const { return tally_; }
 
  private:
   CArchiveLinker& linker_;
@@ -39,4 +42,5 @@ class CCategoryJob {
   const CCategoryEntry& entry_;
   COutputWindow& window_;
   const LinkKind kind_;
+  RowTally tally_;
 };

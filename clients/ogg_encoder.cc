@@ -77,6 +77,7 @@ bool COggEncoder::Encode(const CString& source_folder, const CString& output_fol
   if (!SaveInPlace(output, output_folder, ogg_name)) return false;
   // Recorded only now that the complete Ogg file is in place.
   Update(output_folder, wav_name, time_low, time_high, ratio);
+  ++encoded_count_;
   return true;
 }
 

@@ -36,6 +36,8 @@ class COggEncoder {
   // one or absent, and the next run encodes the WAV file again.
   bool Encode(const CString& source_folder, const CString& output_folder, const CString& wav_name,
               int32_t ratio);
+  // The Ogg files written by Encode so far (not those found current).
+  int GetEncodedCount() const { return encoded_count_; }
   bool IsCurrent(const CString& output_folder, const CString& wav_name, uint32_t time_low,
                  uint32_t time_high, int32_t ratio);
   void Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,
@@ -76,6 +78,7 @@ class COggEncoder {
   bool SaveFolders(bool all);
 
   CComponent<IOggEncoder> encoder_;
+  int encoded_count_ = 0;
   const CLinkScript* script_ = nullptr;
   // Output folder -> its names, both in CString byte order.
   std::map<CString, std::unique_ptr<TimetableNames>> timetable_;
