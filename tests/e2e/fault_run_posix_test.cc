@@ -303,4 +303,23 @@ TEST_F(FaultRunTest, ASecondRunWaitsForTheFirstOne) {
             (std::vector<std::string>{"se001.ogg", "se002.ogg", "se003.ogg", "timetable.dat"}));
 }
 
+// Temporary files are new files of names of their own: links planted at
+// the names a run might take (here those of an earlier version, name +
+// ".tmp") are never written through, and the run goes to its end.
+TEST_F(FaultRunTest, LinksPlantedBesideTheOutputsAreNeverWrittenThrough) {
+  ASSERT_EQ(mkdir(dir_.Path("se/ogg").c_str(), 0777), 0);
+  dir_.Write("outside", "not the run's");
+  const std::string outside = dir_.Path("outside");
+  for (const char* planted : {"se/ogg/se001.ogg.tmp", "se/ogg/timetable.dat.tmp", "seWA.qpk.tmp",
+                              "seWB.qpk.tmp", "seWA.wai.tmp", "seWA.txt"}) {
+    ASSERT_EQ(symlink(outside.c_str(), dir_.Path(planted).c_str()), 0) << planted;
+  }
+  Program run(dir_.path());
+  EXPECT_EQ(run.Wait(), 0) << run.err();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(dir_.Read("outside"), "not the run's");
+  EXPECT_EQ(dir_.Read("seWA.qpk").substr(0, 1), std::string(1, '\x01'));
+  EXPECT_EQ(dir_.Read("seWA.wai").substr(0, 3), "XI2");
+}
+
 }  // namespace
