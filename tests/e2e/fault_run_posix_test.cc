@@ -187,20 +187,31 @@ TEST_F(FaultRunTest, AWritePastTheFileSizeLimitFailsTheRunNotTheProgram) {
     std::function<void(test_support::TempFolder&)> change;
     rlim_t limit;
     std::string message;  // the first notice on standard error (CP932)
+    // The files the run writes anew all the same (the rest stay as they were).
+    std::vector<std::string> rewritten;
   } cases[] = {
-      // The new volume B (the WAV row) is larger than the limit.
+      // se003.wav is encoded again; then the new volume B (the WAV row) is
+      // larger than the limit. The new Ogg file and its record are kept:
+      // the timetable is written after the failed link.
       {"in the link",
-       [](test_support::TempFolder& dir) { dir.Write("sys/sys001.wav", Tone(200000, 8)); }, 400000,
-       "リンクに失敗しました。ファイルの読み書きができません"},
+       [](test_support::TempFolder& dir) {
+         dir.Write("se/se003.wav", Tone(4410, 10));
+         dir.Write("sys/sys001.wav", Tone(200000, 8));
+       },
+       400000,
+       "リンクに失敗しました。ファイルの読み書きができません",
+       {"se/ogg/se003.ogg", "se/ogg/timetable.dat"}},
       // The Ogg file of a long sound is larger than the limit.
       {"in an Ogg file",
-       [](test_support::TempFolder& dir) { dir.Write("se/se002.wav", Tone(441000, 9)); }, 20000,
-       "CMemoryFile::Save("},
+       [](test_support::TempFolder& dir) { dir.Write("se/se002.wav", Tone(441000, 9)); },
+       20000,
+       "CMemoryFile::Save(",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.change(dir_);
-    const auto before = Snapshot(dir_.path());
+    auto before = Snapshot(dir_.path());
     const rlim_t limit = c.limit;
     Program run(dir_.path(), [limit] {
       struct rlimit r = {limit, limit};
@@ -210,10 +221,15 @@ TEST_F(FaultRunTest, AWritePastTheFileSizeLimitFailsTheRunNotTheProgram) {
     EXPECT_EQ(run.err().rfind(Notice(c.message).substr(0, Notice(c.message).size() - 1), 0), 0u)
         << run.err();
     // Nothing new beside the sources, nothing cut short: the earlier
-    // volumes, table, Ogg files and timetable are exactly as they were.
+    // volumes, table, Ogg files and timetable are exactly as they were,
+    // but for the files written anew.
     auto after = Snapshot(dir_.path());
     EXPECT_EQ(Names(after), Names(before));
-    EXPECT_TRUE(after == before);
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+      const bool rewritten =
+          std::find(c.rewritten.begin(), c.rewritten.end(), before[i].first) != c.rewritten.end();
+      EXPECT_EQ(after[i].second != before[i].second, rewritten) << before[i].first;
+    }
   }
 }
 
