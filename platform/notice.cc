@@ -6,8 +6,9 @@
 #include "platform/text_encoding.h"
 
 namespace platform {
-
 namespace {
+
+bool g_unattended = false;
 
 std::string NoticeLine(const char* caption, const char* text) {
   // The message keeps its own line feeds; other control bytes are shown.
@@ -20,9 +21,11 @@ std::string NoticeLine(const char* caption, const char* text) {
 
 }  // namespace
 
+void SetNoticesUnattended() { g_unattended = true; }
+
 void ShowModalNotice(const char* caption, const char* text) {
   WriteStderr(NoticeLine(caption, text));
-  if (StdinIsTerminal() && StderrIsTerminal()) WaitForEnter();
+  if (!g_unattended && StdinIsTerminal() && StderrIsTerminal()) WaitForEnter();
 }
 
 void ShowNotice(const char* caption, const char* text) { WriteStderr(NoticeLine(caption, text)); }

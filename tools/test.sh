@@ -30,6 +30,8 @@ fuzzers=(
   timetable_fuzz:clients/timetable_corpus
   qpk_tables_fuzz:packwright/fuzz_corpus
   script_run_fuzz:fuzz/run_corpus
+  qpk_volume_fuzz:inspect/qpk_corpus
+  wai_table_fuzz:inspect/wai_corpus
   program_options_fuzz:app/options_corpus
 )
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
