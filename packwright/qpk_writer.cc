@@ -156,7 +156,9 @@ int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyB
 // stay exactly as they were (or stay absent).
 class TemporaryVolumes {
  public:
-  TemporaryVolumes() = default;
+  // Room for every volume, so that recording one never fails once its
+  // file exists.
+  TemporaryVolumes() { volumes_.reserve(qpk::kVolumeCount); }
   ~TemporaryVolumes() {
     for (const Volume& volume : volumes_) platform::RemoveFile(volume.temporary.c_str());
   }
