@@ -41,6 +41,7 @@ bool CApp::Init(const CString& command_line) {
   window_.reset(new (std::nothrow) COutputWindow);
   if (!encoder_ || !table_writer_ || !linker_ || !script_ || !window_) return false;
   if (!window_->Create(kExitClosed)) return ErrorBox("Windowの生成に失敗しました。");
+  SetForcedEndNotice("実行を中断しました");
   window_->SetQuiet(quiet_);
   return ParseCommandLine(command_line);
 }

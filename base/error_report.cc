@@ -43,6 +43,10 @@ void ReportNotice(const char* format, ...) {
   platform::ShowNotice("[sonBinder]", g_error_area);
 }
 
+void SetForcedEndNotice(const char* text) {
+  platform::SetForcedExitText(platform::NoticeText("[sonBinder]", text));
+}
+
 void ListProblems(bool on) { g_listing = on; }
 
 void SetProblemPlace(const char* place) { g_problem_place = place != nullptr ? place : ""; }

@@ -30,6 +30,8 @@ void ShowModalNotice(const char* caption, const char* text) {
 
 void ShowNotice(const char* caption, const char* text) { WriteStderr(NoticeLine(caption, text)); }
 
+std::string NoticeText(const char* caption, const char* text) { return NoticeLine(caption, text); }
+
 void WriteDebugOutput(const char* text) { WriteStderr(Cp932ToUtf8ForDisplay(text ? text : "")); }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The modal notice and the debug output of the program. Texts are CP932.
 namespace platform {
 
@@ -16,6 +18,10 @@ void ShowNotice(const char* caption, const char* text);
 // for nobody: for the command-line tools, which must not stop for a key
 // when a message of the program's own code is shown.
 void SetNoticesUnattended();
+// The line, as UTF-8 for the console, that ShowNotice writes for `caption`
+// and `text`: for text that must be ready before it can be shown (from a
+// signal handler, SetForcedExitText).
+std::string NoticeText(const char* caption, const char* text);
 // Text for a developer on the console's error stream; no line end added.
 void WriteDebugOutput(const char* text);
 

@@ -338,4 +338,23 @@ TEST_F(FaultRunTest, LinksPlantedBesideTheOutputsAreNeverWrittenThrough) {
   EXPECT_EQ(dir_.Read("seWA.wai").substr(0, 3), "XI2");
 }
 
+// A second interrupt ends the program at once; it says so all the same,
+// and whatever it leaves is whole.
+TEST_F(FaultRunTest, ASecondInterruptEndsTheRunAtOnceAndSaysSo) {
+  for (int i = 4; i <= 30; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "se/se%03d.wav", i);
+    dir_.Write(name, Tone(22050, i));
+  }
+  Program run(dir_.path());
+  ASSERT_TRUE(run.WaitFor("00:[se001.ogg(00001)]"));
+  run.Signal(SIGINT);
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(), 3);
+  EXPECT_EQ(run.err().rfind(Notice("実行を中断しました"), 0), 0u) << run.err();
+  // No volume, no table; the timetable, if any, holds whole records.
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
+  EXPECT_EQ((dir_.Read("se/ogg/timetable.dat").size() + 18) % 22, 0u);
+}
+
 }  // namespace
