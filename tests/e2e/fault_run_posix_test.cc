@@ -357,4 +357,15 @@ TEST_F(FaultRunTest, ASecondInterruptEndsTheRunAtOnceAndSaysSo) {
   EXPECT_EQ((dir_.Read("se/ogg/timetable.dat").size() + 18) % 22, 0u);
 }
 
+// A lock that cannot be taken (here a folder holds its name) stops the run
+// before it reads or writes anything of the project.
+TEST_F(FaultRunTest, ALockThatCannotBeTakenStopsTheRun) {
+  ASSERT_EQ(mkdir(dir_.Path("sonBinder.lock").c_str(), 0777), 0);
+  Program run(dir_.path());
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.err(), Notice("[sonBinder.lock]ロックファイルを作成できません"));
+  EXPECT_EQ(run.out(), "");
+  EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
+}
+
 }  // namespace
