@@ -66,6 +66,8 @@ StepResult CCategoryJob::Run() {
         return StepResult::kFailed;
       }
       ++(encoder_.GetEncodedCount() > encoded_before ? tally_.encoded : tally_.current);
+      // A run that is killed loses at most the records of its last second.
+      if (!encoder_.SaveTimetableWhenDue()) return StepResult::kFailed;
       // x.wav becomes x.ogg; from here on the Ogg file is the one stored
       // (Encode has answered false for a name without the three bytes).
       COggEncoder::OggNameOf(name, &name);

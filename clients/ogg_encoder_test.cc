@@ -17,8 +17,9 @@ TEST_F(OggEncoderTest, FirstRunEncodesEveryFileAndRecordsThemSortedByName) {
   EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se001.wav", 1700000001, 0, 40) +
                              Record("se002.wav", 1700000000, 123456700, 40) +
                              Record("se010.wav", 1600000000, 0, 40));
-  EXPECT_FALSE(Exists("se/ogg/timetable.dat.tmp"));
-  EXPECT_FALSE(Exists("se/ogg/se001.ogg.tmp"));
+  // No temporary file stays behind.
+  EXPECT_EQ(dir_.Names("se/ogg"),
+            (std::vector<std::string>{"se001.ogg", "se002.ogg", "se010.ogg", "timetable.dat"}));
 }
 
 TEST_F(OggEncoderTest, RerunsEncodeOnlyWhatChanged) {
@@ -158,15 +159,24 @@ TEST_F(OggEncoderTest, WavRowWithoutOggFolderWritesNothing) {
   EXPECT_FALSE(Exists("se/ogg/timetable.dat"));
 }
 
-TEST_F(OggEncoderTest, OggFileThatCannotBePutInPlaceLeavesNoFileAndNoRecord) {
-  WriteWav("se/se001.wav", 2000, 1700000001);
-  // A folder holds the Ogg file's name: the encoded file cannot replace it.
-  ASSERT_TRUE(test_support::CreateFolder("se/ogg/se001.ogg"));
-  ClientRun blocked = RunClient({{"se\\", "ogg", 40}}, {"se001.wav"});
-  EXPECT_EQ(blocked.encoded, (std::vector<bool>{false}));
-  EXPECT_TRUE(test_support::IsExistingFolder("se/ogg/se001.ogg"));
-  EXPECT_FALSE(Exists("se/ogg/se001.ogg.tmp"));
-  EXPECT_EQ(Timetable().find("se001.wav"), std::string::npos);
+// The timetable is written as the run goes: the first encoded file's record
+// is on disk at once, long before the client is destroyed.
+TEST_F(OggEncoderTest, TimetableIsWrittenAsTheRunGoes) {
+  WriteWav("se/se001.wav", 200, 1700000001);
+  WriteWav("se/se002.wav", 200, 1700000002);
+  dir_.Write("Dir.hed", "\"#SonBinder\" \"SOUNDWA.QPK\"\r\n\"a\" 1 \"se\\\" \"ogg\" 40 0\r\n");
+  CLinkScript script;
+  ASSERT_TRUE(script.Load("Dir.hed"));
+  COggEncoder encoder;
+  ASSERT_TRUE(encoder.Init(script));
+  ASSERT_TRUE(encoder.Encode("se\\", "se\\ogg\\", "se001.wav", 40));
+  EXPECT_FALSE(Exists("se/ogg/timetable.dat"));  // not yet due: nothing asked for it
+  ASSERT_TRUE(encoder.SaveTimetableWhenDue());
+  EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se001.wav", 1700000001, 0, 40));
+  ASSERT_TRUE(encoder.Encode("se\\", "se\\ogg\\", "se002.wav", 40));
+  ASSERT_TRUE(encoder.SaveTimetable());
+  EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se001.wav", 1700000001, 0, 40) +
+                             Record("se002.wav", 1700000002, 0, 40));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ struct Row {
 struct ClientRun {
   bool init = false;
   std::vector<bool> encoded;
+  bool saved = true;  // every save of the timetable answered true
   std::string shown;  // everything ErrorBox showed
 };
 
@@ -77,7 +80,8 @@ class OggEncoderTest : public testing::Test {
   }
 
   // Writes the script, then runs the client as the program does: Init, one
-  // Encode per file of every "ogg" row, destruction.
+  // Encode per file of every "ogg" row, each followed by the timetable's
+  // save when due, the final save, destruction.
   ClientRun RunClient(const std::vector<Row>& rows, const std::vector<std::string>& files) {
     std::string script = "\"#SonBinder\" \"SOUNDWA.QPK\"\r\n";
     for (const Row& r : rows) {
@@ -96,10 +100,13 @@ class OggEncoderTest : public testing::Test {
         if (r.storage != "ogg") continue;
         for (const std::string& f : files) {
           CString folder(r.folder.c_str());
-          run.encoded.push_back(
-              encoder.Encode(folder, folder + "ogg\\", CString(f.c_str()), r.ratio));
+          const bool encoded =
+              encoder.Encode(folder, folder + "ogg\\", CString(f.c_str()), r.ratio);
+          run.encoded.push_back(encoded);
+          if (encoded && !encoder.SaveTimetableWhenDue()) run.saved = false;
         }
       }
+      if (!encoder.SaveTimetable()) run.saved = false;
     }
     run.shown = testing::internal::GetCapturedStderr();
     return run;

@@ -1,4 +1,5 @@
-// What only POSIX can arrange: a file size limit, another file system.
+// What only POSIX can arrange: a file size limit, another file system, a
+// symbolic link.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,8 +14,19 @@ namespace {
 
 class QpkWriterTestPosix : public QpkWriterTest {};
 
-// Between file systems that cannot copy into each other, the bytes go
-// through the copy buffer: read whole before anything of them is written.
+// A link planted at a volume's name is replaced, never written through.
+TEST_F(QpkWriterTestPosix, AVolumeIsNeverWrittenThroughALinkPlantedAtItsName) {
+  RegisterSmall(1, 1, 1);
+  folder_.Write("outside", "not the link's");
+  ASSERT_EQ(symlink(folder_.Path("outside").c_str(), "sndA.qpk"), 0);
+  ASSERT_EQ(Link(), kLinkOk);
+  EXPECT_EQ(folder_.Read("outside"), "not the link's");
+  struct stat st;
+  ASSERT_EQ(lstat("sndA.qpk", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(Volume('A').size(), 256 * 3 + 16u);
+}
+
 TEST_F(QpkWriterTestPosix, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
   char pattern[] = "/dev/shm/packwright_test_XXXXXX";
   struct stat shm_stat, here_stat;
@@ -46,16 +58,20 @@ TEST_F(QpkWriterTestPosix, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
     ASSERT_EQ(truncate((other + "b.wav").c_str(), 99), 0);
   };
   EXPECT_EQ(Link(), kLinkFileError);
-  EXPECT_EQ(Volume('A').size(), 256 * 2 + 12 * 256 + header);  // nothing of b.wav's data
+  EXPECT_EQ(Volume('A'), volume);  // the first link's volume stands
+  EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
 }
 
-TEST_F(QpkWriterTestPosix, FullDiskFailsWithFileError) {
+// The limit stands for a full disk: writes beyond 4096 bytes fail (with
+// EFBIG). The writer itself is tested here; the program's own handling of
+// the limit is a test of the program.
+TEST_F(QpkWriterTestPosix, FullDiskFailsWithFileErrorAndGivesTheSpaceBack) {
+  folder_.Write("sndA.qpk", "the earlier volume A");
   Source("big.wav", Content(20000, 1));
   Register(1, 1, "big.wav");
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // The disk is "full" after 4096 bytes: writes beyond fail with EFBIG.
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -65,7 +81,8 @@ TEST_F(QpkWriterTestPosix, FullDiskFailsWithFileError) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kLinkFileError);
-  EXPECT_EQ(Volume('A').size(), 4096u);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"big.wav", "sndA.qpk"}));
+  EXPECT_EQ(Volume('A'), "the earlier volume A");
 }
 
 }  // namespace

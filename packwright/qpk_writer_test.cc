@@ -173,51 +173,132 @@ TEST_F(QpkWriterTest, MissingSourceStopsBeforeAnyVolumeFile) {
   EXPECT_EQ(host_.files, std::vector<std::string>{"gone.wav"});
 }
 
-TEST_F(QpkWriterTest, EmptySourceFailsAsMemoryAfterItsHeader) {
-  RegisterSmall(1, 1, 1);
-  Source("empty.wav", "");
-  Register(1, 2, "empty.wav");
-  EXPECT_EQ(Link(), kLinkNoMemory);
-  const std::string volume = Volume('A');
-  ASSERT_EQ(volume.size(), 256 + 256 + 256 + 32u);  // tables, entry 1, header 2
-  EXPECT_EQ(volume.substr(768), Header32(0, "empty.wav"));
-  EXPECT_EQ(host_.files.back(), "empty.wav");
-  EXPECT_EQ(host_.progress, std::vector<int32_t>{50});
-}
-
-TEST_F(QpkWriterTest, SourceChangedAfterExaminationIsCaught) {
+// A link that fails or is cancelled anywhere in writing leaves no file of
+// its own: every temporary is gone (so is the disk space it took), and the
+// volumes of an earlier link are exactly as they were, or still absent.
+TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
   struct Case {
     const char* what;
-    std::function<void()> change;
-    // Bytes of b.wav that may have been copied before the change was seen.
-    size_t copied_at_most;
+    std::function<void()> before;  // after the sources, before the link
+    // Runs just before the volume file of that name is created.
+    std::function<void(const std::string&)> on_volume;
+    std::string cancel_while_copying;
+    int32_t error;
+    std::vector<int32_t> progress;
+    std::string last_file;
   } cases[] = {
-      {"shrinks", [] { ASSERT_TRUE(test_support::ResizeFile("b.wav", 99)); }, 99},
-      {"vanishes", [] { ASSERT_TRUE(test_support::RemovePlainFile("b.wav")); }, 0},
-      {"becomes a folder",
-       [] {
-         ASSERT_TRUE(test_support::RemovePlainFile("b.wav"));
-         ASSERT_TRUE(test_support::CreateFolder("b.wav"));
+      {"a source of 0 bytes",
+       [] { ASSERT_TRUE(test_support::ResizeFile("b.wav", 0)); },
+       nullptr,
+       "",
+       kLinkNoMemory,
+       {25},
+       "b.wav"},
+      {"a source that shrinks",
+       nullptr,
+       [](const std::string&) { ASSERT_TRUE(test_support::ResizeFile("b.wav", 99)); },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav"},
+      {"a source that vanishes",
+       nullptr,
+       [](const std::string&) { ASSERT_TRUE(test_support::RemovePlainFile("b.wav")); },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav"},
+      {"a source that becomes a folder",
+       nullptr,
+       [](const std::string&) {
+         test_support::RemovePlainFile("b.wav");
+         test_support::CreateFolder("b.wav");
        },
-       0},
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav"},
+      {"a source of the second volume that vanishes",
+       nullptr,
+       [](const std::string& volume) {
+         if (volume == "sndB.qpk") {
+           ASSERT_TRUE(test_support::RemovePlainFile("d.wav"));
+         }
+       },
+       "",
+       kLinkFileError,
+       {25, 50, 75},
+       "d.wav"},
+      {"a folder in place of the second volume",
+       [] { ASSERT_TRUE(test_support::CreateFolder("sndB.qpk")); },
+       nullptr,
+       "",
+       kLinkFileError,
+       {25, 50, 75},
+       "c.wav"},
+      // The file in hand is finished; the link stops before the next one.
+      {"a cancel during the second file",
+       nullptr,
+       nullptr,
+       "b.wav",
+       kLinkCancelled,
+       {25, 50},
+       "b.wav"},
+      {"a cancel during the last file of the first volume",
+       nullptr,
+       nullptr,
+       "c.wav",
+       kLinkCancelled,
+       {25, 50, 75},
+       "c.wav"},
+      {"a cancel during the very last file",
+       nullptr,
+       nullptr,
+       "d.wav",
+       kLinkCancelled,
+       {25, 50, 75, 100},
+       "d.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test_support::RemoveEmptyFolder("b.wav");
+    test_support::ClearFolder(".");
     registry_ = CQpkRegistry();
     host_ = RecordingHost();
+    // The earlier link wrote volume A only; volume B does not exist yet.
+    const std::string earlier_a = "the earlier volume A";
+    folder_.Write("sndA.qpk", earlier_a);
     Source("a.wav", Content(10, 1));
     Source("b.wav", Content(100, 2));
+    Source("c.wav", Content(300, 3));
+    Source("d.wav", Content(20, 4));
     Register(1, 1, "a.wav");
     Register(1, 2, "b.wav");
-    host_.on_volume = [&c](const std::string&) { c.change(); };
-    EXPECT_EQ(Link(), kLinkFileError);
-    // Up to b.wav's header, and what could be copied of it; no footer.
-    const size_t size = Volume('A').size();
-    EXPECT_GE(size, 256 * 3 + 32u);
-    EXPECT_LE(size, 256 * 3 + 32u + c.copied_at_most);
-    EXPECT_EQ(host_.files, (std::vector<std::string>{"a.wav", "b.wav"}));
+    Register(1, 3, "c.wav");
+    Register(2, 4, "d.wav");
+    if (c.before) c.before();
+    host_.on_volume = c.on_volume;
+    host_.cancel_while_copying = c.cancel_while_copying;
+    std::vector<std::string> expected_names = NonSourceNames();
+
+    EXPECT_EQ(Link(), c.error);
+    EXPECT_EQ(NonSourceNames(), expected_names);  // nothing added, nothing removed
+    EXPECT_EQ(Volume('A'), earlier_a);
+    EXPECT_EQ(host_.progress, c.progress);
+    EXPECT_EQ(host_.files.back(), c.last_file);
   }
+}
+
+TEST_F(QpkWriterTest, ASuccessfulLinkReplacesTheEarlierVolumesAndLeavesOthersAlone) {
+  folder_.Write("sndA.qpk", "the earlier volume A");
+  folder_.Write("sndC.qpk", "a volume this link does not write");
+  RegisterSmall(1, 1, 2);
+  RegisterSmall(2, 3, 1);
+  ASSERT_EQ(Link(), kLinkOk);
+  EXPECT_EQ(Volume('A').size(), 256 * 4 + 16u);
+  EXPECT_EQ(Volume('B').size(), 256 * 3 + 16u);
+  EXPECT_EQ(Volume('C'), "a volume this link does not write");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"f1.wav", "f2.wav", "f3.wav", "sndA.qpk",
+                                                     "sndB.qpk", "sndC.qpk"}));
 }
 
 TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
@@ -232,39 +313,15 @@ TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
             Header32(100, "a.wav") + first + std::string(124, '\0'));
 }
 
-TEST_F(QpkWriterTest, FolderInPlaceOfAVolumeFailsThatVolumeOnly) {
-  RegisterSmall(1, 1, 1);
-  RegisterSmall(2, 2, 1);
-  ASSERT_TRUE(test_support::CreateFolder("sndB.qpk"));
-  EXPECT_EQ(Link(), kLinkFileError);
-  EXPECT_EQ(Volume('A').size(), 256 * 3 + 16u);  // the volume before is whole
-  EXPECT_EQ(host_.volumes, (std::vector<std::string>{"sndA.qpk", "sndB.qpk"}));
-}
-
-TEST_F(QpkWriterTest, CancelLetsTheCurrentFileFinishThenStops) {
-  RegisterSmall(1, 1, 5);
-  RegisterSmall(2, 6, 1);
-  host_.cancel_while_copying = "f3.wav";
-  EXPECT_EQ(Link(), kLinkCancelled);
-  // Tables and three entries, no footer; no later volume.
-  const std::string volume = Volume('A');
-  ASSERT_EQ(volume.size(), 256 * 5u);
-  EXPECT_EQ(volume.substr(4 * 256, 32 + 10), Header32(10, "f3.wav") + Content(10, 2));
-  EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
-  EXPECT_EQ(host_.progress, (std::vector<int32_t>{16, 33, 50}));
-  EXPECT_EQ(host_.files.back(), "f3.wav");
-}
-
 TEST_F(QpkWriterTest, CancelIsTestedAlsoBeforeVolumesWithoutEntries) {
   // Only volume 1 holds a file; the cancel arrives while it is copied, so
-  // only the test before the empty volume 2 can find it.
+  // only the test before the empty volume 2 can find it. Found, it keeps
+  // the finished volume from being put in place.
   RegisterSmall(1, 1, 1);
   host_.cancel_while_copying = "f1.wav";
   EXPECT_EQ(Link(), kLinkCancelled);
-  EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
-  const std::string volume = Volume('A');
-  ASSERT_GE(volume.size(), 16u);
-  EXPECT_EQ(volume.substr(volume.size() - 16, 2), "NL");  // complete, with its footer
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"f1.wav"});
+  EXPECT_EQ(host_.progress, std::vector<int32_t>{100});
 }
 
 TEST_F(QpkWriterTest, OversizedSourcesAndVolumesFailBeforeAnyWrite) {

@@ -106,6 +106,26 @@ class QpkWriterTest : public ::testing::Test {
     return names;
   }
 
+  // Every name in the folder, sorted.
+  std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    for (const test_support::FolderEntry& e : test_support::ListEntries(".")) {
+      const std::string& name = e.name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The names of FolderNames that are not sources ("*.wav").
+  std::vector<std::string> NonSourceNames() {
+    std::vector<std::string> names;
+    for (const std::string& name : FolderNames()) {
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".wav") != 0) names.push_back(name);
+    }
+    return names;
+  }
+
   test_support::TempFolder folder_;
   test_support::ScopedCurrentFolder current_{folder_.path()};
   CQpkRegistry registry_;

@@ -15,6 +15,9 @@ namespace {
 
 volatile LONG g_close_requests = 0;
 int g_forced_exit_code = 3;
+// Written outside the handler only while no text is announced (length 0).
+char g_forced_exit_text[512];
+volatile LONG g_forced_exit_length = 0;
 LONG g_close_requests_taken = 0;
 
 bool IsConsole(DWORD which) {
@@ -67,7 +70,11 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_SHUTDOWN_EVENT:
       // The first request lets the run stop at its next pump and write what
       // it must; a second one ends the program at once.
-      if (::InterlockedIncrement(&g_close_requests) >= 2) ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
+      if (::InterlockedIncrement(&g_close_requests) >= 2) {
+        const LONG length = ::InterlockedCompareExchange(&g_forced_exit_length, 0, 0);
+        if (length > 0) WriteAll(STD_ERROR_HANDLE, std::string(g_forced_exit_text, length));
+        ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
+      }
       if (event == CTRL_CLOSE_EVENT) {
         // The system ends the process when this returns: give the run the
         // few seconds Windows allows to stop and write its timetables.
@@ -133,6 +140,13 @@ void WaitForEnter() {
   while (::ReadFile(in, &c, 1, &n, nullptr) && n == 1) {
     if (c == '\n') return;
   }
+}
+
+void SetForcedExitText(const std::string& text) {
+  ::InterlockedExchange(&g_forced_exit_length, 0);
+  const size_t length = std::min(text.size(), sizeof(g_forced_exit_text) - 1);
+  std::copy(text.data(), text.data() + length, g_forced_exit_text);
+  ::InterlockedExchange(&g_forced_exit_length, static_cast<LONG>(length));
 }
 
 void InstallCloseHandlers(int forced_exit_code) {

@@ -1,26 +1,17 @@
-#include <new>
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/temporary_file.h"
 
 namespace platform {
-namespace {
-
-// The temporary file is the target's name with this added.
-const char kTemporarySuffix[] = ".tmp";
-
-}  // namespace
 
 ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
                                   std::string* temporary_path) {
+  // A name of its own beside the target, created anew: another run cannot
+  // share it, and a link planted there is never written through.
   std::string temporary;
-  try {
-    temporary = std::string(path) + kTemporarySuffix;
-    if (temporary_path != nullptr) *temporary_path = temporary;
-  } catch (const std::bad_alloc&) {
-    return ReplaceResult::kNotCreated;  // no room for the temporary file's name
-  }
-  FileHandle file = CreateFileForWrite(temporary.c_str());
+  FileHandle file = CreateTemporaryFile(path, ".tmp", &temporary);
+  if (temporary_path != nullptr) *temporary_path = temporary;
   if (file == kInvalidFile) return ReplaceResult::kNotCreated;
   const bool written = size == 0 || WriteFile(file, data, size);
   CloseFile(file);

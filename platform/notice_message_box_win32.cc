@@ -3,7 +3,7 @@
 // the foreground, without owner. A program started by tests with
 // SONBINDER_TEST_NO_MESSAGE_BOX set writes "caption text" to standard error
 // instead and goes on at once, so that tests that expect no box need no one
-// to dismiss it.
+// to dismiss it; so does a program that made its notices unattended.
 #include <windows.h>
 
 #include <string>
@@ -16,29 +16,37 @@
 namespace platform {
 namespace {
 
+bool g_unattended = false;
+
 std::wstring Wide(const char* text) {
   std::wstring wide;
   if (!Cp932ToWide(text != nullptr ? text : "", &wide)) {
     // Bytes that are not CP932 are still shown, as \xNN.
-    std::string shown = Cp932ToUtf8ForDisplay(text != nullptr ? text : "");
-    Utf8ToWide(shown, &wide);
+    Utf8ToWide(Cp932ToUtf8ForDisplay(text != nullptr ? text : ""), &wide);
   }
   return wide;
 }
 
+bool BoxesSwitchedOff() {
+  return ::GetEnvironmentVariableW(L"SONBINDER_TEST_NO_MESSAGE_BOX", nullptr, 0) > 0;
+}
+
 }  // namespace
 
+void SetNoticesUnattended() { g_unattended = true; }
+
 void ShowModalNotice(const char* caption, const char* text) {
-  if (::GetEnvironmentVariableW(L"SONBINDER_TEST_NO_MESSAGE_BOX", nullptr, 0) > 0) {
-    std::string line = Cp932ToUtf8ForDisplay(caption != nullptr ? caption : "");
-    line += ' ';
-    line += Cp932ToUtf8ForDisplay(text != nullptr ? text : "");
-    WriteStderr(line + "\n");
+  if (g_unattended || BoxesSwitchedOff()) {
+    WriteStderr(NoticeText(caption, text));
     return;
   }
   ::MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(),
                 MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
 }
+
+// News that needs no answer must not stop the run behind a modal box: it
+// goes to the error stream, as in a terminal.
+void ShowNotice(const char* caption, const char* text) { WriteStderr(NoticeText(caption, text)); }
 
 void WriteDebugOutput(const char* text) { ::OutputDebugStringW(Wide(text).c_str()); }
 

@@ -3,6 +3,7 @@
 // Helpers shared by the program's tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -102,6 +103,14 @@ class TempFolder {
   }
   std::string Read(const std::string& relative_utf8) const {
     return ReadWholeFile(path_ + relative_utf8);
+  }
+  // The names in the sub-folder `relative_utf8` ("" for the folder itself),
+  // sorted; files, folders and links alike.
+  std::vector<std::string> Names(const std::string& relative_utf8 = "") const {
+    std::vector<std::string> names;
+    for (const FolderEntry& e : ListEntries(path_ + relative_utf8)) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
  private:

@@ -14,6 +14,8 @@ namespace test_support {
 std::string MakeTemporaryFolder();
 // Removes the file or folder `path`, a folder with everything in it.
 void RemoveTree(const std::string& path);
+// Removes everything in the folder `path`, leaving the folder.
+void ClearFolder(const std::string& path);
 
 FILE* OpenSystemFile(const std::string& path, const char* mode);
 bool CreateFolder(const std::string& path);

@@ -80,6 +80,10 @@ std::vector<FolderEntry> ListEntries(const std::string& folder) {
   return entries;
 }
 
+void ClearFolder(const std::string& path) {
+  for (const FolderEntry& e : ListEntries(path)) RemoveTree(path + "/" + e.name);
+}
+
 bool GetWorkingFolder(std::string* folder) {
   char here[PATH_MAX];
   if (::getcwd(here, sizeof(here)) == nullptr) return false;

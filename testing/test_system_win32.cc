@@ -174,6 +174,10 @@ std::vector<FolderEntry> ListEntries(const std::string& folder) {
   return entries;
 }
 
+void ClearFolder(const std::string& path) {
+  for (const FolderEntry& e : ListEntries(path)) RemoveTree(path + "/" + e.name);
+}
+
 bool GetWorkingFolder(std::string* folder) {
   wchar_t here[MAX_PATH + 1];
   DWORD n = ::GetCurrentDirectoryW(MAX_PATH + 1, here);

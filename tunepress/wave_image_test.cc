@@ -1,10 +1,11 @@
+#include "tunepress/wave_image.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "testing/vorbis_support.h"
-#include "tunepress/wave_image.h"
 
 namespace tunepress {
 namespace {
