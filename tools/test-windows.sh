@@ -16,10 +16,13 @@ root=$PWD
 jobs=$(nproc)
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
-if [ ! -x build/bin/sonbinder ] || [ ! -f build/example/w/Dir.hed ]; then
+# The window tests read the timetable of an interrupted run back with the
+# Linux build's inspector.
+if [ ! -x build/bin/sonbinder ] || [ ! -f build/example/w/Dir.hed ] ||
+  [ ! -x build/bin/sonbinder-inspect ]; then
   bash tools/setup.sh
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$jobs" --target sonbinder example_project >/dev/null
+  cmake --build build -j"$jobs" --target sonbinder example_project sonbinder-inspect >/dev/null
 fi
 
 bash tools/build-windows.sh --tests

@@ -7,18 +7,20 @@
 #
 # WINDOWS_BUILD holds sonbinder.exe, its components, window_test.exe and
 # window_probe.exe (tools/build-windows.sh --tests); LINUX_BUILD the example
-# project and make_example_sounds. Runs, each from a copy of its project:
+# project, make_example_sounds and sonbinder-inspect. Runs, each from a copy
+# of its project:
 #   - window_test.exe: the window and its pane in the test's own process;
 #   - the W example, given as a dropped file's whole Windows path: the
 #     window's place and size, its title after the link, the lines in their
-#     colours in their rows, Japanese text at fixed pitch; closed after the end: 0;
+#     colours in their rows, Japanese text at fixed pitch; closed after the
+#     end: exit code 0;
 #   - the example with an empty folder as third row: the red line; closed: 1;
-#   - a missing script: the message box with its caption and text; Enter,
-#     then closing the window: 1;
+#   - a missing script: the message boxes with their caption and text, each
+#     dismissed with Enter, then closing the window: 1;
 #   - 60 files: the vertical bar, and line-down and page-down messages
 #     moving the drawn lines; closed after the end: 0;
-#   - 400 files closed during the run: 3, no volume, no table, the
-#     timetable of what was encoded saved.
+#   - 400 files closed during the run: 3, no volume, no table, and a
+#     timetable that records exactly the files encoded.
 # Screenshots go to WINDOWS_BUILD/window-tests/shots and are kept; a failed
 # check names the screenshot it looked at.
 set -euo pipefail
@@ -32,7 +34,8 @@ out=$win/window-tests
 
 if [ "${SONBINDER_WINDOW_TESTS_INSIDE:-}" != 1 ]; then
   for file in "$bin/sonbinder.exe" "$bin/window_test.exe" "$bin/window_probe.exe" \
-    "$native/example/w/Dir.hed" "$native/bin/make_example_sounds"; do
+    "$native/example/w/Dir.hed" "$native/bin/make_example_sounds" \
+    "$native/bin/sonbinder-inspect"; do
     if [ ! -e "$file" ]; then
       echo "missing: $file" >&2
       exit 1
@@ -250,7 +253,12 @@ probe wait-vbar 60 >/dev/null || fail "closed: the lines did not fill the pane"
 finish closed 3
 encoded=$(find "$out/closed/se/ogg" -name '*.ogg' | wc -l)
 [ "$encoded" -gt 0 ] && [ "$encoded" -lt 200 ] || fail "closed: $encoded Ogg files, expected part of 200"
-[ -s "$out/closed/se/ogg/timetable.dat" ] || fail "closed: no timetable saved"
+# The timetable records exactly the files encoded before the close.
+records=$("$native/bin/sonbinder-inspect" timetable "$out/closed/se/ogg/timetable.dat" 2>&1 || true)
+echo "$records" | grep -q "timetable.dat: $encoded records;" ||
+  fail "closed: the timetable does not hold the $encoded encoded files: $(echo "$records" | head -1)"
+echo "$records" | grep -q "^$encoded current, 0 stale;" ||
+  fail "closed: the timetable's records are not all current: $(echo "$records" | tail -1)"
 ls "$out/closed"/*.qpk "$out/closed"/*.wai >/dev/null 2>&1 && fail "closed: volumes or table written"
 echo "closed after $encoded of 200 encodings"
 
