@@ -1,12 +1,15 @@
 // The program entry: the arguments after the program name, joined by single
 // spaces, are the path of the link script.
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "app/jobs_option.h"
 #include "app/version.h"
 #include "base/error_report.h"
 #include "platform/console.h"
 #include "platform/text_encoding.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -27,10 +30,18 @@ int ExitCodeFor(StepResult result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // "--jobs N" before the path sets the number of encoding threads.
+  int jobs = platform::ProcessorCount();
+  if (TakeJobsOption(&args, &jobs) == JobsOption::kInvalid) {
+    platform::WriteStderr("sonbinder: --jobs takes a number from 1 to " +
+                          std::to_string(kMostJobs) + "\n" + kUsage);
+    return kExitCannotStart;
+  }
   std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += args[i];
   }
   if (text == "--help") {
     platform::WriteStdout(std::string(kUsage) + kHelpText);
@@ -55,6 +66,7 @@ int main(int argc, char** argv) {
   int code;
   {
     CApp app;
+    app.SetEncodingThreads(jobs);
     if (!app.Init(CString(cp932.c_str()))) {
       code = kExitCannotStart;
     } else {

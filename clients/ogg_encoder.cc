@@ -4,7 +4,6 @@
 
 #include "base/error_report.h"
 #include "base/file_handle.h"
-#include "base/file_list.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
 #include "component_export.h"
@@ -17,9 +16,9 @@ const char kTimetableName[] = "timetable.dat";
 // so that a failed write never leaves a cut-short file under the real name.
 const char kPartialSuffix[] = ".tmp";
 
-// The WAV name with its last three bytes replaced by "ogg" (x.wav -> x.ogg);
-// false for a name too short to have them.
-bool OggNameOf(const CString& wav_name, CString* ogg_name) {
+}  // namespace
+
+bool COggEncoder::OggNameOf(const CString& wav_name, CString* ogg_name) {
   int length = wav_name.GetLength();
   if (length < 3) return false;
   *ogg_name = wav_name;
@@ -29,7 +28,9 @@ bool OggNameOf(const CString& wav_name, CString* ogg_name) {
   return true;
 }
 
-}  // namespace
+float COggEncoder::QualityOf(int32_t ratio) { return static_cast<float>(ratio) * 0.01f; }
+
+CString COggEncoder::PartialPathOf(const CString& path) { return path + kPartialSuffix; }
 
 COggEncoder::COggEncoder() = default;
 
@@ -68,16 +69,53 @@ bool COggEncoder::Encode(const CString& source_folder, const CString& output_fol
 
   CString ogg_name;
   if (encoder_ == nullptr || !OggNameOf(wav_name, &ogg_name)) return false;
-  // Both factors are 32-bit floats: 100 gives exactly 1.0, 101 more than 1.0.
-  const float quality = static_cast<float>(ratio) * 0.01f;
   CMemoryFile input;
   if (!input.Load(path.GetText())) return false;
+  CString failure;
+  if (!EncodeToPartial(encoder_, input, ratio, output_folder + ogg_name, &failure)) {
+    if (failure.GetLength() > 0) ErrorBox("%s", failure.GetText());
+    return false;
+  }
+  return Commit(output_folder, wav_name, time_low, time_high, ratio);
+}
+
+IOggEncoder* COggEncoder::CreateEncoderObject() {
+  if (library_ == nullptr || encoder_ == nullptr) return nullptr;
+  return static_cast<IOggEncoder*>(
+      CreateComponentInterface("Tunepress.dll", kOggEncoderId, &library_));
+}
+
+bool COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                                  const CString& ogg_path, CString* failure) {
+  *failure = "";
+  if (encoder == nullptr || image.GetSize() <= 0) return false;
   CMemoryFile output;
-  if (!encoder_->Encode(input.GetData(), input.GetSize(), quality, &output)) return false;
-  if (!SaveInPlace(output, output_folder, ogg_name)) return false;
+  if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), &output)) return false;
+  const CString partial = PartialPathOf(ogg_path);
+  if (!output.Save(partial.GetText(), failure)) {
+    platform::RemoveFile(partial.GetText());
+    return false;
+  }
+  return true;
+}
+
+bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, uint32_t time_low,
+                         uint32_t time_high, int32_t ratio) {
+  CString ogg_name;
+  if (!OggNameOf(wav_name, &ogg_name)) return false;
+  const CString path = output_folder + ogg_name;
+  const CString partial = PartialPathOf(path);
+  if (!platform::RenameFile(partial.GetText(), path.GetText())) {
+    platform::RemoveFile(partial.GetText());
+    return false;
+  }
   // Recorded only now that the complete Ogg file is in place.
   Update(output_folder, wav_name, time_low, time_high, ratio);
   return true;
+}
+
+void COggEncoder::Discard(const CString& ogg_path) {
+  platform::RemoveFile(PartialPathOf(ogg_path).GetText());
 }
 
 bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_name,
@@ -92,15 +130,11 @@ bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_nam
   }
   CString ogg_name;
   if (!OggNameOf(wav_name, &ogg_name)) return false;
-  CFileList list;
-  list.List(output_folder, ogg_name.GetText());
   // Only the file of exactly this name counts: it is the one the job then
-  // stores. A name in other letter case, or one that a `*` or `?` in the
-  // name happened to match, would leave the job without its Ogg file.
-  for (int i = 0; i < list.GetCount(); ++i) {
-    if (list.GetName(i) == ogg_name) return true;
-  }
-  return false;
+  // stores. It is looked up by name, never by listing the folder, so that a
+  // rerun over thousands of files costs one look-up per file; a `*` or `?`
+  // in the name is taken as it is.
+  return platform::IsPlainFile((output_folder + ogg_name).GetText());
 }
 
 void COggEncoder::Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,

@@ -33,6 +33,40 @@ class COggEncoder {
   // one or absent, and the next run encodes the WAV file again.
   bool Encode(const CString& source_folder, const CString& output_folder, const CString& wav_name,
               int32_t ratio);
+  // The steps of Encode for callers that encode on threads of their own:
+  // the program's thread decides with IsCurrent, any thread encodes with
+  // EncodeToPartial, and the program's thread puts the result in place with
+  // Commit or throws it away with Discard, in the order of its files.
+
+  // A further encoder object of the loaded component, for one encoding
+  // thread, holding one reference for the caller, who releases it before
+  // this client is destroyed. Null before a successful Init. Call it on the
+  // program's thread.
+  IOggEncoder* CreateEncoderObject();
+  // Encodes the WAV `image` with `encoder` at the quality of `ratio` and
+  // writes the Ogg file under the temporary name PartialPathOf(ogg path).
+  // Touches no state of the client, so it may run on any thread, one call
+  // per encoder object at a time. On false, *failure holds the message a
+  // failed write gives, to be shown by the caller (empty when there is none);
+  // no file is left under the temporary name.
+  static bool EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                              const CString& ogg_path, CString* failure);
+  // Renames the temporary file of output_folder + the Ogg name of wav_name
+  // into place, and records the source's time and ratio. False (the
+  // temporary file removed) when the rename fails.
+  bool Commit(const CString& output_folder, const CString& wav_name, uint32_t time_low,
+              uint32_t time_high, int32_t ratio);
+  // Removes the temporary file of `ogg_path`, if there is one.
+  static void Discard(const CString& ogg_path);
+  static CString PartialPathOf(const CString& path);
+  // x.wav -> x.ogg; false for a name too short to have the three bytes.
+  static bool OggNameOf(const CString& wav_name, CString* ogg_name);
+  // Both factors are 32-bit floats: 100 gives exactly 1.0, 101 more.
+  static float QualityOf(int32_t ratio);
+
+  // True when the timetable holds the source with exactly this time and
+  // ratio and the Ogg file of exactly its name is a file (one look-up, no
+  // folder listing).
   bool IsCurrent(const CString& output_folder, const CString& wav_name, uint32_t time_low,
                  uint32_t time_high, int32_t ratio);
   void Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,

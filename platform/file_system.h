@@ -41,6 +41,9 @@ bool ChangeCurrentFolder(const char* path);
 // The current folder, in CP932, without a trailing separator.
 bool GetCurrentFolder(std::string* folder);
 bool IsFolder(const char* path);
+// True when `path` names a plain file (not a folder or a device): one
+// look-up of that name, no folder listing.
+bool IsPlainFile(const char* path);
 
 struct FolderListing {
   // Bare names of the matching files (folders are skipped), ascending by

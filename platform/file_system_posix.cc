@@ -159,6 +159,11 @@ bool IsRegularFile(const std::string& system_path) {
 
 }  // namespace
 
+bool IsPlainFile(const char* path) {
+  std::string system_path;
+  return SystemPath(path, &system_path) && IsRegularFile(system_path);
+}
+
 FolderListing ListFolder(const char* search_path) {
   FolderListing listing;
   std::string slashed = ToSlashSeparators(search_path ? search_path : "");

@@ -1,5 +1,8 @@
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -59,8 +62,38 @@ Lock::~Lock() = default;
 void Lock::Acquire() { state_->mutex.lock(); }
 void Lock::Release() { state_->mutex.unlock(); }
 
+struct Condition::State {
+  std::condition_variable_any condition;
+};
+
+Condition::Condition() : state_(new State) {}
+Condition::~Condition() = default;
+
+void Condition::WaitFor(Lock& lock, int milliseconds) {
+  struct Lockable {
+    Lock& held;
+    void lock() { held.Acquire(); }
+    void unlock() { held.Release(); }
+  } lockable{lock};
+  state_->condition.wait_for(lockable, std::chrono::milliseconds(milliseconds));
+}
+
+void Condition::WakeAll() { state_->condition.notify_all(); }
+
 void SleepMilliseconds(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int ProcessorCount() {
+  // The processors this process is allowed on, which a container or
+  // `taskset` may limit below those of the machine.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) {
+    return CPU_COUNT(&set);
+  }
+  const unsigned count = std::thread::hardware_concurrency();
+  return count == 0 ? 1 : static_cast<int>(count);
 }
 
 }  // namespace platform
