@@ -32,10 +32,24 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-bool StdinIsTerminal() { return ::isatty(0) == 1; }
-bool StdoutIsTerminal() { return ::isatty(1) == 1; }
-bool StderrIsTerminal() { return ::isatty(2) == 1; }
-bool ColourDisabled() { return ::getenv("NO_COLOR") != nullptr; }
+// Asked once per process: the standard streams do not change during a run,
+// and the log asks for every line.
+bool StdinIsTerminal() {
+  static const bool terminal = ::isatty(0) == 1;
+  return terminal;
+}
+bool StdoutIsTerminal() {
+  static const bool terminal = ::isatty(1) == 1;
+  return terminal;
+}
+bool StderrIsTerminal() {
+  static const bool terminal = ::isatty(2) == 1;
+  return terminal;
+}
+bool ColourDisabled() {
+  static const bool disabled = ::getenv("NO_COLOR") != nullptr;
+  return disabled;
+}
 
 void WriteStdout(const std::string& text) { WriteAll(1, text); }
 void WriteStderr(const std::string& text) { WriteAll(2, text); }
