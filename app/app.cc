@@ -28,7 +28,7 @@ bool CApp::Init(const CString& command_line) {
   script_.reset(new (std::nothrow) CLinkScript);
   window_.reset(new (std::nothrow) COutputWindow);
   if (!encoder_ || !table_writer_ || !linker_ || !script_ || !window_) return false;
-  if (!window_->Create()) return ErrorBox("Windowの生成に失敗しました。");
+  if (!window_->Create(kExitClosed)) return ErrorBox("Windowの生成に失敗しました。");
   return ParseCommandLine(command_line);
 }
 

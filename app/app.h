@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/category_job.h"
-#include "app/link_script.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
 #include "clients/archive_linker.h"
 #include "clients/ogg_encoder.h"
 #include "clients/table_writer.h"
+#include "script/link_script.h"
 #include "ui/output_window.h"
 
 // How the program ends.

@@ -4,7 +4,6 @@
 #include <deque>
 #include <memory>
 
-#include "app/category_entry.h"
 #include "audio/wave_file.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
@@ -12,6 +11,7 @@
 #include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
 #include "clients/table_writer.h"
+#include "script/category_entry.h"
 #include "ui/output_window.h"
 
 // The work of one script row: lists its "*.wav" files, checks each against

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/link_script.h"
-#include "audio/wave_builder.h"
-#include "base/test_support.h"
+#include "app/app.h"
 #include "platform/text_encoding.h"
+#include "script/link_script.h"
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(CCategoryJobTest, LinkNumberIsTheFirstRunOfDigits) {
 // A run's objects in a fresh folder that is the current one.
 class JobFixture : public testing::Test {
  protected:
-  void SetUp() override { window_.Create(); }
+  void SetUp() override { window_.Create(kExitClosed); }
 
   // Reads `rows` after the header of a link named `link_name` and prepares
   // the three clients as a run does.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "audio/wave_builder.h"
-#include "base/test_support.h"
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
 
 namespace {
 

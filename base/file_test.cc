@@ -6,7 +6,7 @@
 #include "base/file_list.h"
 #include "base/file_reader.h"
 #include "base/memory_file.h"
-#include "base/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

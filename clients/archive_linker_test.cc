@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/test_support.h"
 #include "platform/text_encoding.h"
+#include "testing/test_support.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -22,7 +22,7 @@ using test_support::Notice;
 // program uses them.
 class ArchiveLinkerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(window_.Create()); }
+  void SetUp() override { ASSERT_TRUE(window_.Create(3)); }
 
   // Writes `count` sources "f<link>.wav" of 100 bytes and registers them.
   void RegisterFiles(CArchiveLinker& linker, int32_t drive_index, int32_t first_link, int count) {
@@ -181,7 +181,7 @@ TEST_F(ArchiveLinkerTest, TitleFollowsTheProgressInATerminal) {
     int code = 0;
     {
       COutputWindow window;
-      window.Create();
+      window.Create(3);
       CArchiveLinker linker;
       for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
         FILE* f = fopen(name, "wb");

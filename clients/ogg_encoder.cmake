@@ -4,13 +4,13 @@ add_library(sonbinder_client_ogg STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder.cc
   ${CMAKE_CURRENT_LIST_DIR}/timetable.cc
 )
-target_include_directories(sonbinder_client_ogg PUBLIC ${PROJECT_SOURCE_DIR})
+sonbinder_export_folder(sonbinder_client_ogg)
 target_link_libraries(sonbinder_client_ogg
   PUBLIC sonbinder_base sonbinder_script sonbinder_platform sonbinder_interfaces)
 
 sonbinder_test(ogg_encoder_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_test.cc ${CMAKE_CURRENT_LIST_DIR}/timetable_test.cc
-  LIBS sonbinder_client_ogg)
+  LIBS sonbinder_client_ogg sonbinder_testing)
 if(TARGET ogg_encoder_test)
   add_dependencies(ogg_encoder_test Tunepress)
 endif()

@@ -4,12 +4,12 @@
 #include <map>
 #include <memory>
 
-#include "app/link_script.h"
 #include "base/cstring.h"
 #include "base/memory_file.h"
 #include "clients/timetable.h"
 #include "ogg_encoder_interface.h"
 #include "platform/library.h"
+#include "script/link_script.h"
 
 // The program's side of Tunepress, with the timetable ("timetable.dat" in
 // every output folder) that keeps unchanged files from being encoded again.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/link_script.h"
-#include "base/test_support.h"
+#include "script/link_script.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "app/category_entry.h"
 #include "base/cstring.h"
 #include "base/memory.h"
 #include "interface_id.h"

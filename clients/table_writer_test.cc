@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/test_support.h"
 #include "component_export.h"
 #include "platform/library.h"
+#include "testing/test_support.h"
 
 namespace {
 

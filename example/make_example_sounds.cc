@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "audio/wave_builder.h"
+#include "testing/wave_builder.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "archive_linker_interface.h"
-#include "base/test_support.h"
 #include "component_export.h"
 #include "platform/library.h"
 #include "platform/threads.h"
+#include "testing/test_support.h"
 
 namespace {
 

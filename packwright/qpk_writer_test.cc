@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "archive_linker_interface.h"
-#include "base/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -18,8 +18,8 @@ void WriteStderr(const std::string& text);
 void WaitForEnter();
 
 // Routes SIGINT, SIGTERM and SIGHUP to the close request below; a second
-// one ends the program at once with exit code 3.
-void InstallCloseHandlers();
+// one ends the program at once with `forced_exit_code`.
+void InstallCloseHandlers(int forced_exit_code);
 // True once for every close request received since the last call.
 bool TakeCloseRequest();
 

@@ -13,11 +13,13 @@ namespace {
 
 std::atomic<int> g_close_requests{0};
 std::atomic<int> g_close_requests_taken{0};
+// Written before the handlers are installed, read only by them.
+volatile sig_atomic_t g_forced_exit_code = 1;
 
 void OnCloseSignal(int) {
   // The first request lets the run stop at its next pump and write what it
   // must; a second one ends the program at once.
-  if (g_close_requests.fetch_add(1) >= 1) _exit(3);
+  if (g_close_requests.fetch_add(1) >= 1) _exit(g_forced_exit_code);
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -63,7 +65,8 @@ void WaitForEnter() {
   }
 }
 
-void InstallCloseHandlers() {
+void InstallCloseHandlers(int forced_exit_code) {
+  g_forced_exit_code = forced_exit_code;
   struct sigaction sa = {};
   sa.sa_handler = OnCloseSignal;
   sa.sa_flags = SA_RESTART;  // a close request must not break a system call

@@ -8,12 +8,13 @@
 namespace {
 
 // In a child process: the first close request is taken once, the second
-// signal ends the program at once with exit code 3.
+// signal ends the program at once with the exit code handed in.
 TEST(ConsoleTest, FirstInterruptIsTakenOnceSecondEndsTheProgram) {
+  constexpr int kForcedExitCode = 7;
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    platform::InstallCloseHandlers();
+    platform::InstallCloseHandlers(kForcedExitCode);
     if (platform::TakeCloseRequest()) _exit(10);
     raise(SIGTERM);
     if (!platform::TakeCloseRequest()) _exit(11);
@@ -24,7 +25,7 @@ TEST(ConsoleTest, FirstInterruptIsTakenOnceSecondEndsTheProgram) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(WEXITSTATUS(status), kForcedExitCode);
 }
 
 }  // namespace

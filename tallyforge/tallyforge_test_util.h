@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/test_support.h"
+#include "testing/test_support.h"
 
 // A temporary folder for one test, removed with everything in it. Paths are
 // handed to the system as they are: tests name files in ASCII or UTF-8.

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/test_support.h"
 #include "ogg_encoder_interface.h"
+#include "testing/test_support.h"
 #include "tunepress/oggenc_quality.h"
 #include "tunepress/test_support.h"
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/cstring.h"
-
 // The program's log display. Print appends a coloured line to the log;
 // SetTitle shows a line of text as the window's title; SetProgress shows a
 // running link's progress. All do nothing before Create and after the
@@ -13,7 +11,9 @@ class COutputWindow {
   COutputWindow(const COutputWindow&) = delete;
   COutputWindow& operator=(const COutputWindow&) = delete;
 
-  bool Create();
+  // A second close request while the first is still pending ends the
+  // program at once with `forced_exit_code`.
+  bool Create(int forced_exit_code);
   // `text` is zero-terminated CP932; each colour part is taken modulo 256.
   void Print(const char* text, int red, int green, int blue);
   void SetTitle(const char* text);

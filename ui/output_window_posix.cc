@@ -25,8 +25,8 @@ COutputWindow::COutputWindow() = default;
 
 COutputWindow::~COutputWindow() { ClearProgress(); }
 
-bool COutputWindow::Create() {
-  platform::InstallCloseHandlers();
+bool COutputWindow::Create(int forced_exit_code) {
+  platform::InstallCloseHandlers(forced_exit_code);
   created_ = true;
   return true;
 }

@@ -28,7 +28,7 @@ TEST(OutputWindowTest, NothingIsPrintedBeforeCreateOrAfterClose) {
   COutputWindow window;
   testing::internal::CaptureStdout();
   window.Print("before", 0, 0, 0);
-  ASSERT_TRUE(window.Create());
+  ASSERT_TRUE(window.Create(3));
   for (int i = 0; i < 10000; ++i) window.Print(std::to_string(i).c_str(), 32, 32, 32);
   window.Close();
   window.Print("after", 0, 0, 0);

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "base/test_support.h"
+#include "testing/test_support.h"
 
 namespace e2e {
 

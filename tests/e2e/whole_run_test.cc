@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_builder.h"
-#include "base/test_support.h"
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
 #include "tests/e2e/expected_output.h"
 
 namespace {

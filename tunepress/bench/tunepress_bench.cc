@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/link_script.h"
 #include "clients/ogg_encoder.h"
+#include "script/link_script.h"
 #include "tunepress/oggenc_quality.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "app/link_script.h"
+#include "script/link_script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/category_entry.h"
 #include "base/cstring.h"
 #include "base/token_file.h"
+#include "script/category_entry.h"
 
 // The parsed link script: "#SonBinder", the link name, then rows of six
 // tokens. Load is called once, before anything else.

@@ -1,4 +1,4 @@
-#include "app/link_script.h"
+#include "script/link_script.h"
 
 #include <new>
 
