@@ -44,7 +44,9 @@ class CApp {
   StepResult Run();
 
  private:
-  // Steps 1 to 8 of the run; Run adds the final wait.
+  // The run: reads the script, starts the three clients, makes one job per
+  // row and runs them in row order, writes the table, links the volumes and
+  // prints the end line. Run adds the final wait.
   StepResult RunSteps();
 
   std::vector<std::unique_ptr<CCategoryJob>> jobs_;  // one per script row, in row order

@@ -6,7 +6,6 @@
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/file_reader.h"
-#include "platform/file_system.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -67,9 +66,9 @@ StepResult CCategoryJob::Run() {
   }
   RowState row;
   row.source = source;
-  row.output_folder = source + "ogg\\";
+  row.output_folder = COggEncoder::OutputFolderOf(source);
   row.total = list.GetCount();
-  if (entry_.ogg) platform::MakeFolder((source + "ogg").GetText());  // may exist already
+  if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
 
   // At most jobs_ WAV images wait while jobs_ are being encoded; files that
   // need no encoding may wait behind them, a few per thread.
@@ -223,7 +222,8 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   if (entry_.ogg) {
     if (file.encoded) {
       if (!file.task.succeeded ||
-          !encoder_.Commit(row.output_folder, name, file.time_low, file.time_high, entry_.ratio)) {
+          !encoder_.Commit(row.output_folder, name, file.time_low, file.time_high, entry_.ratio,
+                           file.task.partial)) {
         failure->met = true;
         failure->box_before = file.task.failure;
         failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
@@ -231,11 +231,9 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
       }
       file.encoded = false;  // in place: nothing of it is left to throw away
     }
-    // x.wav becomes x.ogg; from here on the Ogg file is the one stored.
-    int length = name.GetLength();
-    name[length - 3] = 'o';
-    name[length - 2] = 'g';
-    name[length - 1] = 'g';
+    // x.wav becomes x.ogg; from here on the Ogg file is the one stored
+    // (a name without the three bytes was refused before it got here).
+    COggEncoder::OggNameOf(name, &name);
     path = row.output_folder + name;
   }
 
@@ -296,7 +294,7 @@ void CCategoryJob::Abandon(RowState& row) {
   row.pool.Stop();
   for (const std::unique_ptr<PendingFile>& file : row.pending) {
     if (file->encoded && !row.pool.IsDropped(&file->task) && file->task.succeeded) {
-      COggEncoder::Discard(file->task.ogg_path);
+      COggEncoder::Discard(file->task.partial);
     }
   }
   row.pending.clear();

@@ -1,17 +1,22 @@
 #include "app/jobs_option.h"
 
-JobsOption TakeJobsOption(std::vector<std::string>* args, int* jobs) {
-  if (args->empty() || (*args)[0] != "--jobs") return JobsOption::kAbsent;
-  if (args->size() < 2) return JobsOption::kInvalid;
-  const std::string& text = (*args)[1];
-  if (text.empty() || text.size() > 3) return JobsOption::kInvalid;
+JobsOption TakeJobsOption(std::string* text, int* jobs) {
+  const std::string option = "--jobs";
+  if (text->compare(0, option.size(), option) != 0) return JobsOption::kAbsent;
+  size_t at = option.size();
+  if (at == text->size()) return JobsOption::kInvalid;
+  if ((*text)[at] != ' ') return JobsOption::kAbsent;  // "--jobsx" is a path
+  ++at;
   int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return JobsOption::kInvalid;
+  size_t digits = 0;
+  for (; at < text->size() && (*text)[at] != ' '; ++at, ++digits) {
+    const char c = (*text)[at];
+    if (c < '0' || c > '9' || digits >= 3) return JobsOption::kInvalid;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > kMostJobs) return JobsOption::kInvalid;
+  if (digits == 0 || value < 1 || value > kMostJobs) return JobsOption::kInvalid;
+  if (at < text->size()) ++at;  // the space before the path
+  text->erase(0, at);
   *jobs = value;
-  args->erase(args->begin(), args->begin() + 2);
   return JobsOption::kTaken;
 }

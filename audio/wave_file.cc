@@ -4,8 +4,8 @@
 
 #include "base/error_report.h"
 #include "base/file_reader.h"
-#include "base/little_endian.h"
 #include "base/memory.h"
+#include "little_endian.h"
 
 namespace {
 

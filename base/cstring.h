@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printf_format.h"
 #include "string_slots.h"
 
 // The program's byte string, holding CP932 text in an exact-size buffer of
@@ -31,7 +32,7 @@ class CString final : public IStringSlots {
   // Valid indices are 0 to the length inclusive (the terminating zero).
   char& operator[](int index);
   // printf-style; the result holds at most 1023 bytes (longer is cut).
-  CString& Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  CString& Format(const char* format, ...) SONBINDER_PRINTF(2, 3);
   // ASCII a-z to A-Z (or back) from index `from` to the end, byte by byte;
   // nothing when from is outside 0 to length - 1.
   void MakeUpper(int from);

@@ -5,7 +5,6 @@
 #include "platform/text_encoding.h"
 
 void CFileList::List(const CString& folder, const char* pattern) {
-  folder_ = folder;
   names_.clear();
   complete_ = true;
   CString search = folder + pattern;

@@ -21,7 +21,6 @@ class CFileList {
   bool IsComplete() const { return complete_; }
 
  private:
-  CString folder_;
   std::vector<CString> names_;
   bool complete_ = true;
 };

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/little_endian.h"
+#include "little_endian.h"
 
 CFileReader::~CFileReader() { handle_.Close(); }
 

@@ -23,21 +23,10 @@ bool CMemoryFile::Load(const char* path) {
 }
 
 bool CMemoryFile::Save(const char* path) {
-  CString failure;
-  if (Save(path, &failure)) return true;
-  if (failure.GetLength() > 0) ErrorBox("%s", failure.GetText());
-  return false;
-}
-
-bool CMemoryFile::Save(const char* path, CString* failure) {
-  *failure = "";
   if (!file_.Create(path)) return false;
   bool ok = GetSize() == 0 ||
             platform::WriteFile(file_.Get(), GetData(), static_cast<uint32_t>(GetSize()));
   file_.Close();
-  if (!ok) {
-    failure->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", path);
-    return false;
-  }
+  if (!ok) return ErrorBox("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", path);
   return true;
 }

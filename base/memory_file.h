@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/cstring.h"
 #include "base/file_handle.h"
 #include "base/memory.h"
 
@@ -14,10 +13,6 @@ class CMemoryFile final : public CMemory {
   // Writes the whole buffer as the file's new contents. False without a
   // message when the file cannot be created; with one when a write fails.
   bool Save(const char* path);
-  // The same, but a failed write's message is put into *failure instead of
-  // being shown (it stays empty otherwise), so that a caller on another
-  // thread can show it later in its place.
-  bool Save(const char* path, CString* failure);
 
  private:
   CFileHandle file_;

@@ -2,12 +2,10 @@
 
 #include <new>
 
-#include "archive_linker_interface.h"
 #include "base/error_report.h"
 #include "clients/component_library.h"
-#include "component_export.h"
-#include "platform/library.h"
 #include "platform/threads.h"
+#include "script/link_name.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -24,32 +22,26 @@ CArchiveLinker::~CArchiveLinker() { Unload(); }
 
 void CArchiveLinker::Unload() {
   links_.clear();
-  // The object's code lives in the library: release it first.
-  if (linker_ != nullptr) linker_->Release();
-  linker_ = nullptr;
-  platform::CloseComponentLibrary(library_);
-  library_ = nullptr;
+  linker_.Reset();
 }
 
 bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
   Unload();  // a second Init starts afresh
   window_ = window;
-  linker_ = static_cast<IArchiveLinker*>(
-      CreateComponentInterface("Packwright.dll", kArchiveLinkerId, &library_));
-  if (linker_ == nullptr) return ErrorBox("Packwright.dllが使用できません");
+  if (!linker_.Load("Packwright.dll", kArchiveLinkerId)) {
+    return ErrorBox("Packwright.dllが使用できません");
+  }
 
-  // The link name ends in a volume letter and ".qpk"; the rest names every
-  // volume file.
-  CString base_name = link_name;
-  const int length = base_name.GetLength();
-  if (length <= 5) return ErrorBox("[%s]ファイル名が異常です", base_name.GetText());
-  base_name[length - 5] = '\0';
+  CString base_name;
+  if (!LinkBaseNameOf(link_name, &base_name)) {
+    return ErrorBox("[%s]ファイル名が異常です", link_name.GetText());
+  }
   linker_->SetBaseName(base_name.GetText());
   return true;
 }
 
 bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_index) {
-  if (linker_ == nullptr || links_.count(link) != 0) return false;
+  if (linker_.get() == nullptr || links_.count(link) != 0) return false;
   // Drive letters a to z are volumes 1 to 26; Packwright refuses volume 0.
   const int32_t volume = drive_index >= 0 && drive_index < 26 ? drive_index + 1 : 0;
   try {
@@ -82,7 +74,7 @@ void CArchiveLinker::ShowProgress(CString* shown) {
 }
 
 StepResult CArchiveLinker::Link() {
-  if (linker_ == nullptr || !linker_->Start()) {
+  if (linker_.get() == nullptr || !linker_->Start()) {
     ErrorBox("Packwright.dllがエラーを返しました");
     return StepResult::kFailed;
   }

@@ -3,15 +3,15 @@ add_library(sonbinder_client_linker STATIC ${CMAKE_CURRENT_SOURCE_DIR}/archive_l
 sonbinder_export_folder(sonbinder_client_linker)
 # The display through its neutral headers only; the program links a backend.
 target_link_libraries(sonbinder_client_linker
-  PUBLIC sonbinder_display sonbinder_base sonbinder_platform sonbinder_interfaces)
+  PUBLIC sonbinder_display sonbinder_script sonbinder_base sonbinder_platform sonbinder_interfaces)
 
 # Loads the real bin/Packwright.so, as the program does.
 sonbinder_test(archive_linker_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_test.cc
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_posix_test.cc
   LIBS sonbinder_client_linker sonbinder_ui sonbinder_testing util)
 # The same tests' other half, built into a folder without components.
 sonbinder_test(archive_linker_without_component_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_test.cc
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_posix_test.cc
   LIBS sonbinder_client_linker sonbinder_ui sonbinder_testing)
 if(TARGET archive_linker_test)
   add_dependencies(archive_linker_test Packwright)

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <set>
 
+#include "archive_linker_interface.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
+#include "clients/component_library.h"
 #include "ui/output_window.h"
-
-class IArchiveLinker;
 
 // The program's side of Packwright: registers files under unique link
 // numbers and links the QPK volumes at the end of the run.
@@ -31,15 +31,15 @@ class CArchiveLinker {
   StepResult Link();
 
  private:
-  // Releases the component object, then unloads the library.
+  // Forgets the registrations, releases the component object, then unloads
+  // the library.
   void Unload();
   // Shows the worker's progress as title and status line when it changed.
   void ShowProgress(CString* shown);
   // Shows the error of a link that ended with `error` (1 to 4 or unknown).
   void ReportLinkError(int32_t error);
 
-  void* library_ = nullptr;           // the loaded Packwright library
-  IArchiveLinker* linker_ = nullptr;  // one reference owned
-  std::set<int32_t> links_;           // every link number registered
-  COutputWindow* window_ = nullptr;   // not owned
+  CComponent<IArchiveLinker> linker_;
+  std::set<int32_t> links_;          // every link number registered
+  COutputWindow* window_ = nullptr;  // not owned
 };

@@ -63,7 +63,7 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 
 void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
   task->succeeded = COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
-                                                 &task->failure);
+                                                 &task->partial, &task->failure);
   task->image.Free();  // the WAV image is not needed any more
 }
 

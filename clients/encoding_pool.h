@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/cstring.h"
@@ -15,12 +16,13 @@ struct CEncodingTask {
   // Set by the caller before Submit.
   CMemory image;  // the whole WAV file; freed once it has been encoded
   int32_t ratio = 0;
-  CString ogg_path;  // the Ogg file's path; the result goes to its temporary name
+  CString ogg_path;  // the Ogg file's path; the result goes to its replacement
   CString name;      // shown in the status line
 
   // Set by the pool; read by the caller once IsFinished answers true.
   bool succeeded = false;
-  CString failure;  // a message to show before the caller's own, or empty
+  std::string partial;  // the complete replacement of the Ogg file, on success
+  CString failure;      // a message to show before the caller's own, or empty
 
   enum class State { kNew, kQueued, kRunning, kFinished, kDropped };
   State state = State::kNew;  // guarded by the pool's lock

@@ -1,22 +1,28 @@
 #include "clients/ogg_encoder.h"
 
 #include <new>
+#include <string>
 
 #include "base/error_report.h"
 #include "base/file_handle.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
-#include "component_export.h"
 #include "platform/file_system.h"
 
 namespace {
 
 const char kTimetableName[] = "timetable.dat";
-// Files are written under their name plus this and renamed when complete,
-// so that a failed write never leaves a cut-short file under the real name.
-const char kPartialSuffix[] = ".tmp";
+const char kOutputFolderName[] = "ogg";
 
 }  // namespace
+
+CString COggEncoder::OutputFolderOf(const CString& source_folder) {
+  return source_folder + kOutputFolderName + "\\";
+}
+
+void COggEncoder::MakeOutputFolder(const CString& source_folder) {
+  platform::MakeFolder((source_folder + kOutputFolderName).GetText());
+}
 
 bool COggEncoder::OggNameOf(const CString& wav_name, CString* ogg_name) {
   int length = wav_name.GetLength();
@@ -30,26 +36,18 @@ bool COggEncoder::OggNameOf(const CString& wav_name, CString* ogg_name) {
 
 float COggEncoder::QualityOf(int32_t ratio) { return static_cast<float>(ratio) * 0.01f; }
 
-CString COggEncoder::PartialPathOf(const CString& path) { return path + kPartialSuffix; }
-
 COggEncoder::COggEncoder() = default;
 
 COggEncoder::~COggEncoder() {
-  // The object's code lives in the library: release it before unloading,
-  // and write the timetables only once the component is gone.
-  if (encoder_ != nullptr) encoder_->Release();
-  encoder_ = nullptr;
-  if (library_ != nullptr) platform::CloseComponentLibrary(library_);
-  library_ = nullptr;
+  // The timetables are written only once the component is gone.
+  encoder_.Reset();
   SaveTimetable();
 }
 
 bool COggEncoder::Init(const CLinkScript& script) {
-  if (encoder_ == nullptr) {
-    encoder_ = static_cast<IOggEncoder*>(
-        CreateComponentInterface("Tunepress.dll", kOggEncoderId, &library_));
+  if (!encoder_.Load("Tunepress.dll", kOggEncoderId)) {
+    return ErrorBox("Tunepress.dllが見つかりません");
   }
-  if (encoder_ == nullptr) return ErrorBox("Tunepress.dllが見つかりません");
   script_ = &script;
   LoadTimetable();
   return true;
@@ -68,45 +66,51 @@ bool COggEncoder::Encode(const CString& source_folder, const CString& output_fol
   if (IsCurrent(output_folder, wav_name, time_low, time_high, ratio)) return true;
 
   CString ogg_name;
-  if (encoder_ == nullptr || !OggNameOf(wav_name, &ogg_name)) return false;
+  if (encoder_.get() == nullptr || !OggNameOf(wav_name, &ogg_name)) return false;
   CMemoryFile input;
   if (!input.Load(path.GetText())) return false;
+  std::string partial;
   CString failure;
-  if (!EncodeToPartial(encoder_, input, ratio, output_folder + ogg_name, &failure)) {
+  if (!EncodeToPartial(encoder_.get(), input, ratio, output_folder + ogg_name, &partial,
+                       &failure)) {
     if (failure.GetLength() > 0) ErrorBox("%s", failure.GetText());
     return false;
   }
-  return Commit(output_folder, wav_name, time_low, time_high, ratio);
+  return Commit(output_folder, wav_name, time_low, time_high, ratio, partial);
 }
 
 IOggEncoder* COggEncoder::CreateEncoderObject() {
-  if (library_ == nullptr || encoder_ == nullptr) return nullptr;
-  return static_cast<IOggEncoder*>(
-      CreateComponentInterface("Tunepress.dll", kOggEncoderId, &library_));
+  return encoder_.CreateAnother("Tunepress.dll", kOggEncoderId);
 }
 
 bool COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
-                                  const CString& ogg_path, CString* failure) {
+                                  const CString& ogg_path, std::string* partial, CString* failure) {
   *failure = "";
+  partial->clear();
   if (encoder == nullptr || image.GetSize() <= 0) return false;
   CMemoryFile output;
   if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), &output)) return false;
-  const CString partial = PartialPathOf(ogg_path);
-  if (!output.Save(partial.GetText(), failure)) {
-    platform::RemoveFile(partial.GetText());
+  const platform::ReplaceResult written = platform::WriteReplacement(
+      ogg_path.GetText(), output.GetData(), static_cast<uint32_t>(output.GetSize()), partial);
+  if (written == platform::ReplaceResult::kWriteFailed) {
+    failure->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", partial->c_str());
+  }
+  if (written != platform::ReplaceResult::kReplaced) {
+    partial->clear();
     return false;
   }
   return true;
 }
 
 bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, uint32_t time_low,
-                         uint32_t time_high, int32_t ratio) {
+                         uint32_t time_high, int32_t ratio, const std::string& partial) {
   CString ogg_name;
-  if (!OggNameOf(wav_name, &ogg_name)) return false;
+  if (!OggNameOf(wav_name, &ogg_name)) {
+    Discard(partial);
+    return false;
+  }
   const CString path = output_folder + ogg_name;
-  const CString partial = PartialPathOf(path);
-  if (!platform::RenameFile(partial.GetText(), path.GetText())) {
-    platform::RemoveFile(partial.GetText());
+  if (platform::FinishReplacement(partial, path.GetText()) != platform::ReplaceResult::kReplaced) {
     return false;
   }
   // Recorded only now that the complete Ogg file is in place.
@@ -114,9 +118,7 @@ bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, 
   return true;
 }
 
-void COggEncoder::Discard(const CString& ogg_path) {
-  platform::RemoveFile(PartialPathOf(ogg_path).GetText());
-}
+void COggEncoder::Discard(const std::string& partial) { platform::AbandonReplacement(partial); }
 
 bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_name,
                             uint32_t time_low, uint32_t time_high, int32_t ratio) {
@@ -156,7 +158,7 @@ void COggEncoder::LoadTimetable() {
   for (int i = 0; i < script_->GetCount(); ++i) {
     const CCategoryEntry* entry = script_->GetEntry(i);
     if (entry == nullptr) continue;
-    CString output_folder = entry->source_folder + "ogg\\";
+    CString output_folder = OutputFolderOf(entry->source_folder);
     CString file = output_folder + kTimetableName;
     TimetableNames* names = nullptr;
     try {
@@ -187,14 +189,13 @@ void COggEncoder::SaveTimetable() {
 
 bool COggEncoder::SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name) {
   CString path = folder + name;
-  CString partial = path + kPartialSuffix;
-  if (!file.Save(partial.GetText())) {
-    platform::RemoveFile(partial.GetText());
-    return false;
+  std::string partial;
+  const platform::ReplaceResult result = platform::ReplaceFileContents(
+      path.GetText(), file.GetData(), static_cast<uint32_t>(file.GetSize()), &partial);
+  // A folder that cannot take the file is no message; a write that failed
+  // halfway is.
+  if (result == platform::ReplaceResult::kWriteFailed) {
+    ErrorBox("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", partial.c_str());
   }
-  if (!platform::RenameFile(partial.GetText(), path.GetText())) {
-    platform::RemoveFile(partial.GetText());
-    return false;
-  }
-  return true;
+  return result == platform::ReplaceResult::kReplaced;
 }

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "base/cstring.h"
 #include "base/memory_file.h"
+#include "clients/component_library.h"
 #include "clients/timetable.h"
 #include "ogg_encoder_interface.h"
-#include "platform/library.h"
 #include "script/link_script.h"
 
 // The program's side of Tunepress, with the timetable ("timetable.dat" in
@@ -44,23 +45,20 @@ class COggEncoder {
   // program's thread.
   IOggEncoder* CreateEncoderObject();
   // Encodes the WAV `image` with `encoder` at the quality of `ratio` and
-  // writes the Ogg file under the temporary name PartialPathOf(ogg path).
-  // Touches no state of the client, so it may run on any thread, one call
-  // per encoder object at a time. On false, *failure holds the message a
-  // failed write gives, to be shown by the caller (empty when there is none);
-  // no file is left under the temporary name.
+  // writes the result as the replacement of the Ogg file `ogg_path`
+  // (platform::WriteReplacement), named in *partial. Touches no state of the
+  // client, so it may run on any thread, one call per encoder object at a
+  // time. On false, *failure holds the message of a failed write, for the
+  // caller to show (empty when there is none), and no file is left behind.
   static bool EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
-                              const CString& ogg_path, CString* failure);
-  // Renames the temporary file of output_folder + the Ogg name of wav_name
-  // into place, and records the source's time and ratio. False (the
-  // temporary file removed) when the rename fails.
+                              const CString& ogg_path, std::string* partial, CString* failure);
+  // Puts `partial` in place of output_folder + the Ogg name of wav_name and
+  // records the source's time and ratio. False (`partial` removed, nothing
+  // recorded) when it cannot take the Ogg file's place.
   bool Commit(const CString& output_folder, const CString& wav_name, uint32_t time_low,
-              uint32_t time_high, int32_t ratio);
-  // Removes the temporary file of `ogg_path`, if there is one.
-  static void Discard(const CString& ogg_path);
-  static CString PartialPathOf(const CString& path);
-  // x.wav -> x.ogg; false for a name too short to have the three bytes.
-  static bool OggNameOf(const CString& wav_name, CString* ogg_name);
+              uint32_t time_high, int32_t ratio, const std::string& partial);
+  // Removes `partial`, which is not to be put in place.
+  static void Discard(const std::string& partial);
   // Both factors are 32-bit floats: 100 gives exactly 1.0, 101 more.
   static float QualityOf(int32_t ratio);
 
@@ -78,13 +76,20 @@ class COggEncoder {
   // so a failed write keeps the old file); missing folders are skipped.
   void SaveTimetable();
 
+  // Where the Ogg files of a row with `source_folder` go: its "ogg\" folder.
+  static CString OutputFolderOf(const CString& source_folder);
+  // Makes that folder; one that exists already is kept as it is.
+  static void MakeOutputFolder(const CString& source_folder);
+  // The WAV name with its last three bytes replaced by "ogg" (x.wav ->
+  // x.ogg); false for a name too short to have them.
+  static bool OggNameOf(const CString& wav_name, CString* ogg_name);
+
  private:
   // Writes `file` as `folder` + `name` under a temporary name in the same
   // folder and renames it into place once it is complete.
   static bool SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name);
 
-  platform::LibraryHandle library_ = nullptr;
-  IOggEncoder* encoder_ = nullptr;  // one reference owned
+  CComponent<IOggEncoder> encoder_;
   const CLinkScript* script_ = nullptr;
   // Output folder -> its names, both in CString byte order.
   std::map<CString, std::unique_ptr<TimetableNames>> timetable_;

@@ -6,8 +6,8 @@
 #include "base/error_report.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
-#include "component_export.h"
 #include "platform/file_system.h"
+#include "script/link_name.h"
 
 namespace {
 
@@ -27,31 +27,15 @@ constexpr int32_t kHeaderRoom = 4096;
 
 CTableWriter::CTableWriter() = default;
 
-CTableWriter::~CTableWriter() {
-  // The object's code lives in the library: release it before unloading.
-  if (compiler_ != nullptr) {
-    compiler_->Release();
-    compiler_ = nullptr;
-  }
-  if (library_ != nullptr) {
-    platform::CloseComponentLibrary(library_);
-    library_ = nullptr;
-  }
-}
+CTableWriter::~CTableWriter() = default;
 
 bool CTableWriter::Init(bool kind_b, const CString& link_name) {
   kind_b_ = kind_b;
-  if (compiler_ == nullptr) {
-    compiler_ = static_cast<IXxiCompiler*>(
-        CreateComponentInterface("Tallyforge.dll", interface_id_, &library_));
+  if (!compiler_.Load("Tallyforge.dll", interface_id_)) {
+    return ErrorBox("Tallyforge.dllが使用できません");
   }
-  if (compiler_ == nullptr) return ErrorBox("Tallyforge.dllが使用できません");
 
-  CString name = link_name;
-  const int cut = name.GetLength() - 3;
-  if (cut >= 0) name[cut] = '\0';
-  name += CString(kind_b ? "bgi" : "txt");
-  table_name_ = name;
+  table_name_ = TableNameOf(link_name, kind_b ? kLinkKindB : kLinkKindW);
   return true;
 }
 
@@ -101,7 +85,7 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   // Rows lost to a failed resize have been reported; an incomplete table
   // is not written.
   if (rows_lost_) return false;
-  if (compiler_ == nullptr) return ErrorBox("Tallyforge.dllが使用できません");
+  if (compiler_.get() == nullptr) return ErrorBox("Tallyforge.dllが使用できません");
 
   // Every link 0 up to the highest is a row index of the table. A run that
   // registered nothing has no link numbers: its table has no links.

@@ -4,8 +4,8 @@
 
 #include "base/cstring.h"
 #include "base/memory.h"
+#include "clients/component_library.h"
 #include "interface_id.h"
-#include "platform/library.h"
 #include "xxi_compiler_interface.h"
 
 // The program's side of Tallyforge: collects one XXI row per registered file
@@ -13,7 +13,7 @@
 class CTableWriter {
  public:
   CTableWriter();
-  ~CTableWriter();  // releases the compiler, unloads the library
+  ~CTableWriter();  // releases the compiler, then unloads the library
   CTableWriter(const CTableWriter&) = delete;
   CTableWriter& operator=(const CTableWriter&) = delete;
 
@@ -38,9 +38,8 @@ class CTableWriter {
   CMemory rows_;
   int32_t rows_size_ = 0;
   CString table_name_;
-  platform::LibraryHandle library_ = nullptr;
   InterfaceId interface_id_ = kXxiCompilerId;
-  IXxiCompiler* compiler_ = nullptr;
+  CComponent<IXxiCompiler> compiler_;
   // A row could not be kept: the table would be incomplete, so it is not
   // written (the memory message has been shown).
   bool rows_lost_ = false;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/little_endian.h"
+#include "little_endian.h"
 
 namespace timetable_file {
 namespace {

@@ -42,6 +42,16 @@ function(sonbinder_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  # Tests that only work on POSIX say so in their name and are left out
+  # elsewhere; an executable left without tests is not made.
+  if(NOT SONBINDER_BACKEND STREQUAL "posix")
+    list(FILTER ARG_SOURCES EXCLUDE REGEX "_posix_test\\.cc$")
+    set(tests ${ARG_SOURCES})
+    list(FILTER tests INCLUDE REGEX "_test\\.cc$")
+    if(NOT tests)
+      return()
+    endif()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   sonbinder_own_folder(${name})
@@ -51,15 +61,32 @@ function(sonbinder_test name)
 endfunction()
 
 # sonbinder_component(NAME sources... LIBS libraries...)
-# A shared library loaded at run time, named NAME.so in bin/.
+# A library loaded at run time from bin/, exporting CreateInterface and
+# nothing else, with a test that checks its export table. Everything that
+# depends on the platform's kind of shared library is decided here.
 function(sonbinder_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   sonbinder_own_folder(${name})
+  if(WIN32)
+    # A DLL exports what SONBINDER_EXPORT marks; linked statically it needs
+    # no runtime DLLs beside it. Its export check is still to come.
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
+    target_link_options(${name} PRIVATE -static)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
   if(NOT SONBINDER_SANITIZE AND NOT SONBINDER_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  set(map ${PROJECT_SOURCE_DIR}/cmake/component.map)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  if(SONBINDER_TESTS)
+    add_test(NAME ${name}_exports_only_create_interface
+      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> -DNM=${CMAKE_NM}
+              -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
   endif()
 endfunction()
 

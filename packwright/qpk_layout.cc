@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "little_endian.h"
 #include "platform/text_encoding.h"
 
 namespace qpk {
@@ -22,27 +23,17 @@ size_t FileNameOffset(const char* path) {
   return name;
 }
 
-void PutUint16(uint8_t* at, uint32_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutUint32(uint8_t* at, uint32_t value) {
-  PutUint16(at, value & 0xFFFF);
-  PutUint16(at + 2, value >> 16);
-}
-
 void PutSector(uint8_t* at, uint32_t sector) {
-  PutUint16(at, sector & 0xFFFF);
+  WriteLe16(at, static_cast<uint16_t>(sector & 0xFFFF));
   at[2] = static_cast<uint8_t>(sector >> 16);
 }
 
 void BuildEntryHeader(uint8_t* header, uint32_t header_size, uint32_t data_size,
                       uint64_t write_time, const char* name) {
-  PutUint32(header, header_size);
-  PutUint32(header + 4, data_size);
-  PutUint32(header + 8, static_cast<uint32_t>(write_time));
-  PutUint32(header + 12, static_cast<uint32_t>(write_time >> 32));
+  WriteLe32(header, header_size);
+  WriteLe32(header + 4, data_size);
+  WriteLe32(header + 8, static_cast<uint32_t>(write_time));
+  WriteLe32(header + 12, static_cast<uint32_t>(write_time >> 32));
   std::memcpy(header + 16, name, std::strlen(name));
 }
 
@@ -50,10 +41,10 @@ void BuildFooter(uint8_t* footer, int32_t volume, uint32_t entries) {
   std::memset(footer, 0, kFooterSize);
   footer[0] = 'N';
   footer[1] = 'L';
-  PutUint16(footer + 2, 1);
-  PutUint32(footer + 4, kFooterSize);
+  WriteLe16(footer + 2, 1);
+  WriteLe32(footer + 4, kFooterSize);
   footer[8] = static_cast<uint8_t>(volume);
-  PutUint16(footer + 9, entries);
+  WriteLe16(footer + 9, static_cast<uint16_t>(entries));
 }
 
 }  // namespace qpk

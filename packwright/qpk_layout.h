@@ -35,8 +35,6 @@ constexpr uint64_t FillSize(uint64_t h, uint64_t s) { return RoundUp(h + s, kSec
 // the second byte of a double-byte CP932 character, or 0 when there is none.
 size_t FileNameOffset(const char* path);
 
-void PutUint16(uint8_t* at, uint32_t value);
-void PutUint32(uint8_t* at, uint32_t value);
 // A sector number: low 16 bits, then bits 16 to 23.
 void PutSector(uint8_t* at, uint32_t sector);
 

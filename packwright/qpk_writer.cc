@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive_linker_interface.h"
+#include "little_endian.h"
 #include "packwright/copy_buffer.h"
 #include "platform/file_system.h"
 
@@ -175,7 +176,7 @@ int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
     for (int32_t link = 1; link <= highest_link; ++link) {
       uint8_t* record = link_map.data() + 3 * (link - 1);
       record[0] = static_cast<uint8_t>(pairs[link].volume);
-      qpk::PutUint16(record + 1, static_cast<uint32_t>(pairs[link].index) & 0xFFFF);
+      WriteLe16(record + 1, static_cast<uint16_t>(pairs[link].index & 0xFFFF));
     }
     if (!Write(volume_file, link_map)) return kLinkFileError;
 

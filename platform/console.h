@@ -3,7 +3,7 @@
 #include <string>
 
 // The terminal the program runs in: its standard streams, its title, and the
-// interrupts by which the user closes it. Text handed in here is UTF-8.
+// requests by which the user closes it. Text handed in here is UTF-8.
 namespace platform {
 
 bool StdinIsTerminal();
@@ -17,8 +17,9 @@ void WriteStderr(const std::string& text);
 // Blocks until the user presses Enter (or standard input ends).
 void WaitForEnter();
 
-// Routes SIGINT, SIGTERM and SIGHUP to the close request below; a second
-// one ends the program at once with `forced_exit_code`.
+// Makes the user's requests to close the program arrive as the close
+// request below; a second one, while the first is still pending, ends the
+// program at once with `forced_exit_code`.
 void InstallCloseHandlers(int forced_exit_code);
 // True once for every close request received since the last call.
 bool TakeCloseRequest();

@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 
+// The user closes a terminal program with SIGINT, SIGTERM or SIGHUP.
 namespace platform {
 namespace {
 

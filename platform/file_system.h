@@ -35,11 +35,36 @@ bool WriteFile(FileHandle file, const void* buffer, uint32_t size);
 bool RemoveFile(const char* path);
 // Replaces `to` with `from` in one step (both in the same folder).
 bool RenameFile(const char* from, const char* to);
+
+enum class ReplaceResult {
+  kReplaced,     // `path` holds the new contents
+  kNotCreated,   // the temporary file could not be created
+  kWriteFailed,  // a write to the temporary file failed
+  kNotRenamed,   // the complete temporary file could not take `path`'s place
+};
+// Writes `size` bytes as the new contents of `path` without ever leaving a
+// cut-short file under that name: they go to a temporary file in the same
+// folder, which replaces `path` only once complete. On any answer but
+// kReplaced, `path` is as it was (the older file, or none). No temporary
+// file stays behind. `*temporary_path`, when given, names the one used.
+// Throws nothing.
+ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
+                                  std::string* temporary_path = nullptr);
+// The two halves of ReplaceFileContents, for a caller that writes the new
+// contents on one thread and puts them in place later on another.
+// WriteReplacement writes the temporary file for `path` and names it in
+// `*temporary_path`: kReplaced means only that it is complete (nothing is
+// in place yet); on kNotCreated or kWriteFailed no file stays behind.
+ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
+                               std::string* temporary_path);
+// Puts the complete temporary file in place of `path`: kReplaced, or
+// kNotRenamed with the temporary file removed and `path` as it was.
+ReplaceResult FinishReplacement(const std::string& temporary_path, const char* path);
+// Removes a temporary file that is not to be put in place.
+void AbandonReplacement(const std::string& temporary_path);
 // True when the folder was made; false when it exists already or cannot be.
 bool MakeFolder(const char* path);
 bool ChangeCurrentFolder(const char* path);
-// The current folder, in CP932, without a trailing separator.
-bool GetCurrentFolder(std::string* folder);
 bool IsFolder(const char* path);
 // True when `path` names a plain file (not a folder or a device): one
 // look-up of that name, no folder listing.
@@ -50,9 +75,8 @@ struct FolderListing {
   // their CP932 bytes with ASCII letters compared as upper case, so that a
   // listing is the same on every machine.
   std::vector<std::string> names;
-  // Names found in the folder that have no CP932 form, as the system gave
-  // them (UTF-8 on POSIX). Such names are never silently dropped: callers
-  // report them.
+  // Names found in the folder that have no CP932 form, in UTF-8. Such names
+  // are never silently dropped: callers report them.
   std::vector<std::string> unconvertible;
 };
 // Lists the files that match `search_path`: a folder followed by a pattern

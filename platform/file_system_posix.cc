@@ -134,12 +134,6 @@ bool ChangeCurrentFolder(const char* path) {
   return SystemPath(path, &system_path) && ::chdir(system_path.c_str()) == 0;
 }
 
-bool GetCurrentFolder(std::string* folder) {
-  char buf[4096];
-  if (::getcwd(buf, sizeof(buf)) == nullptr) return false;
-  return SystemTextToCp932(buf, folder);
-}
-
 bool IsFolder(const char* path) {
   std::string system_path;
   struct stat st;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <string>
-
 // Loading the program's components. A component is named as the program
 // knows it ("Tunepress.dll"); the backend loads it from the program's own
-// folder only (on POSIX as "Tunepress.so"), never from the current folder.
+// folder only, under the name its platform gives such a file, never from the
+// current folder.
 namespace platform {
 
 using LibraryHandle = void*;
@@ -14,7 +13,5 @@ LibraryHandle OpenComponentLibrary(const char* file_name);
 // Null when the library has no such export.
 void* FindLibraryExport(LibraryHandle library, const char* name);
 void CloseComponentLibrary(LibraryHandle library);
-// The folder of the running program, in CP932 with a trailing '/'.
-bool GetProgramFolder(std::string* folder);
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include "platform/library.h"
 #include "platform/text_encoding.h"
 
+// Components are shared objects: "Tunepress.dll" is loaded as
+// "Tunepress.so" from the folder of /proc/self/exe.
 namespace platform {
 namespace {
 
@@ -23,11 +25,6 @@ bool ProgramFolderUtf8(std::string* folder) {
 }
 
 }  // namespace
-
-bool GetProgramFolder(std::string* folder) {
-  std::string utf8;
-  return ProgramFolderUtf8(&utf8) && Utf8ToCp932(utf8, folder);
-}
 
 LibraryHandle OpenComponentLibrary(const char* file_name) {
   if (file_name == nullptr) return nullptr;

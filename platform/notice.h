@@ -3,11 +3,12 @@
 // The modal notice and the debug output of the program. Texts are CP932.
 namespace platform {
 
-// Shows `text` under `caption` and returns once the user has acknowledged it.
-// In a terminal: "caption text" on standard error, and the wait for Enter
-// happens only when standard input and standard error are terminals.
+// Shows `text` under `caption` and returns once the user has acknowledged
+// it: "caption text" on the console's error stream, with control bytes
+// shown as \xNN (line feeds of `text` kept), and a wait for Enter only when
+// the console's input and error streams are both terminals.
 void ShowModalNotice(const char* caption, const char* text);
-// Text for a developer (standard error in a terminal); no line end added.
+// Text for a developer on the console's error stream; no line end added.
 void WriteDebugOutput(const char* text);
 
 }  // namespace platform

@@ -2,7 +2,10 @@
 
 #include <string>
 
-// Conversions between the program's CP932 text and the system's UTF-8.
+// Conversions between the program's CP932 text and UTF-8, the form in which
+// the platform layer hands over the system's text (names, terminal text).
+// The two conversions are the backend's; the checks and escapes built on
+// them are shared (text_encoding.cc).
 namespace platform {
 
 // True on success. A byte sequence that has no counterpart fails the whole
@@ -10,7 +13,7 @@ namespace platform {
 bool Cp932ToUtf8(const std::string& text, std::string* out);
 bool Utf8ToCp932(const std::string& text, std::string* out);
 
-// Converts a name or path that the system gave (UTF-8) to the program's
+// Converts a name or path that the system gave, in UTF-8, to the program's
 // CP932, only when the CP932 text names the very same file again: the
 // conversion must give back exactly these bytes (so no look-alike character
 // such as the yen sign is folded into a backslash), and the text must hold

@@ -1,10 +1,9 @@
 #include <errno.h>
 #include <iconv.h>
 
-#include <cstdio>
-
 #include "platform/text_encoding.h"
 
+// The two conversions, through iconv.
 namespace platform {
 namespace {
 
@@ -44,12 +43,6 @@ class Converter {
   iconv_t cd_;
 };
 
-std::string Hex(unsigned char b) {
-  char buf[8];
-  std::snprintf(buf, sizeof(buf), "\\x%02X", b);
-  return buf;
-}
-
 }  // namespace
 
 bool Cp932ToUtf8(const std::string& text, std::string* out) {
@@ -60,65 +53,6 @@ bool Cp932ToUtf8(const std::string& text, std::string* out) {
 bool Utf8ToCp932(const std::string& text, std::string* out) {
   thread_local Converter converter("CP932", "UTF-8");
   return converter.Convert(text, out);
-}
-
-bool SystemTextToCp932(const std::string& text, std::string* out) {
-  std::string back;
-  if (!Utf8ToCp932(text, out) || !Cp932ToUtf8(*out, &back) || back != text) return false;
-  for (size_t i = 0; i < out->size(); ++i) {
-    unsigned char b = static_cast<unsigned char>((*out)[i]);
-    if (IsCp932LeadByte(b)) {
-      ++i;
-    } else if (b == '\\') {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Cp932ToUtf8ForDisplay(const std::string& text) {
-  std::string whole;
-  if (Cp932ToUtf8(text, &whole)) return whole;
-  // Convert character by character so that one bad byte spoils only itself.
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    size_t len = (IsCp932LeadByte(b) && i + 1 < text.size()) ? 2 : 1;
-    std::string piece;
-    if (Cp932ToUtf8(text.substr(i, len), &piece)) {
-      out += piece;
-    } else {
-      for (size_t k = 0; k < len; ++k) out += Hex(static_cast<unsigned char>(text[i + k]));
-    }
-    i += len;
-  }
-  return out;
-}
-
-std::string EscapeControlBytes(const std::string& text, bool keep_line_feeds) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char b : text) {
-    bool control = b < 0x20 || b == 0x7F;
-    if (control && b != '\t' && !(keep_line_feeds && b == '\n')) {
-      out += Hex(b);
-    } else {
-      out += static_cast<char>(b);
-    }
-  }
-  return out;
-}
-
-std::string EscapeNonAscii(const std::string& bytes) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (b >= 0x20 && b < 0x7F) {
-      out += static_cast<char>(b);
-    } else {
-      out += Hex(b);
-    }
-  }
-  return out;
 }
 
 }  // namespace platform

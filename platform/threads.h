@@ -94,7 +94,8 @@ class ScopedLock {
 };
 
 void SleepMilliseconds(int milliseconds);
-// The number of processors the program may run on; at least 1.
+// The number of processors of the machine, as the system reports it; at
+// least 1.
 int ProcessorCount();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/error_report.h"
+#include "script/link_name.h"
 
 namespace {
 
@@ -41,14 +42,7 @@ bool CLinkScript::Parse(const CTokenFile& tokens) {
   int length = link_name_.GetLength();
   if (length < 6) return ErrorBox("リンク名が不正です");
   link_name_.MakeUpper(length - 6);
-  char kind = link_name_[length - 6];
-  if (kind == 'W') {
-    kind_ = kLinkKindW;
-  } else if (kind == 'B') {
-    kind_ = kLinkKindB;
-  } else {
-    return ErrorBox("リンク名が不正です");
-  }
+  if (!LinkKindOf(link_name_, &kind_)) return ErrorBox("リンク名が不正です");
   ++p;
 
   while (tokens.GetToken(p) != nullptr) {

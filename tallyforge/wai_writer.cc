@@ -2,17 +2,15 @@
 #include <limits>
 #include <new>
 
+#include "little_endian.h"
 #include "platform/file_system.h"
 #include "tallyforge/xxi_compiler.h"
 
 namespace {
 
 void PutInt32(unsigned char* out, size_t* at, int32_t value) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  out[(*at)++] = static_cast<unsigned char>(bits);
-  out[(*at)++] = static_cast<unsigned char>(bits >> 8);
-  out[(*at)++] = static_cast<unsigned char>(bits >> 16);
-  out[(*at)++] = static_cast<unsigned char>(bits >> 24);
+  WriteLe32(out + *at, static_cast<uint32_t>(value));
+  *at += 4;
 }
 
 }  // namespace
@@ -64,17 +62,7 @@ bool CXxiCompiler::WriteWai(const char* output_path) {
   if (output_path == nullptr) return false;
   std::vector<unsigned char> image;
   if (!BuildWaiImage(&image)) return false;
-  std::string temporary_path;
-  try {
-    temporary_path = std::string(output_path) + ".tmp";
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  platform::FileHandle file = platform::CreateFileForWrite(temporary_path.c_str());
-  if (file == platform::kInvalidFile) return false;
-  bool written = platform::WriteFile(file, image.data(), static_cast<uint32_t>(image.size()));
-  platform::CloseFile(file);
-  if (written && platform::RenameFile(temporary_path.c_str(), output_path)) return true;
-  platform::RemoveFile(temporary_path.c_str());
-  return false;
+  return platform::ReplaceFileContents(output_path, image.data(),
+                                       static_cast<uint32_t>(image.size())) ==
+         platform::ReplaceResult::kReplaced;
 }

@@ -32,6 +32,46 @@ inline std::string ReadWholeFile(const std::string& system_path) {
   return out;
 }
 
+inline bool WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The whole file, or "<missing>" when it cannot be opened.
+inline std::string ReadBytes(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+inline bool Exists(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f != nullptr) std::fclose(f);
+  return f != nullptr;
+}
+
+// Bytes written as hexadecimal pairs, blanks ignored: "58 49 32 00".
+inline std::string Hex(const char* pairs) {
+  std::string bytes;
+  std::string digits;
+  for (const char* p = pairs; *p != '\0'; ++p) {
+    if (*p == ' ' || *p == '\n') continue;
+    digits += *p;
+    if (digits.size() == 2) {
+      bytes += static_cast<char>(std::stoi(digits, nullptr, 16));
+      digits.clear();
+    }
+  }
+  return bytes;
+}
+
 // Makes `folder` the current folder for the object's lifetime, so that a
 // test uses relative paths as the program does.
 class ScopedCurrentFolder {

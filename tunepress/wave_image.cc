@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace tunepress {
 namespace {
 
@@ -12,13 +14,6 @@ constexpr unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
                                              0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 // Vorbis streams store at most 255 channels.
 constexpr uint32_t kMaxChannels = 255;
-
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t Read32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // A bounded view of the image; every read checks its range first.
 class ImageView {
@@ -32,7 +27,7 @@ class ImageView {
   }
   bool Word32At(uint64_t offset, uint32_t* value) const {
     if (!Has(offset, 4)) return false;
-    *value = Read32(image_ + offset);
+    *value = ReadLe32(image_ + offset);
     return true;
   }
   const unsigned char* At(uint64_t offset) const { return image_ + offset; }
@@ -44,7 +39,7 @@ class ImageView {
 
 bool ReadFormat(const unsigned char* body, uint32_t body_size, WaveImage* out) {
   if (body_size < 16) return false;
-  uint16_t tag = Read16(body);
+  uint16_t tag = ReadLe16(body);
   if (tag == kFormatExtensible) {
     // cbSize (2), valid bits (2), channel mask (4), then the sub-format GUID.
     if (body_size < 40 || std::memcmp(body + 24, kPcmSubFormat, sizeof(kPcmSubFormat)) != 0) {
@@ -53,9 +48,9 @@ bool ReadFormat(const unsigned char* body, uint32_t body_size, WaveImage* out) {
   } else if (tag != kFormatPcm) {
     return false;
   }
-  uint32_t channels = Read16(body + 2);
-  uint32_t rate = Read32(body + 4);
-  uint32_t bits = Read16(body + 14);
+  uint32_t channels = ReadLe16(body + 2);
+  uint32_t rate = ReadLe32(body + 4);
+  uint32_t bits = ReadLe16(body + 14);
   if (channels == 0 || channels > kMaxChannels || rate == 0) return false;
   if (bits != 8 && bits != 16) return false;
   out->channels = channels;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/output_window.h"
-
 namespace {
 
 TEST(TerminalTextTest, LogLineColourIsTakenModulo256) {
@@ -22,20 +20,6 @@ TEST(TerminalTextTest, ProgressBarIsClamped) {
             "[############............] 50%  se\\a.ogg -> sndA.qpk");
   EXPECT_EQ(TerminalProgressLine(150, "", "").substr(0, 31), "[########################] 100%");
   EXPECT_EQ(TerminalProgressLine(-5, "", "").substr(0, 29), "[........................] 0%");
-}
-
-TEST(OutputWindowTest, NothingIsPrintedBeforeCreateOrAfterClose) {
-  COutputWindow window;
-  testing::internal::CaptureStdout();
-  window.Print("before", 0, 0, 0);
-  ASSERT_TRUE(window.Create(3));
-  for (int i = 0; i < 10000; ++i) window.Print(std::to_string(i).c_str(), 32, 32, 32);
-  window.Close();
-  window.Print("after", 0, 0, 0);
-  std::string out = testing::internal::GetCapturedStdout();
-  std::string expected;
-  for (int i = 0; i < 10000; ++i) expected += std::to_string(i) + "\n";
-  EXPECT_EQ(out, expected);  // every line kept, in order; standard output is no terminal here
 }
 
 }  // namespace

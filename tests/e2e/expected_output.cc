@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "printf_format.h"
 #include "testing/test_support.h"
 
 namespace e2e {
@@ -30,7 +31,7 @@ int32_t Highest(const std::vector<StoredFile>& files) {
   return h;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) SONBINDER_PRINTF(1, 2);
 std::string Format(const char* format, ...) {
   char text[1024];
   va_list args;

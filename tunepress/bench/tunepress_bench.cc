@@ -183,6 +183,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "oggenc not found at %s\n", options.oggenc.c_str());
     return 2;
   }
+  const float quality = static_cast<float>(options.ratio) * 0.01f;
+  const std::string q = OggencQuality(quality);
+  if (q.empty()) {
+    std::fprintf(stderr, "ratio %d: no oggenc -q text gives this quality; choose another ratio\n",
+                 options.ratio);
+    return 2;
+  }
   char pattern[] = "/tmp/tunepress_bench_XXXXXX";
   if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) return 2;
   mkdir("se", 0777);
@@ -197,8 +204,6 @@ int main(int argc, char** argv) {
     names.push_back(name);
     WriteFile(std::string("se/") + name, MakeWav(i, options.seconds));
   }
-  const float quality = static_cast<float>(options.ratio) * 0.01f;
-  const std::string q = OggencQuality(quality);
 
   std::printf("%d files, %d s each, 16-bit stereo 44100 Hz; ratio %d (oggenc -q %s); %d repeats\n",
               options.files, options.seconds, options.ratio, q.c_str(), options.repeats);

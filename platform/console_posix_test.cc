@@ -1,9 +1,9 @@
-#include "platform/console.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/console.h"
 
 namespace {
 

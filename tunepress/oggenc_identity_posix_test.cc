@@ -7,14 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ogg_encoder_interface.h"
 #include "testing/test_support.h"
+#include "testing/vorbis_support.h"
 #include "tunepress/oggenc_quality.h"
-#include "tunepress/test_support.h"
 
 namespace tunepress_test {
 namespace {
+
+using namespace test_support;
 
 constexpr const char kOggenc[] = "/usr/bin/oggenc";
 
@@ -90,6 +93,66 @@ TEST(OggencIdentityTest, SameBytesAsOggencAtTheSameQualityAndSerial) {
     EXPECT_EQ(ours.bytes.size(), theirs.size());
     EXPECT_TRUE(ours.bytes == theirs) << "streams differ";
   }
+}
+
+// Every ratio the link script can give, 0 to 100, on one short stereo
+// source. For 13 of them no "-q" text makes oggenc arrive at Tunepress's
+// float (OggencQuality answers empty): oggenc cannot be asked for that
+// quality, and the ratio is only checked to be one of those.
+TEST(OggencIdentityTest, EveryRatioGivesOggencsBytesWhereATextReachesItsQuality) {
+  if (::access(kOggenc, X_OK) != 0) GTEST_SKIP() << "oggenc is not installed";
+  TunepressLibrary library;
+  ASSERT_TRUE(library.ok());
+  test_support::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  WaveLayout layout;
+  layout.data = Pcm16(3000, 2, TestSignal);
+  const Bytes image = MakeWave(layout);
+  const std::string wav = folder.Path("in.wav");
+  const std::string ogg = folder.Path("out.ogg");
+  ASSERT_TRUE(WriteFileBytes(wav, image));
+
+  std::vector<int> unreachable;
+  for (int ratio = 0; ratio <= 100; ++ratio) {
+    SCOPED_TRACE("ratio " + std::to_string(ratio));
+    const float quality = static_cast<float>(ratio) * 0.01f;
+    const std::string q = OggencQuality(quality);
+    if (q.empty()) {
+      unreachable.push_back(ratio);
+      continue;
+    }
+    ASSERT_EQ(OggencQualityOf(q.c_str()), quality) << q;
+
+    IOggEncoder* encoder = library.CreateEncoder();
+    ASSERT_NE(encoder, nullptr);
+    RecordingMemory ours;
+    bool encoded =
+        encoder->Encode(image.data(), static_cast<int32_t>(image.size()), quality, &ours);
+    encoder->Release();
+    ASSERT_TRUE(encoded);
+    std::string command = std::string(kOggenc) + " -Q -q " + q + " --serial " +
+                          std::to_string(FirstPageSerial(ours.bytes)) + " -o '" + ogg + "' '" +
+                          wav + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Bytes theirs;
+    ASSERT_TRUE(ReadFileBytes(ogg, &theirs));
+    EXPECT_TRUE(ours.bytes == theirs) << "streams differ at -q " << q;
+  }
+  EXPECT_EQ(unreachable, (std::vector<int>{3, 6, 12, 24, 47, 48, 49, 81, 83, 85, 94, 96, 98}));
+}
+
+// oggenc's reading of its text, on ratios where reading the text as a
+// double would give another answer: "9.4" reads as a float a step below 9.4,
+// whose tenth is not ratio 94's quality, and "2.9" misses ratio 29's.
+TEST(OggencQualityTest, TextIsReadAsOggencReadsIt) {
+  auto quality = [](int ratio) { return static_cast<float>(ratio) * 0.01f; };
+  EXPECT_NE(OggencQualityOf("9.4"), quality(94));
+  EXPECT_EQ(OggencQuality(quality(94)), "");
+  EXPECT_NE(OggencQualityOf("2.9"), quality(29));
+  EXPECT_EQ(OggencQuality(quality(29)), "2.8999999");
+  EXPECT_EQ(OggencQualityOf("0.9"), quality(9));
+  EXPECT_EQ(OggencQuality(quality(9)), "0.9");
+  EXPECT_EQ(OggencQuality(quality(50)), "5");
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-#include <sched.h>
+#include "platform/threads.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-
-#include "platform/threads.h"
 
 namespace platform {
 
@@ -85,13 +83,6 @@ void SleepMilliseconds(int milliseconds) {
 }
 
 int ProcessorCount() {
-  // The processors this process is allowed on, which a container or
-  // `taskset` may limit below those of the machine.
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) {
-    return CPU_COUNT(&set);
-  }
   const unsigned count = std::thread::hardware_concurrency();
   return count == 0 ? 1 : static_cast<int>(count);
 }

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "tallyforge/last_message.h"
-#include "tallyforge/tallyforge_test_util.h"
 #include "tallyforge/xxi_compiler.h"
+#include "testing/test_support.h"
+#include "testing/xxi_example.h"
 
 namespace {
+
+using namespace test_support;
 
 class WaiWriterTest : public ::testing::Test {
  protected:

@@ -1,5 +1,3 @@
-#include "app/category_job.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/category_job.h"
 #include "platform/text_encoding.h"
 #include "script/link_script.h"
 #include "testing/test_support.h"

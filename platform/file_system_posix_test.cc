@@ -1,5 +1,3 @@
-#include "platform/file_system.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +5,8 @@
 
 #include <cstdlib>
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace {
 

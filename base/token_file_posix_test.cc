@@ -1,10 +1,9 @@
-#include "base/token_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/token_file.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -1,9 +1,8 @@
-#include "script/link_script.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "script/link_script.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -4,10 +4,13 @@
 
 #include "component_export.h"
 #include "platform/library.h"
-#include "tallyforge/tallyforge_test_util.h"
+#include "testing/test_support.h"
+#include "testing/xxi_example.h"
 #include "xxi_compiler_interface.h"
 
 namespace {
+
+using namespace test_support;
 
 // Tallyforge as the program loads it: bin/Tallyforge.so beside this test.
 class ComponentTest : public ::testing::Test {

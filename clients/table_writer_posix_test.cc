@@ -1,11 +1,10 @@
-#include "clients/table_writer.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "clients/table_writer.h"
 #include "component_export.h"
 #include "platform/library.h"
 #include "testing/test_support.h"

@@ -1,7 +1,8 @@
+#include "platform/notice.h"
+
 #include <string>
 
 #include "platform/console.h"
-#include "platform/notice.h"
 #include "platform/text_encoding.h"
 
 namespace platform {

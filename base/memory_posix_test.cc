@@ -1,9 +1,8 @@
-#include "base/memory.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "base/memory.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -1,9 +1,8 @@
-#include "app/command_line.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/command_line.h"
 #include "testing/test_support.h"
 
 namespace {

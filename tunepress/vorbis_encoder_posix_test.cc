@@ -11,10 +11,12 @@
 
 #include "interface_id.h"
 #include "ogg_encoder_interface.h"
-#include "tunepress/test_support.h"
+#include "testing/vorbis_support.h"
 
 namespace tunepress_test {
 namespace {
+
+using namespace test_support;
 
 class TunepressTest : public testing::Test {
  protected:

@@ -1,5 +1,6 @@
-# Fails unless LIBRARY's dynamic symbol table defines CreateInterface and
-# no other function or object of its own.
+# cmake -DLIBRARY=file -DNM=nm -P check_exports.cmake
+# Fails unless CreateInterface is the one symbol that LIBRARY's dynamic
+# symbol table defines.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -8,13 +9,15 @@ endif()
 string(REPLACE "\n" ";" lines "${symbols}")
 set(found FALSE)
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-fA-F]* [TDBRVW] (.*)$")
+  if(line MATCHES "^[0-9a-fA-F]* [A-Za-z] (.*)$")
     set(name "${CMAKE_MATCH_1}")
     if(name STREQUAL "CreateInterface")
       set(found TRUE)
-    elseif(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+    else()
       message(FATAL_ERROR "unexpected export: ${name}")
     endif()
+  elseif(NOT line STREQUAL "")
+    message(FATAL_ERROR "unexpected nm line: ${line}")
   endif()
 endforeach()
 if(NOT found)

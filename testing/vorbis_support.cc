@@ -1,4 +1,4 @@
-#include "tunepress/test_support.h"
+#include "testing/vorbis_support.h"
 
 #include <ogg/ogg.h>
 #include <stdlib.h>
@@ -18,7 +18,7 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
   return "leak:vorbis_encode_setup_init\n";
 }
 
-namespace tunepress_test {
+namespace test_support {
 namespace {
 
 void Put16(Bytes* b, uint32_t v) {
@@ -298,4 +298,4 @@ bool ReadFileBytes(const std::string& path, Bytes* bytes) {
   return true;
 }
 
-}  // namespace tunepress_test
+}  // namespace test_support

@@ -1,5 +1,3 @@
-#include "clients/ogg_encoder.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clients/ogg_encoder.h"
 #include "script/link_script.h"
 #include "testing/test_support.h"
 

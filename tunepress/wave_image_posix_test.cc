@@ -1,18 +1,17 @@
-#include "tunepress/wave_image.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "tunepress/test_support.h"
+#include "testing/vorbis_support.h"
+#include "tunepress/wave_image.h"
 
 namespace tunepress {
 namespace {
 
-using tunepress_test::Bytes;
-using tunepress_test::MakeWave;
-using tunepress_test::WaveLayout;
+using test_support::Bytes;
+using test_support::MakeWave;
+using test_support::WaveLayout;
 
 // The image in a heap block of exactly its size, so that a read past its end
 // is caught by the address sanitizer.

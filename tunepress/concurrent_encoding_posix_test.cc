@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "tunepress/test_support.h"
+#include "testing/vorbis_support.h"
 
 namespace tunepress_test {
 namespace {
+
+using namespace test_support;
 
 struct Job {
   Bytes image;

@@ -8,7 +8,7 @@
 #include "memory_slots.h"
 #include "ogg_encoder_interface.h"
 
-namespace tunepress_test {
+namespace test_support {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -95,4 +95,4 @@ double SnrDb(const std::vector<float>& reference, const std::vector<float>& deco
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
 bool ReadFileBytes(const std::string& path, Bytes* bytes);
 
-}  // namespace tunepress_test
+}  // namespace test_support

@@ -1,5 +1,3 @@
-#include "packwright/qpk_writer.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "archive_linker_interface.h"
+#include "packwright/qpk_writer.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "audio/wave_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "audio/wave_file.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 

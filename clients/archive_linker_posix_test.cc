@@ -1,5 +1,3 @@
-#include "clients/archive_linker.h"
-
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clients/archive_linker.h"
 #include "platform/text_encoding.h"
 #include "testing/test_support.h"
 #include "ui/message_pump.h"

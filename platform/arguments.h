@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// The program's command line, as the program's CP932 text.
+namespace platform {
+
+enum class ArgumentsResult {
+  kNone,           // no arguments after the program's name (or only empty ones)
+  kText,           // `*cp932` holds them
+  kUnconvertible,  // they name no CP932 text; `*shown` holds them for a message
+};
+// The arguments after the program's name, joined by single spaces. On
+// kText the CP932 text names the very same path again (the rules of
+// SystemTextToCp932). On kUnconvertible `*shown` is the text with every
+// byte outside printable ASCII written as \xNN. `argc` and `argv` are
+// main's; a backend may read the command line from the system instead.
+ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::string* shown);
+
+}  // namespace platform

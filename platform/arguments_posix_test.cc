@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/arguments.h"
+
+namespace {
+
+using platform::ArgumentsResult;
+
+// argv as main gets it on POSIX: UTF-8 bytes after the program's name.
+TEST(ArgumentsTest, JoinsUtf8ArgumentsAndConvertsThemOnce) {
+  struct Case {
+    std::vector<std::string> arguments;
+    ArgumentsResult result;
+    std::string cp932;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{}, ArgumentsResult::kNone, "", ""},
+      {{""}, ArgumentsResult::kNone, "", ""},
+      {{"w/Dir.hed"}, ArgumentsResult::kText, "w/Dir.hed", ""},
+      {{"my", "w/Dir.hed"}, ArgumentsResult::kText, "my w/Dir.hed", ""},
+      {{"\xE9\x9F\xB3/Dir.hed"}, ArgumentsResult::kText, "\x89\xB9/Dir.hed", ""},  // 音
+      {{"bad\xFF"}, ArgumentsResult::kUnconvertible, "", "bad\\xFF"},
+      // A backslash would be read as a separator: not the same path again.
+      {{"a\\b"}, ArgumentsResult::kUnconvertible, "", "a\\b"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("sonbinder")};
+    for (const std::string& a : c.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::string cp932;
+    std::string shown;
+    SCOPED_TRACE(c.cp932 + c.shown);
+    EXPECT_EQ(
+        platform::ReadArguments(static_cast<int>(argv.size() - 1), argv.data(), &cp932, &shown),
+        c.result);
+    if (c.result == ArgumentsResult::kText) {
+      EXPECT_EQ(cp932, c.cp932);
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include <new>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+namespace {
+
+// The temporary file is the target's name with this added.
+const char kTemporarySuffix[] = ".tmp";
+
+}  // namespace
+
+ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
+                               std::string* temporary_path) {
+  try {
+    *temporary_path = std::string(path) + kTemporarySuffix;
+  } catch (const std::bad_alloc&) {
+    return ReplaceResult::kNotCreated;  // no room for the temporary file's name
+  }
+  FileHandle file = CreateFileForWrite(temporary_path->c_str());
+  if (file == kInvalidFile) return ReplaceResult::kNotCreated;
+  const bool written = size == 0 || WriteFile(file, data, size);
+  CloseFile(file);
+  if (!written) {
+    RemoveFile(temporary_path->c_str());
+    return ReplaceResult::kWriteFailed;
+  }
+  return ReplaceResult::kReplaced;
+}
+
+ReplaceResult FinishReplacement(const std::string& temporary_path, const char* path) {
+  if (!RenameFile(temporary_path.c_str(), path)) {
+    RemoveFile(temporary_path.c_str());
+    return ReplaceResult::kNotRenamed;
+  }
+  return ReplaceResult::kReplaced;
+}
+
+void AbandonReplacement(const std::string& temporary_path) {
+  if (!temporary_path.empty()) RemoveFile(temporary_path.c_str());
+}
+
+ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
+                                  std::string* temporary_path) {
+  std::string temporary;
+  const ReplaceResult written = WriteReplacement(path, data, size, &temporary);
+  if (temporary_path != nullptr) *temporary_path = temporary;
+  if (written != ReplaceResult::kReplaced) return written;
+  return FinishReplacement(temporary, path);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "script/link_name.h"
+
+namespace {
+
+constexpr int kKindFromEnd = 6;
+constexpr int kVolumePartLength = 5;  // the volume letter and ".qpk"
+constexpr int kExtensionLength = 3;
+
+}  // namespace
+
+bool LinkKindOf(const CString& link_name, LinkKind* kind) {
+  const int length = link_name.GetLength();
+  if (length < kKindFromEnd) return false;
+  const char letter = link_name.GetText()[length - kKindFromEnd];
+  if (letter == 'W') {
+    *kind = kLinkKindW;
+  } else if (letter == 'B') {
+    *kind = kLinkKindB;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool LinkBaseNameOf(const CString& link_name, CString* base_name) {
+  const int length = link_name.GetLength();
+  if (length <= kVolumePartLength) return false;
+  *base_name = link_name;
+  (*base_name)[length - kVolumePartLength] = '\0';
+  return true;
+}
+
+CString TableNameOf(const CString& link_name, LinkKind kind) {
+  CString name = link_name;
+  const int cut = name.GetLength() - kExtensionLength;
+  if (cut >= 0) name[cut] = '\0';
+  name += CString(kind == kLinkKindB ? "bgi" : "txt");
+  return name;
+}
