@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
@@ -26,6 +27,50 @@ TEST(ProgramTest, OptionsAndEmptyCommandLine) {
   EXPECT_EQ(empty.exit_code, 2);
   EXPECT_EQ(empty.err, "usage: sonbinder path/to/Dir.hed\n");
   EXPECT_EQ(empty.out, "");
+}
+
+TEST(ProgramTest, JobsOptionComesFirstWithANumberFrom1To256) {
+  EXPECT_NE(RunProgram({"--help"}).out.find("--jobs N"), std::string::npos);
+  const std::string refused =
+      "sonbinder: --jobs takes a number from 1 to 256\nusage: sonbinder path/to/Dir.hed\n";
+  const std::vector<std::vector<std::string>> bad = {
+      {"--jobs"},
+      {"--jobs", "0", "Dir.hed"},
+      {"--jobs", "257", "Dir.hed"},
+      {"--jobs", "x"},
+      {"--jobs", "-1", "Dir.hed"},
+      {"--jobs", "1000", "Dir.hed"},
+      {"--jobs", "", "Dir.hed"},
+      {"--jobs", "2x", "Dir.hed"},
+  };
+  for (const std::vector<std::string>& args : bad) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    test_support::ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(run.out, "");
+  }
+  // The option alone names no script.
+  test_support::ProgramRun alone = RunProgram({"--jobs", "4"});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_EQ(alone.err, "usage: sonbinder path/to/Dir.hed\n");
+
+  // What follows the option is the path, spaces and all; the option
+  // anywhere else is part of the path.
+  TempFolder dir;
+  std::string folder = dir.path() + "my \xE8\xA1\xA8";
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  dir.Write("my \xE8\xA1\xA8/Dir.hed", "\"#SonBinder\" \"A.QPK\"\r\n");
+  for (const char* jobs : {"1", "256"}) {
+    test_support::ProgramRun run =
+        RunProgram({"--jobs", jobs, dir.path() + "my", "\xE8\xA1\xA8/Dir.hed"});
+    EXPECT_EQ(run.exit_code, 1) << jobs;
+    EXPECT_EQ(run.err, Notice("リンク名が不正です")) << jobs;
+  }
+  // The script "my --jobs 2" in the temporary folder: no such file.
+  test_support::ProgramRun later = RunProgram({dir.path() + "my", "--jobs", "2"});
+  EXPECT_EQ(later.exit_code, 1);
+  EXPECT_EQ(later.err.find("[sonBinder] [my --jobs 2]"), 0u) << later.err;
 }
 
 TEST(ProgramTest, PathErrorsCannotStart) {
