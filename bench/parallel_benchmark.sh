@@ -49,7 +49,7 @@ echo "machine: $cores processors; load average before: $(cut -d' ' -f1-3 /proc/l
 # 1. First run on every core.
 "$build/bin/make_example_sounds" --music "$files" "$seconds" "$work/music"
 mkdir "$work/oggenc"
-run_wall=() run_cpu=() par_wall=() seq_cpu=()
+run_wall=() run_cpu=() par_wall=() par_cpu=() seq_cpu=()
 for ((r = 1; r <= rounds; r++)); do
   rm -rf "$work/music/music/ogg" "$work/music"/*.qpk "$work/music"/*.wai
   read -r w c < <(cd "$work/music" && measure "$program" Dir.hed)
@@ -57,13 +57,13 @@ for ((r = 1; r <= rounds; r++)); do
   rm -f "$work/oggenc"/*
   cp "$work/music/music/"*.wav "$work/oggenc/"
   read -r w c < <(measure sh -c "ls '$work/oggenc/'*.wav | xargs -P $cores -n 1 oggenc -Q -q 4")
-  par_wall+=("$w")
+  par_wall+=("$w") par_cpu+=("$c")
   rm -f "$work/oggenc"/*.ogg
   read -r w c < <(measure sh -c "oggenc -Q -q 4 '$work/oggenc/'*.wav")
   seq_cpu+=("$c")
 done
 rw=$(median "${run_wall[@]}"); rc=$(median "${run_cpu[@]}")
-pw=$(median "${par_wall[@]}"); sc=$(median "${seq_cpu[@]}")
+pw=$(median "${par_wall[@]}"); pc=$(median "${par_cpu[@]}"); sc=$(median "${seq_cpu[@]}")
 total_mib=$(du -sm "$work/music/music" --exclude=ogg | cut -f1)
 echo "first run: $files files of $seconds s (16-bit stereo 44100 Hz, $total_mib MiB), rounds: $rounds"
 printf '%-52s %9.3f s\n' "sonbinder, first run (wall)" "$rw"
@@ -72,6 +72,9 @@ printf '%-52s %9.2f\n' "wall ratio (at most 1.10)" "$(calc "$rw / $pw")"
 printf '%-52s %9.3f s\n' "sonbinder, first run (CPU: user + system)" "$rc"
 printf '%-52s %9.3f s\n' "oggenc -q 4, one file after another (CPU)" "$sc"
 printf '%-52s %9.2f\n' "CPU ratio (at most 1.03)" "$(calc "$rc / $sc")"
+# What running N encoders at once costs on this machine by itself.
+printf '%-52s %9.3f s\n' "xargs -P $cores oggenc -q 4 (CPU), for comparison" "$pc"
+printf '%-52s %9.2f\n' "xargs CPU / one after another" "$(calc "$pc / $sc")"
 rm -rf "$work/music" "$work/oggenc"
 
 # 2. The unchanged rerun over many short files.
