@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/command_line.h"
+#include "app/project_check.h"
 #include "base/error_report.h"
 #include "platform/file_system.h"
 #include "ui/message_pump.h"
@@ -22,6 +23,7 @@ CApp::~CApp() {
 }
 
 bool CApp::Init(const CString& command_line) {
+  started_ = std::chrono::steady_clock::now();
   encoder_.reset(new (std::nothrow) COggEncoder);
   table_writer_.reset(new (std::nothrow) CTableWriter);
   linker_.reset(new (std::nothrow) CArchiveLinker);
@@ -29,6 +31,7 @@ bool CApp::Init(const CString& command_line) {
   window_.reset(new (std::nothrow) COutputWindow);
   if (!encoder_ || !table_writer_ || !linker_ || !script_ || !window_) return false;
   if (!window_->Create(kExitClosed)) return ErrorBox("Windowの生成に失敗しました。");
+  window_->SetQuiet(quiet_);
   return ParseCommandLine(command_line);
 }
 
@@ -43,8 +46,23 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   return true;
 }
 
+void CApp::SetReporting(bool quiet, bool summary) {
+  quiet_ = quiet;
+  summary_ = summary;
+  if (window_) window_->SetQuiet(quiet);
+}
+
+StepResult CApp::Check() {
+  ListProblems(true);
+  CProjectCheck check;
+  const bool passed = check.Run(script_file_name_);
+  ListProblems(false);
+  return passed ? StepResult::kDone : StepResult::kFailed;
+}
+
 StepResult CApp::Run() {
   StepResult result = RunSteps();
+  if (summary_) window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
   if (result != StepResult::kClosed) WaitUntilClosed();
@@ -52,6 +70,8 @@ StepResult CApp::Run() {
 }
 
 StepResult CApp::RunSteps() {
+  CString status;
+  window_->SetStatus(status.Format("sonBinder: %s", script_file_name_.GetText()).GetText());
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   const CString link_name = script_->GetLinkName();
@@ -72,18 +92,61 @@ StepResult CApp::RunSteps() {
   }
   for (const std::unique_ptr<CCategoryJob>& job : jobs_) {
     if (!PumpMessages()) return StepResult::kClosed;
+    ++jobs_run_;
     const StepResult result = job->Run();
     if (result != StepResult::kDone) return result;  // a closed window ends the run at once
   }
 
+  window_->SetStatus("sonBinder: table");
   const int32_t highest_link = linker_->GetLinkCount();
   if (!table_writer_->WriteAndCompile(highest_link)) return StepResult::kFailed;
+  table_written_ = true;
   // A script without rows registers nothing: there are no volumes to write,
   // which is not a failure of the linker.
   if (highest_link > 0) {
     const StepResult linked = linker_->Link();
     if (linked != StepResult::kDone) return linked;
+    linked_ = true;
   }
   window_->Print("*** リンク終了 ***", 32, 32, 224);
   return StepResult::kDone;
+}
+
+RunSummary CApp::CollectSummary() const {
+  RunSummary summary;
+  bool drive_used[26] = {};
+  for (size_t i = 0; i < jobs_run_ && i < jobs_.size(); ++i) {
+    const RowTally& tally = jobs_[i]->GetTally();
+    summary.rows.push_back(tally);
+    if (tally.stored > 0 && tally.drive_index >= 0 && tally.drive_index < 26) {
+      drive_used[tally.drive_index] = true;
+    }
+  }
+  const CString link_name = script_->GetLinkName();
+  const int length = link_name.GetLength();
+  if (linked_ && length > 5) {
+    // The volumes are named as the linker names them: the link name less
+    // its last five bytes, the volume letter, ".qpk".
+    CString base = link_name;
+    base[length - 5] = '\0';
+    for (int drive = 0; drive < 26; ++drive) {
+      if (!drive_used[drive]) continue;
+      VolumeSize volume;
+      volume.name.Format("%s%c.qpk", base.GetText(), 'A' + drive);
+      platform::FileHandle file = platform::OpenFileForRead(volume.name.GetText());
+      if (file != platform::kInvalidFile) {
+        platform::GetFileSize(file, &volume.bytes);
+        platform::CloseFile(file);
+      }
+      summary.volumes.push_back(volume);
+    }
+  }
+  if (table_written_ && length >= 3) {
+    summary.table_name = link_name;
+    const char* extension = script_->GetLinkKind() == kLinkKindB ? "bgi" : "wai";
+    for (int i = 0; i < 3; ++i) summary.table_name[length - 3 + i] = extension[i];
+  }
+  summary.elapsed_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  return summary;
 }

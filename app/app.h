@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "app/category_job.h"
+#include "app/run_summary.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
 #include "clients/archive_linker.h"
@@ -42,14 +44,29 @@ class CApp {
   // kDone when the run finished, kFailed after an error, kClosed when the
   // user closed the window before the run finished.
   StepResult Run();
+  // A check-only run instead of Run: lists every problem of the project
+  // on standard error and writes nothing. kDone when a run would pass its
+  // checks, kFailed otherwise.
+  StepResult Check();
+  // Before Run: `quiet` leaves out the stage and result lines; `summary`
+  // shows the summary of the run on standard error at its end.
+  void SetReporting(bool quiet, bool summary);
 
  private:
   // The run: reads the script, starts the three clients, makes one job per
   // row and runs them in row order, writes the table, links the volumes and
   // prints the end line. Run adds the final wait.
   StepResult RunSteps();
+  // What the run did, from the jobs that ran and the files on disk.
+  RunSummary CollectSummary() const;
 
   std::vector<std::unique_ptr<CCategoryJob>> jobs_;  // one per script row, in row order
+  size_t jobs_run_ = 0;                              // the jobs that were started
+  bool table_written_ = false;                       // the table step succeeded
+  bool linked_ = false;                              // the volumes were written
+  bool quiet_ = false;
+  bool summary_ = false;
+  std::chrono::steady_clock::time_point started_;
   std::unique_ptr<COggEncoder> encoder_;
   std::unique_ptr<CTableWriter> table_writer_;
   std::unique_ptr<CArchiveLinker> linker_;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <new>
 
+#include "audio/source_rules.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/file_reader.h"
@@ -25,7 +26,11 @@ CCategoryJob::CCategoryJob(CArchiveLinker& linker, COggEncoder& encoder, CTableW
       entry_(entry),
       window_(window),
       kind_(kind),
-      jobs_(jobs < 1 ? 1 : jobs) {}
+      jobs_(jobs < 1 ? 1 : jobs) {
+  tally_.source_folder = entry.source_folder;
+  tally_.ogg = entry.ogg;
+  tally_.drive_index = entry.drive_index;
+}
 
 struct CCategoryJob::RowState {
   CString source;
@@ -98,6 +103,12 @@ StepResult CCategoryJob::Run() {
       }
     }
     if (closed || finish_failed) break;
+    if (!row.pool_started) {
+      // Nothing is being encoded: the file in hand is the one to show.
+      line.Format("sonBinder: %s %d/%d %s", source.GetText(), i + 1, row.total,
+                  list.GetName(i).GetText());
+      window_.SetStatus(line.GetText());
+    }
     if (!ReadFile(row, list.GetName(i), &read_failure)) break;
     if (!FinishDone(row, &finish_failure)) {
       finish_failed = true;
@@ -123,7 +134,6 @@ StepResult CCategoryJob::Run() {
   // What was encoded after a failure or a close is thrown away; the
   // message comes once the files in flight have ended.
   Abandon(row);
-  if (row.progress_shown.GetLength() > 0) window_.ClearProgress();
   if (finish_failed) {
     Show(finish_failure);
     return StepResult::kFailed;
@@ -154,11 +164,12 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     failure->box.Format("[%s] %s", path.GetText(), problem);
     return false;
   }
-  if (const char* broken = BrokenRule(*file->wave)) {
+  if (const char* broken = BrokenSourceRule(*file->wave, kind_ == kLinkKindB)) {
     failure->met = true;
     failure->red_line.Format("[%s]%s", path.GetText(), broken);
     return false;
   }
+  ++tally_.checked;
   if (entry_.ogg) {
     reader.GetWriteTime(&file->time_low, &file->time_high);
     if (!encoder_.IsCurrent(row.output_folder, name, file->time_low, file->time_high,
@@ -230,6 +241,9 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
         return false;
       }
       file.encoded = false;  // in place: nothing of it is left to throw away
+      ++tally_.encoded;
+    } else {
+      ++tally_.current;
     }
     // x.wav becomes x.ogg; from here on the Ogg file is the one stored
     // (a name without the three bytes was refused before it got here).
@@ -256,6 +270,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
                         path.GetText());
     return false;
   }
+  ++tally_.stored;
 
   const CWaveFile& wave = *file.wave;
   CString line;
@@ -301,12 +316,15 @@ void CCategoryJob::Abandon(RowState& row) {
 }
 
 void CCategoryJob::ShowProgress(RowState& row) {
+  // Files done of the row's files, and the file that has been encoding the
+  // longest: the one the row waits for.
   const CString longest = row.pool.GetLongestRunning();
   CString text;
-  text.Format("sonBinder[%d/%d:%s]", row.done, row.total, longest.GetText());
+  text.Format("sonBinder: %s %d/%d %s", row.source.GetText(), row.done, row.total,
+              longest.GetText());
   if (text == row.progress_shown) return;
   row.progress_shown = text;
-  window_.SetTitle(text.GetText());
+  window_.SetStatus(text.GetText());
 }
 
 void CCategoryJob::Show(const Failure& failure) {
@@ -318,37 +336,12 @@ void CCategoryJob::Show(const Failure& failure) {
 }
 
 bool CCategoryJob::CheckSource(const CWaveFile& wave, const CString& path) {
-  const char* broken = BrokenRule(wave);
+  const char* broken = BrokenSourceRule(wave, kind_ == kLinkKindB);
   if (broken == nullptr) return true;
   CString line;
   line.Format("[%s]%s", path.GetText(), broken);
   window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
   return false;
-}
-
-const char* CCategoryJob::BrokenRule(const CWaveFile& wave) const {
-  const char* broken = nullptr;
-  if (kind_ == kLinkKindB) {
-    if (wave.bits_per_sample != 16) {
-      broken = "16bitデータではありません";
-    } else if (wave.channels != 2) {
-      broken = "ステレオデータではありません";
-    } else if (wave.sample_rate != 44100) {
-      broken = "44.1kHzではありません";
-    } else if (!wave.loop) {
-      broken = "ループ情報が入っていません";
-    }
-  } else {
-    // The channel count is not a rule of kind W.
-    if (wave.bits_per_sample != 8 && wave.bits_per_sample != 16) {
-      broken = "8bitまたは16bitではありません";
-    } else if (wave.sample_rate != 22050 && wave.sample_rate != 44100) {
-      broken = "22050Hz または 44100Hzではありません";
-    } else if (wave.loop) {
-      broken = "ループ情報が入っています";
-    }
-  }
-  return broken;
 }
 
 int32_t CCategoryJob::GetLinkNumber(const CString& name) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 
+#include "app/run_summary.h"
 #include "audio/wave_file.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
@@ -40,12 +41,12 @@ class CCategoryJob {
   // True when `wave` meets the rules of the link kind; otherwise prints the
   // red line "[path]rule" and answers false.
   bool CheckSource(const CWaveFile& wave, const CString& path);
-  // The rule of the link kind that `wave` breaks first, or null.
-  const char* BrokenRule(const CWaveFile& wave) const;
   // The first run of decimal digits in `name`, double-byte characters
   // stepped over whole; -1 when there is none. A run too large for 32 bits
   // gives INT32_MAX, which no registration accepts.
   static int32_t GetLinkNumber(const CString& name);
+  // What the row did so far: files checked, encoded, found current, stored.
+  const RowTally& GetTally() const { return tally_; }
 
  private:
   // A failure met while reading or checking a file, shown only once every
@@ -95,4 +96,5 @@ class CCategoryJob {
   COutputWindow& window_;
   const LinkKind kind_;
   const int jobs_;
+  RowTally tally_;
 };

@@ -1,18 +1,19 @@
-// The program entry: the arguments after the program name, joined by single
-// spaces, are the path of the link script.
+// The program entry: leading options, then the path of the link script (the
+// remaining arguments joined by single spaces).
 #include <string>
 
 #include "app/app.h"
-#include "app/jobs_option.h"
+#include "app/program_options.h"
 #include "app/version.h"
 #include "base/error_report.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/text_encoding.h"
 #include "platform/threads.h"
 
 namespace {
 
-const char kUsage[] = "usage: sonbinder path/to/Dir.hed\n";
+const char kUsage[] = "usage: sonbinder [options] path/to/Dir.hed\n";
 
 int ExitCodeFor(StepResult result) {
   switch (result) {
@@ -36,22 +37,21 @@ int main(int argc, char** argv) {
     ErrorBox("[%s]パスをShift_JISに変換できません", shown.c_str());
     return kExitCannotStart;
   }
-  if (text == "--help") {
-    platform::WriteStdout(std::string(kUsage) + kHelpText);
+  ProgramOptions options;
+  std::string error;
+  if (!ParseProgramOptions(text, &options, &error)) {
+    platform::WriteStderr("sonbinder: " + platform::Cp932ToUtf8ForDisplay(error) + "\n" + kUsage);
+    return kExitCannotStart;
+  }
+  if (options.help) {
+    platform::WriteStdout(std::string(kUsage) + "\n" + kOptionsHelp + kHelpText);
     return kExitSuccess;
   }
-  if (text == "--version") {
+  if (options.version) {
     platform::WriteStdout(std::string("sonbinder ") + kVersion + "\n");
     return kExitSuccess;
   }
-  // "--jobs N" before the path sets the number of encoding threads.
-  int jobs = platform::ProcessorCount();
-  if (TakeJobsOption(&text, &jobs) == JobsOption::kInvalid) {
-    platform::WriteStderr("sonbinder: --jobs takes a number from 1 to " +
-                          std::to_string(kMostJobs) + "\n" + kUsage);
-    return kExitCannotStart;
-  }
-  if (arguments == platform::ArgumentsResult::kNone || text.empty()) {
+  if (options.path.empty()) {
     platform::WriteStderr(kUsage);
     return kExitCannotStart;
   }
@@ -59,11 +59,14 @@ int main(int argc, char** argv) {
   int code;
   {
     CApp app;
-    app.SetEncodingThreads(jobs);
-    if (!app.Init(CString(text.c_str()))) {
+    // The summary by default only where someone watches: a terminal.
+    app.SetReporting(options.quiet,
+                     options.verbose || (!options.quiet && platform::StderrIsTerminal()));
+    app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
+    if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {
-      code = ExitCodeFor(app.Run());
+      code = ExitCodeFor(options.check ? app.Check() : app.Run());
     }
   }
   return code;

@@ -1,6 +1,5 @@
 // The program as a user starts it: options, the script path and exit codes.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -17,43 +16,79 @@ using test_support::RunProgram;
 using test_support::TempFolder;
 
 TEST(ProgramTest, OptionsAndEmptyCommandLine) {
-  test_support::ProgramRun help = RunProgram({"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("usage: sonbinder path/to/Dir.hed\n", 0), 0u) << help.out;
-  test_support::ProgramRun version = RunProgram({"--version"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out.rfind("sonbinder ", 0), 0u);
+  const std::string usage = "usage: sonbinder [options] path/to/Dir.hed\n";
+  for (const char* help : {"--help", "-h"}) {
+    test_support::ProgramRun run = RunProgram({help});
+    EXPECT_EQ(run.exit_code, 0) << help;
+    EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+    for (const char* option : {"--check", "--verbose", "--quiet", "-V, --version"}) {
+      EXPECT_NE(run.out.find(option), std::string::npos) << help << " lacks " << option;
+    }
+  }
+  for (const char* version : {"--version", "-V"}) {
+    test_support::ProgramRun run = RunProgram({version});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out.rfind("sonbinder ", 0), 0u) << version;
+  }
   test_support::ProgramRun empty = RunProgram({});
   EXPECT_EQ(empty.exit_code, 2);
-  EXPECT_EQ(empty.err, "usage: sonbinder path/to/Dir.hed\n");
+  EXPECT_EQ(empty.err, usage);
   EXPECT_EQ(empty.out, "");
+  test_support::ProgramRun only_options = RunProgram({"--quiet", "--"});
+  EXPECT_EQ(only_options.exit_code, 2);
+  EXPECT_EQ(only_options.err, usage);
 }
 
-TEST(ProgramTest, JobsOptionComesFirstWithANumberFrom1To256) {
-  EXPECT_NE(RunProgram({"--help"}).out.find("--jobs N"), std::string::npos);
-  const std::string refused =
-      "sonbinder: --jobs takes a number from 1 to 256\nusage: sonbinder path/to/Dir.hed\n";
-  const std::vector<std::vector<std::string>> bad = {
-      {"--jobs"},
-      {"--jobs", "0", "Dir.hed"},
-      {"--jobs", "257", "Dir.hed"},
-      {"--jobs", "x"},
-      {"--jobs", "-1", "Dir.hed"},
-      {"--jobs", "1000", "Dir.hed"},
-      {"--jobs", "", "Dir.hed"},
-      {"--jobs", "2x", "Dir.hed"},
+// Options are whole leading arguments; the path is never read as options
+// halfway, and what looks like an option after it is part of it.
+TEST(ProgramTest, OptionsOnlyBeforeThePath) {
+  TempFolder dir;
+  dir.Write("Dir.hed", "\"#SonBinder\" \"SOUNDXA.QPK\"\r\n");
+  dir.Write("-x.hed", "\"#SonBinder\" \"SOUNDXA.QPK\"\r\n");
+  const std::string bad_name = Notice("リンク名が不正です");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
   };
-  for (const std::vector<std::string>& args : bad) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    test_support::ProgramRun run = RunProgram(args);
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err, refused);
-    EXPECT_EQ(run.out, "");
+  const Case cases[] = {
+      {{"--chek", "Dir.hed"}, 2, "sonbinder: unknown option: --chek\n"},
+      {{"--check=1", "Dir.hed"}, 2, "sonbinder: unknown option: --check=1\n"},
+      {{"-x.hed"}, 2, "sonbinder: unknown option: -x.hed\n"},
+      {{"--", "-x.hed"}, 1, bad_name},
+      {{"--quiet", "--", "Dir.hed"}, 1, bad_name},
+      // After the path: part of it ("Dir.hed --help" names no file).
+      {{"Dir.hed", "--help"},
+       1,
+       Notice("[Dir.hed --help]ファイルが見つかりません。") + Notice("#SonBinderがありません")},
+      {{"--quiet", "--verbose", "Dir.hed"}, 1, bad_name + "sonBinder: summary\n"},
+  };
+  for (const Case& c : cases) {
+    test_support::ProgramRun run = RunProgram(c.args, dir.path());
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    EXPECT_EQ(run.exit_code, c.exit_code) << joined;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << joined << "\n" << run.err;
+    if (c.exit_code == 2) {
+      EXPECT_NE(run.err.find("usage: sonbinder"), std::string::npos) << joined;
+    }
   }
+}
+
+TEST(ProgramTest, JobsOptionBeforeThePath) {
+  EXPECT_NE(RunProgram({"--help"}).out.find("--jobs N"), std::string::npos);
+  const std::string usage = "usage: sonbinder [options] path/to/Dir.hed\n";
+  test_support::ProgramRun zero = RunProgram({"--jobs", "0", "Dir.hed"});
+  EXPECT_EQ(zero.exit_code, 2);
+  EXPECT_EQ(zero.err, "sonbinder: option --jobs: bad value 0\n" + usage);
+  EXPECT_EQ(zero.out, "");
+  test_support::ProgramRun missing = RunProgram({"--jobs"});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.err, "sonbinder: option --jobs needs a value\n" + usage);
   // The option alone names no script.
   test_support::ProgramRun alone = RunProgram({"--jobs", "4"});
   EXPECT_EQ(alone.exit_code, 2);
-  EXPECT_EQ(alone.err, "usage: sonbinder path/to/Dir.hed\n");
+  EXPECT_EQ(alone.err, usage);
 
   // What follows the option is the path, spaces and all; the option
   // anywhere else is part of the path.
@@ -180,45 +215,6 @@ TEST(ProgramTest, ReaderThatWentAwayDoesNotKillTheRun) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.Read("seWA.wai").size(), 39u);  // the run went on to its end
-}
-
-// Runs the program on a terminal (a pseudo-terminal for all three streams)
-// and answers everything it wrote there.
-std::string RunOnTerminal(const std::string& script, bool no_colour) {
-  std::string program = test_support::BinFolder() + "sonbinder";
-  int terminal = -1;
-  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    if (no_colour) {
-      setenv("NO_COLOR", "1", 1);
-    } else {
-      unsetenv("NO_COLOR");
-    }
-    execl(program.c_str(), program.c_str(), script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string seen;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(terminal, buf, sizeof(buf))) > 0) seen.append(buf, static_cast<size_t>(n));
-  close(terminal);
-  waitpid(child, nullptr, 0);
-  return seen;
-}
-
-TEST(ProgramTest, ColoursOnlyOnATerminalWithoutNoColor) {
-  TempFolder dir;
-  dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n");
-  const std::string end_line = platform::Cp932ToUtf8ForDisplay("*** リンク終了 ***");
-  std::string coloured = RunOnTerminal(dir.path() + "Dir.hed", false);
-  EXPECT_NE(coloured.find("\x1b[38;2;32;32;224m" + end_line + "\x1b[0m"), std::string::npos)
-      << coloured;
-  std::string plain = RunOnTerminal(dir.path() + "Dir.hed", true);
-  EXPECT_NE(plain.find(end_line), std::string::npos) << plain;
-  EXPECT_EQ(plain.find("\x1b[38;2;"), std::string::npos) << plain;
-  // Not a terminal: the line alone, no escape codes at all.
-  test_support::ProgramRun piped = RunProgram({dir.path() + "Dir.hed"});
-  EXPECT_EQ(piped.out, end_line + "\n");
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/notice.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -14,6 +16,10 @@ namespace {
 char g_error_area[1024];
 char g_debug_area[1024];
 
+bool g_listing = false;
+int g_problem_count = 0;
+std::string g_problem_place;
+
 }  // namespace
 
 bool ErrorBox(const char* format, ...) {
@@ -21,8 +27,28 @@ bool ErrorBox(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(g_error_area, sizeof(g_error_area), format, args);
   va_end(args);
-  platform::ShowModalNotice("[sonBinder]", g_error_area);
+  if (g_listing) {
+    ReportProblem(g_error_area);
+  } else {
+    platform::ShowModalNotice("[sonBinder]", g_error_area);
+  }
   return false;
+}
+
+void ListProblems(bool on) { g_listing = on; }
+
+void SetProblemPlace(const char* place) { g_problem_place = place != nullptr ? place : ""; }
+
+int GetProblemCount() { return g_problem_count; }
+
+void ReportProblem(const char* text) {
+  std::string line = text != nullptr ? text : "";
+  if (!g_problem_place.empty() && line.compare(0, 1, "[") != 0) {
+    line = "[" + g_problem_place + "]" + line;
+  }
+  ++g_problem_count;
+  platform::WriteStderr(platform::EscapeControlBytes(platform::Cp932ToUtf8ForDisplay(line), false) +
+                        "\n");
 }
 
 void DebugPrint(const char* format, ...) {

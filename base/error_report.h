@@ -10,3 +10,17 @@ bool ErrorBox(const char* format, ...) SONBINDER_PRINTF(1, 2);  // always false
 void DebugPrint(const char* format, ...) SONBINDER_PRINTF(1, 2);
 // Shows the system's text for the last failed system call with ErrorBox.
 void ShowLastError();
+
+// A check-only run lists every problem instead of stopping at the first.
+// While listing is on, ErrorBox writes its message as one line on standard
+// error, without caption and without waiting, and counts it.
+void ListProblems(bool on);
+// Writes one problem line (CP932; control bytes and line ends are shown as
+// \xNN, so it stays one line) on standard error and counts it. A text that
+// does not begin with '[' gets the current place in brackets before it.
+void ReportProblem(const char* text);
+// The place named before problems that carry none (e.g. the script file
+// while it is read); empty for none.
+void SetProblemPlace(const char* place);
+// The problems reported since the program started.
+int GetProblemCount();

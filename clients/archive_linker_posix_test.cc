@@ -177,6 +177,7 @@ TEST_F(ArchiveLinkerTest, TitleFollowsTheProgressInATerminal) {
   pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
   if (child == 0) {
+    setenv("TERM", "xterm", 1);  // a terminal that takes a title
     int code = 0;
     {
       COutputWindow window;
@@ -229,8 +230,8 @@ TEST_F(ArchiveLinkerTest, TitleFollowsTheProgressInATerminal) {
     }
   }
   EXPECT_EQ(last, "sonBinder[100:c.wav:sndWB.qpk]");
-  // The status line is gone at the end.
-  EXPECT_EQ(out.substr(out.size() - 5), "\r\x1b[2K");
+  // The status line is gone at the end, then the saved title is restored.
+  EXPECT_EQ(out.substr(out.size() - 12), "\r\x1b[2K\x1b[23;0t");
 }
 
 #else  // SONBINDER_TEST_WITHOUT_COMPONENT

@@ -115,6 +115,7 @@ bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, 
   }
   // Recorded only now that the complete Ogg file is in place.
   Update(output_folder, wav_name, time_low, time_high, ratio);
+  ++encoded_count_;
   return true;
 }
 

@@ -34,6 +34,8 @@ class COggEncoder {
   // one or absent, and the next run encodes the WAV file again.
   bool Encode(const CString& source_folder, const CString& output_folder, const CString& wav_name,
               int32_t ratio);
+  // The Ogg files written by Encode so far (not those found current).
+  int GetEncodedCount() const { return encoded_count_; }
   // The steps of Encode for callers that encode on threads of their own:
   // the program's thread decides with IsCurrent, any thread encodes with
   // EncodeToPartial, and the program's thread puts the result in place with
@@ -90,6 +92,7 @@ class COggEncoder {
   static bool SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name);
 
   CComponent<IOggEncoder> encoder_;
+  int encoded_count_ = 0;
   const CLinkScript* script_ = nullptr;
   // Output folder -> its names, both in CString byte order.
   std::map<CString, std::unique_ptr<TimetableNames>> timetable_;

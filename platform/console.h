@@ -11,6 +11,13 @@ bool StdoutIsTerminal();
 bool StderrIsTerminal();
 // True when the NO_COLOR environment variable is set (to anything).
 bool ColourDisabled();
+// False when TERM is unset, empty or "dumb": such a terminal gets no escape
+// sequences at all (no colour, no title, no status line).
+bool TerminalTakesEscapes();
+// The width of the terminal on standard error in columns, 0 when unknown.
+// Measured again after every SIGWINCH once WatchTerminalSize was called.
+int StderrColumns();
+void WatchTerminalSize();
 
 void WriteStdout(const std::string& text);
 void WriteStderr(const std::string& text);

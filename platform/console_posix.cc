@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +16,11 @@ namespace {
 
 std::atomic<int> g_close_requests{0};
 std::atomic<int> g_close_requests_taken{0};
+// Set by SIGWINCH: the cached width is measured again before its next use.
+std::atomic<bool> g_size_changed{true};
+int g_columns = 0;
+
+void OnResize(int) { g_size_changed.store(true); }
 // Written before the handlers are installed, read only by them.
 volatile sig_atomic_t g_forced_exit_code = 1;
 
@@ -35,23 +42,30 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-// Asked once per process: the standard streams do not change during a run,
-// and the log asks for every line.
-bool StdinIsTerminal() {
-  static const bool terminal = ::isatty(0) == 1;
-  return terminal;
+bool StdinIsTerminal() { return ::isatty(0) == 1; }
+bool StdoutIsTerminal() { return ::isatty(1) == 1; }
+bool StderrIsTerminal() { return ::isatty(2) == 1; }
+bool ColourDisabled() { return ::getenv("NO_COLOR") != nullptr; }
+
+bool TerminalTakesEscapes() {
+  const char* term = ::getenv("TERM");
+  return term != nullptr && term[0] != '\0' && ::strcmp(term, "dumb") != 0;
 }
-bool StdoutIsTerminal() {
-  static const bool terminal = ::isatty(1) == 1;
-  return terminal;
+
+int StderrColumns() {
+  if (g_size_changed.exchange(false)) {
+    struct winsize size = {};
+    g_columns = ::ioctl(2, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  }
+  return g_columns;
 }
-bool StderrIsTerminal() {
-  static const bool terminal = ::isatty(2) == 1;
-  return terminal;
-}
-bool ColourDisabled() {
-  static const bool disabled = ::getenv("NO_COLOR") != nullptr;
-  return disabled;
+
+void WatchTerminalSize() {
+  struct sigaction sa = {};
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
 }
 
 void WriteStdout(const std::string& text) { WriteAll(1, text); }

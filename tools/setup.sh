@@ -10,6 +10,7 @@ packages=(
   libvorbis-dev libogg-dev vorbis-tools
   clang libclang-rt-14-dev clang-format
   python3
+  dpkg-dev file groff-base  # the Debian package and its test
 )
 
 missing=()

@@ -1,8 +1,10 @@
 // The output window as a terminal program: log lines go to standard output,
-// the title and a status line to standard error when it is a terminal.
+// the title and a status line to standard error when it is a terminal that
+// takes escape sequences.
 #include <string>
 
 #include "platform/console.h"
+#include "platform/text_encoding.h"
 #include "ui/output_window.h"
 #include "ui/terminal_text.h"
 
@@ -10,55 +12,93 @@ namespace {
 
 // The status line shown at the bottom of the terminal, or empty.
 std::string g_status;
+// Standard error is a terminal that takes escape sequences (set by Create).
+bool g_status_terminal = false;
+// The terminal's title was pushed on its title stack and must be popped.
+bool g_title_saved = false;
 
 void EraseStatus() {
   if (!g_status.empty()) platform::WriteStderr("\r\x1b[2K");
 }
 
 void DrawStatus() {
-  if (!g_status.empty()) platform::WriteStderr("\r\x1b[2K" + g_status);
+  if (g_status.empty()) return;
+  // One column is kept free: a line that fills the last one wraps on many
+  // terminals, and the next erase would leave its first part behind.
+  const int columns = platform::StderrColumns();
+  const std::string shown = columns > 1 ? CutToColumns(g_status, columns - 1) : g_status;
+  platform::WriteStderr("\r\x1b[2K" + shown);
+}
+
+bool IsProblemColour(int red, int green, int blue) {
+  return (red & 0xFF) == 255 && (green & 0xFF) == 0 && (blue & 0xFF) == 0;
 }
 
 }  // namespace
 
 COutputWindow::COutputWindow() = default;
 
-COutputWindow::~COutputWindow() { ClearProgress(); }
+COutputWindow::~COutputWindow() {
+  ClearProgress();
+  if (g_title_saved) platform::WriteStderr("\x1b[23;0t");  // xterm: pop the saved title
+  g_title_saved = false;
+}
 
 bool COutputWindow::Create(int forced_exit_code) {
   platform::InstallCloseHandlers(forced_exit_code);
+  g_status_terminal = platform::StderrIsTerminal() && platform::TerminalTakesEscapes();
+  if (g_status_terminal) {
+    platform::WatchTerminalSize();
+    platform::WriteStderr("\x1b[22;0t");  // xterm: push the title, restored at the end
+    g_title_saved = true;
+  }
   created_ = true;
   return true;
 }
 
 void COutputWindow::Print(const char* text, int red, int green, int blue) {
   if (!created_ || closed_) return;
-  bool colour = platform::StdoutIsTerminal() && !platform::ColourDisabled();
+  if (quiet_ && !IsProblemColour(red, green, blue)) return;
+  bool colour = platform::StdoutIsTerminal() && platform::TerminalTakesEscapes() &&
+                !platform::ColourDisabled();
   std::string line = TerminalLogLine(text, red, green, blue, colour);
-  bool status_shown = platform::StderrIsTerminal() && !g_status.empty();
+  bool status_shown = g_status_terminal && !g_status.empty();
   if (status_shown) EraseStatus();
   platform::WriteStdout(line);
   if (status_shown) DrawStatus();
 }
 
 void COutputWindow::SetTitle(const char* text) {
-  if (!created_ || closed_ || !platform::StderrIsTerminal()) return;
+  if (!created_ || closed_ || !g_status_terminal) return;
   std::string title = TerminalText(text);
   platform::WriteStderr("\x1b]0;" + title + "\x07");
   g_status = title;
   DrawStatus();
 }
 
+void COutputWindow::SetStatus(const char* text) {
+  if (!created_ || closed_ || !g_status_terminal) return;
+  g_status = TerminalText(text);
+  DrawStatus();
+}
+
 void COutputWindow::SetProgress(int percent, const char* file, const char* volume) {
-  if (!created_ || closed_ || !platform::StderrIsTerminal()) return;
+  if (!created_ || closed_ || !g_status_terminal) return;
   g_status = TerminalProgressLine(percent, file, volume);
   DrawStatus();
 }
 
 void COutputWindow::ClearProgress() {
-  if (!platform::StderrIsTerminal() || g_status.empty()) return;
+  if (!g_status_terminal || g_status.empty()) return;
   EraseStatus();
   g_status.clear();
+}
+
+void COutputWindow::ShowSummary(const char* text) {
+  if (!created_) return;
+  ClearProgress();
+  platform::WriteStderr(
+      platform::EscapeControlBytes(platform::Cp932ToUtf8ForDisplay(text ? text : ""), true));
 }
 
 void COutputWindow::Close() { closed_ = true; }

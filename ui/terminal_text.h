@@ -5,9 +5,16 @@
 // What the terminal display writes, kept apart from the writing so that it
 // can be checked without a terminal.
 
+// The escape sequence that shows a log colour (red + green * 256 + blue *
+// 65536, each part taken modulo 256) in the terminal's own palette, so that
+// it reads on dark and light backgrounds alike: a part of 128 or more counts
+// as lit; no part or every part lit (near black, grey, white) gives the
+// terminal's default foreground (empty text); any other mix gives that
+// basic colour in bold (32, 32, 224 is bold blue, 255, 0, 0 bold red).
+std::string TerminalColour(int red, int green, int blue);
+
 // One log line: the CP932 text in UTF-8 with control bytes shown as \xNN,
-// in the 24-bit colour red + green * 256 + blue * 65536 (each part taken
-// modulo 256) when `colour`, then a line feed.
+// in its terminal colour when `colour`, then a line feed.
 std::string TerminalLogLine(const char* cp932_text, int red, int green, int blue, bool colour);
 
 // A title or status text: UTF-8, control bytes shown as \xNN.
@@ -16,3 +23,8 @@ std::string TerminalText(const char* cp932_text);
 // The status line of a running link: a bar with the percentage (clamped to
 // 0 to 100), then the file and the volume being written.
 std::string TerminalProgressLine(int percent, const char* file, const char* volume);
+
+// The longest start of the UTF-8 `text` that fits `columns` terminal
+// columns, cut between characters; wide (East Asian) characters take two
+// columns. `columns` of 0 or less gives the empty text.
+std::string CutToColumns(const std::string& text, int columns);

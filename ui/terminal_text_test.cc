@@ -4,9 +4,47 @@
 
 namespace {
 
-TEST(TerminalTextTest, LogLineColourIsTakenModulo256) {
-  EXPECT_EQ(TerminalLogLine("abc", 300, -1, 224, true), "\x1b[38;2;44;255;224mabc\x1b[0m\n");
-  EXPECT_EQ(TerminalLogLine("abc", 300, -1, 224, false), "abc\n");
+// The program's three colours, and the rule for any other: the terminal's
+// own palette, the default foreground for the grey result lines.
+TEST(TerminalTextTest, LogColoursMapToTheTerminalsOwnPalette) {
+  struct Case {
+    int red, green, blue;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {32, 32, 224, "\x1b[1;34m"},  // stage lines: bold blue
+      {255, 0, 0, "\x1b[1;31m"},    // problem lines: bold red
+      {32, 32, 32, ""},             // result lines: default foreground
+      {0, 0, 0, ""},
+      {255, 255, 255, ""},
+      {128, 127, 0, "\x1b[1;31m"},
+      {0, 200, 0, "\x1b[1;32m"},
+      {0, 200, 200, "\x1b[1;36m"},
+      {300, -1, 224, "\x1b[1;36m"} /* parts modulo 256: 44, 255, 224 */,
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalColour(c.red, c.green, c.blue), c.sgr)
+        << c.red << "," << c.green << "," << c.blue;
+  }
+  EXPECT_EQ(TerminalLogLine("abc", 32, 32, 224, true), "\x1b[1;34mabc\x1b[0m\n");
+  EXPECT_EQ(TerminalLogLine("abc", 32, 32, 32, true), "abc\n");
+  EXPECT_EQ(TerminalLogLine("abc", 255, 0, 0, false), "abc\n");
+}
+
+TEST(TerminalTextTest, CutToColumnsCountsWideCharactersTwiceAndNeverSplitsOne) {
+  const std::string mixed =
+      "ab\xE8\xA1\xA8"
+      "c";  // a b 表 c: 5 columns
+  EXPECT_EQ(CutToColumns(mixed, 10), mixed);
+  EXPECT_EQ(CutToColumns(mixed, 5), mixed);
+  EXPECT_EQ(CutToColumns(mixed, 4), mixed.substr(0, 5));
+  EXPECT_EQ(CutToColumns(mixed, 3), "ab");  // half of 表 does not fit
+  EXPECT_EQ(CutToColumns(mixed, 0), "");
+  EXPECT_EQ(CutToColumns("\xEF\xBD\xB1"
+                         "x",
+                         1),
+            "\xEF\xBD\xB1");                     // half-width katakana: 1 column
+  EXPECT_EQ(CutToColumns("a\xE8", 5), "a\xE8");  // a cut-off sequence stays whole
 }
 
 TEST(TerminalTextTest, TextIsUtf8AndControlBytesCannotReachTheTerminal) {

@@ -1,0 +1,107 @@
+#include "app/program_options.h"
+
+namespace {
+
+// One option: its names and what it sets. An option that takes a value
+// reads it from the next argument.
+struct OptionSpec {
+  const char* long_name;
+  const char* short_name;  // null when there is none
+  bool takes_value;
+  // Sets the option; false when the value is not acceptable.
+  bool (*apply)(ProgramOptions* options, const std::string& value);
+};
+
+const OptionSpec kOptions[] = {
+    {"--help", "-h", false, [](ProgramOptions* o, const std::string&) { return o->help = true; }},
+    {"--version", "-V", false,
+     [](ProgramOptions* o, const std::string&) { return o->version = true; }},
+    {"--check", nullptr, false,
+     [](ProgramOptions* o, const std::string&) { return o->check = true; }},
+    {"--verbose", nullptr, false,
+     [](ProgramOptions* o, const std::string&) { return o->verbose = true; }},
+    {"--quiet", nullptr, false,
+     [](ProgramOptions* o, const std::string&) { return o->quiet = true; }},
+    {"--jobs", nullptr, true,
+     [](ProgramOptions* o, const std::string& value) {
+       // Decimal digits only, 1 to kMostJobs.
+       if (value.empty() || value.size() > 3) return false;
+       int jobs = 0;
+       for (char c : value) {
+         if (c < '0' || c > '9') return false;
+         jobs = jobs * 10 + (c - '0');
+       }
+       if (jobs < 1 || jobs > kMostJobs) return false;
+       o->jobs = jobs;
+       return true;
+     }},
+};
+
+const OptionSpec* FindOption(const std::string& arg) {
+  for (const OptionSpec& spec : kOptions) {
+    if (arg == spec.long_name || (spec.short_name != nullptr && arg == spec.short_name)) {
+      return &spec;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char kOptionsHelp[] =
+    "Options (only before the path; \"--\" ends them):\n"
+    "  --check      read the script and every source, list every problem on\n"
+    "               standard error, write nothing (exit 0: none, 1: some)\n"
+    "  --verbose    print the summary of the run also when standard error is\n"
+    "               not a terminal\n"
+    "  --quiet      leave out the stage and result lines; problems and errors stay\n"
+    "  --jobs N     encode on N threads at once, 1 to 256 (default: one per\n"
+    "               processor; 1: one file after another); the log and the\n"
+    "               files written are the same for every N\n"
+    "  -h, --help   print this help\n"
+    "  -V, --version\n"
+    "               print the version\n";
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The word starting at `*at` (up to the next blank); `*at` moves past it and
+// the blanks after it.
+std::string TakeWord(const std::string& text, size_t* at) {
+  size_t end = *at;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  std::string word = text.substr(*at, end - *at);
+  while (end < text.size() && IsBlank(text[end])) ++end;
+  *at = end;
+  return word;
+}
+
+}  // namespace
+
+bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error) {
+  size_t at = 0;
+  while (at < text.size() && text[at] == '-') {
+    const std::string word = TakeWord(text, &at);
+    if (word == "--") break;
+    const OptionSpec* spec = FindOption(word);
+    if (spec == nullptr) {
+      *error = "unknown option: " + word;
+      return false;
+    }
+    std::string value;
+    if (spec->takes_value) {
+      if (at >= text.size()) {
+        *error = "option " + word + " needs a value";
+        return false;
+      }
+      value = TakeWord(text, &at);
+    }
+    if (!spec->apply(options, value)) {
+      *error = "option " + word + ": bad value " + value;
+      return false;
+    }
+  }
+  options->path = text.substr(at);
+  return true;
+}

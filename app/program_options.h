@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// The most encoding threads that --jobs takes.
+constexpr int kMostJobs = 256;
+
+// What the command line asks for.
+struct ProgramOptions {
+  bool help = false;     // -h, --help
+  bool version = false;  // -V, --version
+  bool check = false;    // --check: list every problem, write nothing
+  bool verbose = false;  // --verbose: the summary also when standard error is no terminal
+  bool quiet = false;    // --quiet: only problem lines and errors
+  int jobs = 0;          // --jobs N: encoding threads, 1 to kMostJobs; 0: one per processor
+  std::string path;      // the script path: all of the text after the options
+};
+
+// Reads the command-line text after the program name (the arguments joined
+// by single spaces, as the platform hands them over). Options are whole
+// words at its start, separated by blanks and matched exactly: the first
+// word that is not an option starts the path, and so does everything after
+// "--"; nothing after that is read as an option, so the path is never read
+// halfway. A leading word that begins with '-' and is no option is an
+// error: false, with `error` naming it (ASCII, or the word as it came).
+bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error);
+
+// The option lines of the usage text.
+extern const char kOptionsHelp[];

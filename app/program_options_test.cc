@@ -1,0 +1,90 @@
+#include "app/program_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The command-line text as the platform hands it over: POSIX joins the
+// arguments with single spaces, Windows gives the line as typed.
+TEST(ProgramOptionsTest, LeadingWholeWordsOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool check, quiet, verbose, help, version;
+    const char* path_or_error;
+  };
+  const Case cases[] = {
+      {"Dir.hed", true, false, false, false, false, false, "Dir.hed"},
+      {"--check Dir.hed", true, true, false, false, false, false, "Dir.hed"},
+      {"--check \t  \"C:\\my dir\\Dir.hed\"", true, true, false, false, false, false,
+       "\"C:\\my dir\\Dir.hed\""},
+      {"--quiet --verbose my dir/Dir.hed", true, false, true, true, false, false, "my dir/Dir.hed"},
+      {"Dir.hed --check", true, false, false, false, false, false, "Dir.hed --check"},
+      {"my --check/Dir.hed", true, false, false, false, false, false, "my --check/Dir.hed"},
+      {"-- --check", true, false, false, false, false, false, "--check"},
+      {"--check -- -x/Dir.hed", true, true, false, false, false, false, "-x/Dir.hed"},
+      {"-h", true, false, false, false, true, false, ""},
+      {"-V", true, false, false, false, false, true, ""},
+      {"--quiet", true, false, true, false, false, false, ""},
+      {"", true, false, false, false, false, false, ""},
+      {"--chec Dir.hed", false, false, false, false, false, false, "unknown option: --chec"},
+      {"--check=yes Dir.hed", false, false, false, false, false, false,
+       "unknown option: --check=yes"},
+      {"-hV", false, false, false, false, false, false, "unknown option: -hV"},
+      {"--CHECK Dir.hed", false, false, false, false, false, false, "unknown option: --CHECK"},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_EQ(ParseProgramOptions(c.text, &options, &error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(error, c.path_or_error) << c.text;
+      continue;
+    }
+    EXPECT_EQ(options.path, c.path_or_error) << c.text;
+    EXPECT_EQ(options.check, c.check) << c.text;
+    EXPECT_EQ(options.quiet, c.quiet) << c.text;
+    EXPECT_EQ(options.verbose, c.verbose) << c.text;
+    EXPECT_EQ(options.help, c.help) << c.text;
+    EXPECT_EQ(options.version, c.version) << c.text;
+  }
+}
+
+TEST(ProgramOptionsTest, JobsTakesANumberFrom1To256) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int jobs;
+    const char* path_or_error;
+  };
+  const Case cases[] = {
+      {"Dir.hed", true, 0, "Dir.hed"},
+      {"--jobs 8 Dir.hed", true, 8, "Dir.hed"},
+      {"--jobs 1 --quiet my dir/Dir.hed", true, 1, "my dir/Dir.hed"},
+      {"--quiet --jobs 256 Dir.hed", true, 256, "Dir.hed"},
+      {"--jobs 007 Dir.hed", true, 7, "Dir.hed"},
+      {"--jobs 3", true, 3, ""},
+      {"Dir.hed --jobs 2", true, 0, "Dir.hed --jobs 2"},
+      {"--jobs", false, 0, "option --jobs needs a value"},
+      {"--jobs 0 Dir.hed", false, 0, "option --jobs: bad value 0"},
+      {"--jobs 257 Dir.hed", false, 0, "option --jobs: bad value 257"},
+      {"--jobs 1000 Dir.hed", false, 0, "option --jobs: bad value 1000"},
+      {"--jobs -1 Dir.hed", false, 0, "option --jobs: bad value -1"},
+      {"--jobs x Dir.hed", false, 0, "option --jobs: bad value x"},
+      {"--jobs 2x Dir.hed", false, 0, "option --jobs: bad value 2x"},
+      {"--jobs=4 Dir.hed", false, 0, "unknown option: --jobs=4"},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_EQ(ParseProgramOptions(c.text, &options, &error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(error, c.path_or_error) << c.text;
+      continue;
+    }
+    EXPECT_EQ(options.jobs, c.jobs) << c.text;
+    EXPECT_EQ(options.path, c.path_or_error) << c.text;
+  }
+}
+
+}  // namespace

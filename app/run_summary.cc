@@ -1,0 +1,33 @@
+#include "app/run_summary.h"
+
+#include <cstdio>
+
+std::string FormatRunSummary(const RunSummary& summary) {
+  std::string text = "sonBinder: summary\n";
+  char line[1200];
+  for (const RowTally& row : summary.rows) {
+    if (row.ogg) {
+      std::snprintf(line, sizeof(line),
+                    "  row %s (ogg): %d checked, %d encoded, %d current, %d stored\n",
+                    row.source_folder.GetText(), row.checked, row.encoded, row.current, row.stored);
+    } else {
+      std::snprintf(line, sizeof(line), "  row %s (wav): %d checked, %d stored\n",
+                    row.source_folder.GetText(), row.checked, row.stored);
+    }
+    text += line;
+  }
+  if (summary.volumes.empty()) text += "  no volume written\n";
+  for (const VolumeSize& volume : summary.volumes) {
+    std::snprintf(line, sizeof(line), "  volume %s: %llu bytes\n", volume.name.GetText(),
+                  static_cast<unsigned long long>(volume.bytes));
+    text += line;
+  }
+  if (summary.table_name.GetLength() == 0) {
+    text += "  no table written\n";
+  } else {
+    std::snprintf(line, sizeof(line), "  table %s written\n", summary.table_name.GetText());
+    text += line;
+  }
+  std::snprintf(line, sizeof(line), "  elapsed %.2f s\n", summary.elapsed_seconds);
+  return text + line;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/cstring.h"
+
+// What one script row did in a run.
+struct RowTally {
+  CString source_folder;
+  bool ogg = false;
+  int32_t drive_index = 0;
+  int checked = 0;  // read and within the rules of the link kind
+  int encoded = 0;  // "ogg" rows: encoded in this run
+  int current = 0;  // "ogg" rows: found current in the timetable, not encoded
+  int stored = 0;   // registered for the archive
+};
+
+// One volume file as it lies on disk after the link.
+struct VolumeSize {
+  CString name;
+  uint64_t bytes = 0;
+};
+
+// Everything the summary at the end of a run shows.
+struct RunSummary {
+  std::vector<RowTally> rows;  // the rows that ran, in script order
+  std::vector<VolumeSize> volumes;
+  CString table_name;  // empty when no table was written
+  double elapsed_seconds = 0;
+};
+
+// The summary as CP932 text, one line feed after each line:
+//   sonBinder: summary
+//     row se\ (ogg): 16 checked, 3 encoded, 13 current, 16 stored
+//     row voice\ (wav): 12 checked, 12 stored
+//     volume soundWA.qpk: 175376 bytes
+//     table soundWA.wai written
+//     elapsed 0.42 s
+// "no table written" and "no volume written" stand for what is missing.
+std::string FormatRunSummary(const RunSummary& summary);
