@@ -75,8 +75,9 @@ StepResult CCategoryJob::Run() {
   row.total = list.GetCount();
   if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
 
-  // At most jobs_ WAV images wait while jobs_ are being encoded; files that
-  // need no encoding may wait behind them, a few per thread.
+  // At most jobs_ files wait, open, while jobs_ are being encoded (each
+  // thread reads its file's image when it starts on it); files that need no
+  // encoding may wait behind them, a few per thread.
   const size_t most_pending = static_cast<size_t>(jobs_) * 4 + 4;
   Failure read_failure;    // met in reading or checking a file
   Failure finish_failure;  // met in finishing a file
@@ -156,9 +157,11 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   file->name = name;
   file->path = row.source + name;
   const CString& path = file->path;
-  CFileReader reader;
-  const char* problem = "ファイルが開けません";
-  if (reader.Open(path)) file->wave = CWaveFile::ReadFrom(reader, &problem);
+  // The one open of the source: its header here, its image (when it is to
+  // be encoded) on the encoding thread, through the same handle.
+  std::unique_ptr<CFileReader> reader(new (std::nothrow) CFileReader);
+  const char* problem = reader ? "ファイルが開けません" : "解析用メモリが足りません";
+  if (reader && reader->Open(path)) file->wave = CWaveFile::ReadFrom(*reader, &problem);
   if (!file->wave) {
     failure->met = true;
     failure->box.Format("[%s] %s", path.GetText(), problem);
@@ -171,26 +174,17 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   }
   ++tally_.checked;
   if (entry_.ogg) {
-    reader.GetWriteTime(&file->time_low, &file->time_high);
+    reader->GetWriteTime(&file->time_low, &file->time_high);
     if (!encoder_.IsCurrent(row.output_folder, name, file->time_low, file->time_high,
                             entry_.ratio)) {
-      // The image is read only now, through the same open file.
       CString ogg_name;
-      const bool named = COggEncoder::OggNameOf(name, &ogg_name);
-      const CFileReader::WholeResult read =
-          named ? reader.ReadWhole(&file->task.image) : CFileReader::WholeResult::kFailed;
-      if (read != CFileReader::WholeResult::kRead) {
+      if (!COggEncoder::OggNameOf(name, &ogg_name)) {
         failure->met = true;
-        if (read == CFileReader::WholeResult::kTooLarge) {
-          failure->box_before.Format("CMemoryFile::Load(%s) ファイルサイズが2Gを超えています",
-                                     path.GetText());
-        } else if (read == CFileReader::WholeResult::kFailed && named) {
-          failure->box_before.Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました",
-                                     path.GetText());
-        }
         failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
         return false;
       }
+      file->task.source = std::move(reader);
+      file->task.source_path = path;
       file->task.ratio = entry_.ratio;
       file->task.ogg_path = row.output_folder + ogg_name;
       file->task.name = name;

@@ -62,9 +62,12 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 }
 
 void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
-  task->succeeded = COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
+  task->succeeded = COggEncoder::LoadSource(task->source.get(), task->source_path, &task->image,
+                                            &task->failure) &&
+                    COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
                                                  &task->partial, &task->failure);
-  task->image.Free();  // the WAV image is not needed any more
+  task->source.reset();  // closes the file
+  task->image.Free();    // the WAV image is not needed any more
 }
 
 void CEncodingPool::Submit(CEncodingTask* task) {

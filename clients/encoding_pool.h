@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/cstring.h"
+#include "base/file_reader.h"
 #include "base/memory.h"
 #include "clients/ogg_encoder.h"
 #include "platform/threads.h"
@@ -14,7 +15,11 @@
 // One WAV file handed to the encoding threads.
 struct CEncodingTask {
   // Set by the caller before Submit.
-  CMemory image;  // the whole WAV file; freed once it has been encoded
+  // The WAV file, open: the thread reads its whole image from it when it
+  // starts on the task, and closes it; the image is freed once encoded.
+  std::unique_ptr<CFileReader> source;
+  CString source_path;  // the WAV file's path, for the messages
+  CMemory image;
   int32_t ratio = 0;
   CString ogg_path;  // the Ogg file's path; the result goes to its replacement
   CString name;      // shown in the status line

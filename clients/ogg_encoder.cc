@@ -83,6 +83,26 @@ IOggEncoder* COggEncoder::CreateEncoderObject() {
   return encoder_.CreateAnother("Tunepress.dll", kOggEncoderId);
 }
 
+bool COggEncoder::LoadSource(CFileReader* source, const CString& path, CMemory* image,
+                             CString* failure) {
+  *failure = "";
+  if (source == nullptr) return false;
+  // The messages are those of CMemoryFile::Load, which Encode uses.
+  switch (source->ReadWhole(image)) {
+    case CFileReader::WholeResult::kRead:
+      return true;
+    case CFileReader::WholeResult::kEmpty:
+      return false;
+    case CFileReader::WholeResult::kTooLarge:
+      failure->Format("CMemoryFile::Load(%s) ファイルサイズが2Gを超えています", path.GetText());
+      return false;
+    case CFileReader::WholeResult::kFailed:
+      break;
+  }
+  failure->Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました", path.GetText());
+  return false;
+}
+
 bool COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
                                   const CString& ogg_path, std::string* partial, CString* failure) {
   *failure = "";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/cstring.h"
+#include "base/file_reader.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
 #include "clients/timetable.h"
@@ -46,6 +47,11 @@ class COggEncoder {
   // this client is destroyed. Null before a successful Init. Call it on the
   // program's thread.
   IOggEncoder* CreateEncoderObject();
+  // Reads the whole WAV file from `source` (open) into `image`. On false,
+  // *failure holds the message that loading the file gives (empty when
+  // there is none), for the caller to show. May run on any thread.
+  static bool LoadSource(CFileReader* source, const CString& path, CMemory* image,
+                         CString* failure);
   // Encodes the WAV `image` with `encoder` at the quality of `ratio` and
   // writes the result as the replacement of the Ogg file `ogg_path`
   // (platform::WriteReplacement), named in *partial. Touches no state of the

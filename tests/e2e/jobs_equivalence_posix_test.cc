@@ -256,7 +256,9 @@ TEST_F(JobsEquivalenceTest, EightThreadsPrintAndWriteAsOne) {
   }
 }
 
-// Runs `args` in `cwd` and sends SIGINT once the first result line is out.
+// Runs `args` in `cwd` and sends SIGINT once the row's start line is out,
+// before a file of it is done, so that the run is interrupted even on a
+// fast machine with many threads.
 test_support::ProgramRun RunAndInterrupt(const std::string& cwd,
                                          const std::vector<std::string>& args) {
   test_support::ProgramRun result;
@@ -287,7 +289,7 @@ test_support::ProgramRun RunAndInterrupt(const std::string& cwd,
     result.out.append(buf, static_cast<size_t>(n));
     size_t lines = 0;
     for (char ch : result.out) lines += ch == '\n';
-    if (!sent && lines >= 2) {
+    if (!sent && lines >= 1) {
       kill(pid, SIGINT);
       sent = true;
     }
@@ -309,7 +311,7 @@ test_support::ProgramRun RunAndInterrupt(const std::string& cwd,
 // records are exactly those of the files whose lines were printed, with
 // that run's bytes, and nothing else was written.
 TEST_F(JobsEquivalenceTest, AClosedRunLeavesWhatARunOfOneAtATimeLeavesAtThatPoint) {
-  constexpr int kFiles = 60;
+  constexpr int kFiles = 100;
   test_support::TempFolder dir;
   const std::string fixture = dir.path() + "fixture/";
   ASSERT_EQ(mkdir(fixture.c_str(), 0777), 0);
@@ -331,7 +333,7 @@ TEST_F(JobsEquivalenceTest, AClosedRunLeavesWhatARunOfOneAtATimeLeavesAtThatPoin
         << run.out;
     size_t lines = 0;
     for (char ch : run.out) lines += ch == '\n';
-    ASSERT_GE(lines, 2u);
+    ASSERT_GE(lines, 1u);
     const size_t done = lines - 1;  // result lines after the start line
     EXPECT_LT(done, static_cast<size_t>(kFiles)) << "the close came too late to test anything";
 
