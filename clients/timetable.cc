@@ -8,36 +8,43 @@
 namespace timetable_file {
 namespace {
 
-constexpr int32_t kLeadBytes = 4;
 constexpr int32_t kValueBytes = 12;
 
 }  // namespace
 
+int32_t ReadRecord(const unsigned char* bytes, int32_t size, int32_t position, CString* name,
+                   TimetableEntry* entry) {
+  const void* zero = std::memchr(bytes + position, 0, static_cast<size_t>(size - position));
+  if (zero == nullptr) return -1;  // the last name has no zero byte
+  int32_t name_end = static_cast<int32_t>(static_cast<const unsigned char*>(zero) - bytes);
+  if (size - (name_end + 1) < kValueBytes) return -1;  // its values are cut short
+  const unsigned char* values = bytes + name_end + 1;
+  entry->time_low = ReadLe32(values);
+  entry->time_high = ReadLe32(values + 4);
+  entry->ratio = static_cast<int32_t>(ReadLe32(values + 8));
+  *name = CString(reinterpret_cast<const char*>(bytes + position));
+  return name_end + 1 + kValueBytes;
+}
+
 bool Parse(const unsigned char* bytes, int32_t size, TimetableNames* names) {
-  int32_t position = kLeadBytes;
+  int32_t position = kFirstRecord;
   while (position < size) {
-    const void* zero = std::memchr(bytes + position, 0, static_cast<size_t>(size - position));
-    if (zero == nullptr) break;  // the last name has no zero byte
-    int32_t name_end = static_cast<int32_t>(static_cast<const unsigned char*>(zero) - bytes);
-    if (size - (name_end + 1) < kValueBytes) break;  // its values are cut short
-    const unsigned char* values = bytes + name_end + 1;
+    CString name;
     TimetableEntry entry;
-    entry.time_low = ReadLe32(values);
-    entry.time_high = ReadLe32(values + 4);
-    entry.ratio = static_cast<int32_t>(ReadLe32(values + 8));
-    CString name(reinterpret_cast<const char*>(bytes + position));
+    const int32_t next = ReadRecord(bytes, size, position, &name, &entry);
+    if (next < 0) break;
     try {
       (*names)[name] = entry;
     } catch (const std::bad_alloc&) {
       return false;
     }
-    position = name_end + 1 + kValueBytes;
+    position = next;
   }
   return true;
 }
 
 int32_t SizeOf(const TimetableNames& names) {
-  int64_t size = kLeadBytes;
+  int64_t size = kFirstRecord;
   for (const auto& record : names) {
     size += record.first.GetLength() + 1 + kValueBytes;
     if (size > INT32_MAX) return 0;

@@ -20,6 +20,15 @@ using TimetableNames = std::map<CString, TimetableEntry>;
 // as little-endian 32-bit words, with no count and no alignment.
 namespace timetable_file {
 
+// The offset of the first record.
+constexpr int32_t kFirstRecord = 4;
+
+// Reads the record at `position` (below `size`) into `name` and `entry` and
+// answers the offset behind it; -1 when the record is cut short by the end
+// of the file (a name without its zero byte, or fewer than 12 value bytes).
+int32_t ReadRecord(const unsigned char* bytes, int32_t size, int32_t position, CString* name,
+                   TimetableEntry* entry);
+
 // Adds the records of a file's bytes to `names` (a later record of a name
 // replaces an earlier one). A last record cut short by the end of the file
 // (a name without its zero byte, or fewer than 12 value bytes) is dropped;

@@ -1,6 +1,7 @@
 # What `cmake --install` lays out, and the Debian package of that layout.
 #
 #   bin/sonbinder                      a link to ../lib/sonbinder/sonbinder
+#   bin/sonbinder-inspect              the inspector (it loads no component)
 #   lib/sonbinder/sonbinder            the program, and beside it the three
 #   lib/sonbinder/{Tunepress,Tallyforge,Packwright}.so   components it loads
 #   share/man/man1/sonbinder.1
@@ -14,6 +15,7 @@ include(GNUInstallDirs)
 set(SONBINDER_INSTALL_LIBDIR lib/sonbinder)
 install(TARGETS sonbinder RUNTIME DESTINATION ${SONBINDER_INSTALL_LIBDIR})
 install(TARGETS Tunepress Tallyforge Packwright LIBRARY DESTINATION ${SONBINDER_INSTALL_LIBDIR})
+install(TARGETS sonbinder-inspect RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # A relative link, made once in the build folder and installed as a link.
 set(SONBINDER_LINK_DIR ${CMAKE_BINARY_DIR}/install-link)

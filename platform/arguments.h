@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The program's command line, as the program's CP932 text.
 namespace platform {
@@ -16,5 +17,11 @@ enum class ArgumentsResult {
 // byte outside printable ASCII written as \xNN. `argc` and `argv` are
 // main's; a backend may read the command line from the system instead.
 ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::string* shown);
+
+// The arguments after the program's name one by one, as UTF-8 text (the
+// text of the console operations), for a program that takes options and
+// several paths; each path is then taken to CP932 with SystemTextToCp932.
+// `argc` and `argv` are main's; a backend may read them from the system.
+std::vector<std::string> ReadArgumentList(int argc, char** argv);
 
 }  // namespace platform

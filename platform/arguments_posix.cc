@@ -20,4 +20,8 @@ ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::st
   return ArgumentsResult::kText;
 }
 
+std::vector<std::string> ReadArgumentList(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
+
 }  // namespace platform

@@ -44,4 +44,16 @@ TEST(ArgumentsTest, JoinsUtf8ArgumentsAndConvertsThemOnce) {
   }
 }
 
+TEST(ArgumentsTest, ArgumentListKeepsEachArgumentAsItIs) {
+  char program[] = "sonbinder-inspect";
+  char list[] = "list";
+  char empty[] = "";
+  char path[] = "\xE9\x9F\xB3 a/x.qpk";
+  char* argv[] = {program, list, empty, path, nullptr};
+  EXPECT_EQ(platform::ReadArgumentList(4, argv),
+            (std::vector<std::string>{"list", "", "\xE9\x9F\xB3 a/x.qpk"}));
+  EXPECT_TRUE(platform::ReadArgumentList(1, argv).empty());
+  EXPECT_TRUE(platform::ReadArgumentList(0, argv).empty());
+}
+
 }  // namespace

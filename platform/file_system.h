@@ -24,6 +24,9 @@ bool GetFileSize(FileHandle file, uint64_t* size);
 // The last modification time as a Windows file time: 100 ns units since
 // 1601-01-01 00:00 UTC.
 bool GetFileWriteTime(FileHandle file, uint64_t* file_time);
+// Sets the last modification time of a file open for writing (a Windows
+// file time, as above); the last access time is left as it is.
+bool SetFileWriteTime(FileHandle file, uint64_t file_time);
 // Moves the position to `offset` bytes from the start.
 bool SeekFile(FileHandle file, uint64_t offset);
 // Reads up to `size` bytes, retrying short reads; `*done` is what arrived.

@@ -75,6 +75,24 @@ bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
   return true;
 }
 
+bool SetFileWriteTime(FileHandle file, uint64_t file_time) {
+  if (file == kInvalidFile) return false;
+  // Times before 1970 are negative seconds with a positive remainder.
+  const int64_t ticks = static_cast<int64_t>(file_time - kUnixEpochAsFileTime);
+  int64_t seconds = ticks / 10000000;
+  int64_t rest = ticks % 10000000;
+  if (rest < 0) {
+    rest += 10000000;
+    seconds -= 1;
+  }
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = static_cast<long>(rest * 100);
+  return ::futimens(Descriptor(file), times) == 0;
+}
+
 bool SeekFile(FileHandle file, uint64_t offset) {
   if (file == kInvalidFile) return false;
   off_t at = ::lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET);

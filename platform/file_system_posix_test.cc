@@ -127,6 +127,21 @@ TEST_F(FileSystemTest, WriteTimeIsWindowsFileTimeWithNanoseconds) {
   EXPECT_EQ(ft, 116444736000000000ULL + 1700000000ULL * 10000000ULL + 1234567ULL);
 }
 
+TEST_F(FileSystemTest, SetWriteTimeGivesTheSameFileTimeBackAlsoBefore1970) {
+  // 2020-01-01 00:00:00.5 and 1969-12-31 23:59:59.9999999.
+  for (uint64_t want : {132223104005000000ULL, 116444735999999999ULL}) {
+    platform::FileHandle w = platform::CreateFileForWrite((dir_ + "t.bin").c_str());
+    ASSERT_NE(w, platform::kInvalidFile);
+    ASSERT_TRUE(platform::SetFileWriteTime(w, want)) << want;
+    platform::CloseFile(w);
+    platform::FileHandle r = platform::OpenFileForRead((dir_ + "t.bin").c_str());
+    uint64_t got = 1;
+    ASSERT_TRUE(platform::GetFileWriteTime(r, &got));
+    platform::CloseFile(r);
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST_F(FileSystemTest, ReadWriteSeekAndFolderIsNotAFileToOpen) {
   platform::FileHandle w = platform::CreateFileForWrite((dir_ + "d.bin").c_str());
   ASSERT_NE(w, platform::kInvalidFile);

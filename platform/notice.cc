@@ -6,6 +6,13 @@
 #include "platform/text_encoding.h"
 
 namespace platform {
+namespace {
+
+bool g_unattended = false;
+
+}  // namespace
+
+void SetNoticesUnattended() { g_unattended = true; }
 
 void ShowModalNotice(const char* caption, const char* text) {
   // The message keeps its own line feeds; other control bytes are shown.
@@ -14,7 +21,7 @@ void ShowModalNotice(const char* caption, const char* text) {
   line += EscapeControlBytes(Cp932ToUtf8ForDisplay(text ? text : ""), true);
   line += '\n';
   WriteStderr(line);
-  if (StdinIsTerminal() && StderrIsTerminal()) WaitForEnter();
+  if (!g_unattended && StdinIsTerminal() && StderrIsTerminal()) WaitForEnter();
 }
 
 void WriteDebugOutput(const char* text) { WriteStderr(Cp932ToUtf8ForDisplay(text ? text : "")); }

@@ -30,6 +30,8 @@ fuzzers=(
   wave_reader_fuzz:audio/fuzz_corpus
   tunepress_wave_fuzz:tunepress/fuzz_corpus
   timetable_fuzz:clients/timetable_corpus
+  qpk_volume_fuzz:inspect/qpk_corpus
+  wai_table_fuzz:inspect/wai_corpus
   program_options_fuzz:app/options_corpus
 )
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

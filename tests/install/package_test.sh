@@ -2,7 +2,8 @@
 # The installed layout and the Debian package, from a finished build folder:
 #   1. `cmake --install` into a scratch prefix: bin/sonbinder is a link into
 #      lib/sonbinder/ beside the components, with the man page and the bash
-#      completion; the W example runs through the link.
+#      completion; the W example runs through the link, and the installed
+#      inspector verifies what it wrote against its script.
 #   2. `cpack -G DEB`: the package declares its library dependencies; it is
 #      unpacked with `dpkg -x` into a scratch root and runs the B example.
 # Each run from an installed copy must print the same log and write the same
@@ -56,6 +57,8 @@ warnings=$(groff -man -ww -z "$prefix/share/man/man1/sonbinder.1" 2>&1)
 [ -z "$warnings" ] || fail "the man page: $warnings"
 "$prefix/bin/sonbinder" --version | grep -q '^sonbinder ' || fail "--version through the link"
 run_example "$prefix/bin/sonbinder" w installed
+"$prefix/bin/sonbinder-inspect" verify --script "$scratch/installed/Dir.hed" \
+  "$scratch/installed/soundWA.qpk" >/dev/null || fail "the installed inspector on the installed run"
 same_as_build w installed soundWB.qpk
 [ -f "$scratch/installed/soundWA.qpk" ] && [ -f "$scratch/installed/soundWA.wai" ] ||
   fail "the installed run wrote no soundWA.qpk or soundWA.wai"
