@@ -6,7 +6,10 @@
 #     number of processors) against `xargs -P N oggenc` at the same quality
 #     (ratio 40 is quality 0.4, oggenc's -q 4) over copies of the same files:
 #     wall-clock ratio; and the run's CPU time (user + system) against
-#     oggenc over the same files one after another;
+#     oggenc over the same files one after another. Running N encoders at
+#     once costs CPU time by itself on a shared machine (caches, memory
+#     bandwidth, other users), so the CPU time of xargs -P N oggenc and of
+#     `sonbinder --jobs 1` are shown beside it;
 #  2. the unchanged rerun of an "ogg" row of RERUN_FILES short files against
 #     its floor: one stat of every WAV and Ogg file plus a `cat` of the Ogg
 #     files (the bytes the volume stores).
@@ -49,7 +52,7 @@ echo "machine: $cores processors; load average before: $(cut -d' ' -f1-3 /proc/l
 # 1. First run on every core.
 "$build/bin/make_example_sounds" --music "$files" "$seconds" "$work/music"
 mkdir "$work/oggenc"
-run_wall=() run_cpu=() par_wall=() par_cpu=() seq_cpu=()
+run_wall=() run_cpu=() par_wall=() par_cpu=() seq_cpu=() one_cpu=()
 for ((r = 1; r <= rounds; r++)); do
   rm -rf "$work/music/music/ogg" "$work/music"/*.qpk "$work/music"/*.wai
   read -r w c < <(cd "$work/music" && measure "$program" Dir.hed)
@@ -61,9 +64,13 @@ for ((r = 1; r <= rounds; r++)); do
   rm -f "$work/oggenc"/*.ogg
   read -r w c < <(measure sh -c "oggenc -Q -q 4 '$work/oggenc/'*.wav")
   seq_cpu+=("$c")
+  rm -rf "$work/music/music/ogg" "$work/music"/*.qpk "$work/music"/*.wai
+  read -r w c < <(cd "$work/music" && measure "$program" --jobs 1 Dir.hed)
+  one_cpu+=("$c")
 done
 rw=$(median "${run_wall[@]}"); rc=$(median "${run_cpu[@]}")
 pw=$(median "${par_wall[@]}"); pc=$(median "${par_cpu[@]}"); sc=$(median "${seq_cpu[@]}")
+oc=$(median "${one_cpu[@]}")
 total_mib=$(du -sm "$work/music/music" --exclude=ogg | cut -f1)
 echo "first run: $files files of $seconds s (16-bit stereo 44100 Hz, $total_mib MiB), rounds: $rounds"
 printf '%-52s %9.3f s\n' "sonbinder, first run (wall)" "$rw"
@@ -75,6 +82,9 @@ printf '%-52s %9.2f\n' "CPU ratio (at most 1.03)" "$(calc "$rc / $sc")"
 # What running N encoders at once costs on this machine by itself.
 printf '%-52s %9.3f s\n' "xargs -P $cores oggenc -q 4 (CPU), for comparison" "$pc"
 printf '%-52s %9.2f\n' "xargs CPU / one after another" "$(calc "$pc / $sc")"
+printf '%-52s %9.3f s\n' "sonbinder --jobs 1 (CPU)" "$oc"
+printf '%-52s %9.2f\n' "sonbinder --jobs 1 CPU / one after another" "$(calc "$oc / $sc")"
+printf '%-52s %9.2f\n' "sonbinder CPU / xargs CPU" "$(calc "$rc / $pc")"
 rm -rf "$work/music" "$work/oggenc"
 
 # 2. The unchanged rerun over many short files.
