@@ -7,7 +7,17 @@
 #include "app/project_check.h"
 #include "base/error_report.h"
 #include "platform/file_system.h"
+#include "platform/threads.h"
 #include "ui/message_pump.h"
+
+namespace {
+
+// The lock file of a project, in its script folder.
+const char kLockName[] = "sonBinder.lock";
+// How often a run that waits for another one tries the lock again.
+constexpr int kLockRetryMilliseconds = 200;
+
+}  // namespace
 
 CApp::CApp() = default;
 
@@ -31,6 +41,7 @@ bool CApp::Init(const CString& command_line) {
   window_.reset(new (std::nothrow) COutputWindow);
   if (!encoder_ || !table_writer_ || !linker_ || !script_ || !window_) return false;
   if (!window_->Create(kExitClosed)) return ErrorBox("Windowの生成に失敗しました。");
+  SetForcedEndNotice("実行を中断しました");
   window_->SetQuiet(quiet_);
   return ParseCommandLine(command_line);
 }
@@ -61,18 +72,43 @@ StepResult CApp::Check() {
 }
 
 StepResult CApp::Run() {
-  StepResult result = RunSteps();
+  const StepResult steps = RunSteps();
+  // The linker tells of an interrupted link itself.
+  if (steps == StepResult::kClosed && !interrupt_reported_) ReportNotice("実行を中断しました");
+  // Whatever ended the run, what it encoded is recorded for the next one; a
+  // timetable that cannot be written makes the run a failed one.
+  StepResult result = steps;
+  if (!encoder_->SaveTimetable()) result = StepResult::kFailed;
   if (summary_) window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
-  if (result != StepResult::kClosed) WaitUntilClosed();
+  if (steps != StepResult::kClosed) WaitUntilClosed();
   return result;
+}
+
+StepResult CApp::LockProject() {
+  platform::ProjectLock::Result result = lock_.TryLock(kLockName);
+  if (result == platform::ProjectLock::Result::kBusy) {
+    ReportNotice("別のsonBinderがこのフォルダで実行中です。終了を待っています");
+    while ((result = lock_.TryLock(kLockName)) == platform::ProjectLock::Result::kBusy) {
+      if (!PumpMessages()) return StepResult::kClosed;
+      platform::SleepMilliseconds(kLockRetryMilliseconds);
+    }
+  }
+  if (result != platform::ProjectLock::Result::kLocked) {
+    ErrorBox("[%s]ロックファイルを作成できません", kLockName);
+    return StepResult::kFailed;
+  }
+  return StepResult::kDone;
 }
 
 StepResult CApp::RunSteps() {
   CString status;
   window_->SetStatus(status.Format("sonBinder: %s", script_file_name_.GetText()).GetText());
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
+  // Everything the run reads and writes from here on is its own alone.
+  const StepResult locked = LockProject();
+  if (locked != StepResult::kDone) return locked;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   const CString link_name = script_->GetLinkName();
   if (!linker_->Init(link_name, window_.get())) return StepResult::kFailed;
@@ -100,14 +136,18 @@ StepResult CApp::RunSteps() {
   window_->SetStatus("sonBinder: table");
   const int32_t highest_link = linker_->GetLinkCount();
   if (!table_writer_->WriteAndCompile(highest_link)) return StepResult::kFailed;
-  table_written_ = true;
   // A script without rows registers nothing: there are no volumes to write,
   // which is not a failure of the linker.
   if (highest_link > 0) {
     const StepResult linked = linker_->Link();
+    interrupt_reported_ = linked == StepResult::kClosed;
+    // A link that did not finish has left the earlier volumes in place; the
+    // new table goes with the new volumes only, so it is not put in place.
     if (linked != StepResult::kDone) return linked;
     linked_ = true;
   }
+  if (!table_writer_->PutInPlace()) return StepResult::kFailed;
+  table_written_ = true;
   window_->Print("*** リンク終了 ***", 32, 32, 224);
   return StepResult::kDone;
 }

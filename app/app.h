@@ -11,6 +11,7 @@
 #include "clients/archive_linker.h"
 #include "clients/ogg_encoder.h"
 #include "clients/table_writer.h"
+#include "platform/project_lock.h"
 #include "script/link_script.h"
 #include "ui/output_window.h"
 
@@ -42,7 +43,7 @@ class CApp {
   // file after another on the program's thread). Before Run.
   void SetEncodingThreads(int threads) { encoding_threads_ = threads; }
   // kDone when the run finished, kFailed after an error, kClosed when the
-  // user closed the window before the run finished.
+  // user closed the window before the run finished (told in a notice).
   StepResult Run();
   // A check-only run instead of Run: lists every problem of the project
   // on standard error and writes nothing. kDone when a run would pass its
@@ -59,6 +60,13 @@ class CApp {
   StepResult RunSteps();
   // What the run did, from the jobs that ran and the files on disk.
   RunSummary CollectSummary() const;
+  // Takes the lock of the project (the script folder), waiting with a notice
+  // while another run holds it. kClosed when the user gave up waiting.
+  StepResult LockProject();
+
+  // Held from before the timetables are read until everything is written;
+  // destroyed last.
+  platform::ProjectLock lock_;
 
   std::vector<std::unique_ptr<CCategoryJob>> jobs_;  // one per script row, in row order
   size_t jobs_run_ = 0;                              // the jobs that were started
@@ -74,4 +82,6 @@ class CApp {
   std::unique_ptr<COutputWindow> window_;
   CString script_file_name_;
   int encoding_threads_ = 1;
+  // An interrupt that ended the run has been told already.
+  bool interrupt_reported_ = false;
 };

@@ -239,6 +239,12 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     } else {
       ++tally_.current;
     }
+    // A run that is killed loses at most the records of its last second. A
+    // timetable that cannot be written has been reported there.
+    if (!encoder_.SaveTimetableWhenDue()) {
+      failure->met = true;
+      return false;
+    }
     // x.wav becomes x.ogg; from here on the Ogg file is the one stored
     // (a name without the three bytes was refused before it got here).
     COggEncoder::OggNameOf(name, &name);

@@ -8,6 +8,7 @@
 #include "base/error_report.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/file_size_limit.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
 
@@ -30,6 +31,9 @@ int ExitCodeFor(StepResult result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past `ulimit -f` is a failed write that the run reports and
+  // cleans up after, not the end of the program.
+  platform::FailWritesPastFileSizeLimit();
   std::string text;
   std::string shown;
   const platform::ArgumentsResult arguments = platform::ReadArguments(argc, argv, &text, &shown);

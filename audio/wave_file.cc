@@ -93,9 +93,16 @@ std::unique_ptr<CWaveFile> CWaveFile::ReadFrom(CFileReader& reader, const char**
       word != Tag("data")) {
     return Fail("dataチャンク解析中にエラーが発生しました");
   }
-  // The sample data is skipped. A data size that reaches past 4 GiB ends
-  // the file here, instead of wrapping the offset back into it.
-  if (static_cast<uint64_t>(offset) + size > 0xFFFFFFFFu) return wave;
+  // The sample data is skipped unread, but it must lie inside the file: a
+  // data chunk that claims more bytes than the file holds (a file cut
+  // short, a size beyond 4 GiB) would hand a broken sound to the encoder or
+  // to the archive.
+  const uint64_t data_end = static_cast<uint64_t>(offset) + size;
+  unsigned char last = 0;
+  if (data_end > 0xFFFFFFFFu ||
+      (size > 0 && !reader.ReadAt(static_cast<uint32_t>(data_end - 1), &last, 1))) {
+    return Fail("dataチャンク解析中にエラーが発生しました");
+  }
   offset += size;
 
   // Only the chunk directly behind the data can carry the loop.

@@ -14,7 +14,8 @@ class CWaveFile {
  public:
   // Reads the file at `path` (CP932). On failure shows "[path] message" with
   // ErrorBox and answers null. Nothing outside the file or outside a chunk
-  // is ever read; the sample data itself is skipped unread.
+  // is ever read; the sample data itself is skipped unread, but a data chunk
+  // that claims more bytes than the file holds is refused.
   static std::unique_ptr<CWaveFile> Read(const CString& path);
   // The same reading from a file already open in `reader`, with nothing
   // shown: on failure answers null and sets *failure to the text that Read

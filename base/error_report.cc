@@ -35,6 +35,18 @@ bool ErrorBox(const char* format, ...) {
   return false;
 }
 
+void ReportNotice(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_error_area, sizeof(g_error_area), format, args);
+  va_end(args);
+  platform::ShowNotice("[sonBinder]", g_error_area);
+}
+
+void SetForcedEndNotice(const char* text) {
+  platform::SetForcedExitText(platform::NoticeText("[sonBinder]", text));
+}
+
 void ListProblems(bool on) { g_listing = on; }
 
 void SetProblemPlace(const char* place) { g_problem_place = place != nullptr ? place : ""; }

@@ -6,6 +6,12 @@
 // under the caption "[sonBinder]" and the run goes on only once the user
 // has acknowledged it. Formatted messages hold at most 1023 bytes.
 bool ErrorBox(const char* format, ...) SONBINDER_PRINTF(1, 2);  // always false
+// Shows a message under "[sonBinder]" like ErrorBox, without waiting for
+// the user: news that needs no answer.
+void ReportNotice(const char* format, ...) SONBINDER_PRINTF(1, 2);
+// The notice shown when a second interrupt ends the program at once (the
+// first one lets the run stop and tell it with ReportNotice).
+void SetForcedEndNotice(const char* text);
 // A line for a developer on the debug output; no line end is added.
 void DebugPrint(const char* format, ...) SONBINDER_PRINTF(1, 2);
 // Shows the system's text for the last failed system call with ErrorBox.

@@ -89,6 +89,11 @@ StepResult CArchiveLinker::Link() {
       // Stop at the worker's next safe point and wait for it.
       linker_->Cancel();
       if (window_ != nullptr) window_->ClearProgress();
+      linker_->IsFinished(&error);
+      // A worker that had put every volume in place before it saw the
+      // cancel has finished the link: the run goes on to its end.
+      if (error == kLinkOk) return StepResult::kDone;
+      ReportNotice("リンクを中断しました。以前のボリュームはそのままです");
       return StepResult::kClosed;
     }
     const bool finished = linker_->IsFinished(&error);

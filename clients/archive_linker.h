@@ -26,8 +26,10 @@ class CArchiveLinker {
   bool Register(const CString& path, int32_t link, int32_t drive_index);
   // The highest registered link number; 0 when nothing is registered.
   int32_t GetLinkCount() const;
-  // Writes the volumes. kFailed after an error has been shown; kClosed when
-  // the user closed the window during the link (the worker was cancelled).
+  // Writes the volumes. kFailed after an error has been shown; kClosed, after
+  // a notice that the link was interrupted, when the user closed the window
+  // during the link (the worker was cancelled, the earlier volumes stand).
+  // A close that came only once every volume was in place gives kDone.
   StepResult Link();
 
  private:

@@ -156,19 +156,27 @@ TEST_F(ArchiveLinkerTest, FailedLinkIsReportedOnceAndNotDone) {
   }
 }
 
-TEST_F(ArchiveLinkerTest, ClosingTheWindowCancelsTheLink) {
+TEST_F(ArchiveLinkerTest, ClosingTheWindowCancelsTheLinkAndKeepsTheEarlierVolume) {
   CArchiveLinker linker;
   ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
-  RegisterFiles(linker, 0, 1, 30);
+  folder_.Write("sndWA.qpk", "the earlier volume");
+  // Sources of 1 MiB each: the worker is still copying when the close,
+  // already waiting, is seen at the first poll.
+  for (int i = 1; i <= 30; ++i) {
+    std::string name = "f" + std::to_string(i) + ".wav";
+    folder_.Write(name, std::string(1 << 20, static_cast<char>(i)));
+    ASSERT_TRUE(linker.Register(name.c_str(), i, 0));
+  }
   ASSERT_EQ(raise(SIGINT), 0);  // the user closes the window
   LinkOutcome link = CapturedLink(linker);
   EXPECT_EQ(link.result, StepResult::kClosed);
-  EXPECT_EQ(link.err, "");      // no error shown
+  EXPECT_EQ(link.err, Notice("リンクを中断しました。以前のボリュームはそのままです"));
   EXPECT_TRUE(PumpMessages());  // the close request was taken once
+  EXPECT_EQ(folder_.Read("sndWA.qpk"), "the earlier volume");
   // The worker has ended: nothing writes the volume any more, and a second
   // link can run to its end.
   EXPECT_EQ(CapturedLink(linker).result, StepResult::kDone);
-  EXPECT_EQ(FileSize("sndWA.qpk"), 256 * 32 + 16u);
+  EXPECT_EQ(FileSize("sndWA.qpk"), 256 * 2 + 30 * (256 + (1u << 20)) + 16u);
 }
 
 // In a terminal the title follows the progress while the link runs.

@@ -13,6 +13,8 @@ namespace {
 
 const char kTimetableName[] = "timetable.dat";
 const char kOutputFolderName[] = "ogg";
+// The longest a changed timetable waits to be written while the run goes.
+constexpr std::chrono::seconds kSaveInterval{1};
 
 }  // namespace
 
@@ -41,7 +43,7 @@ COggEncoder::COggEncoder() = default;
 COggEncoder::~COggEncoder() {
   // The timetables are written only once the component is gone.
   encoder_.Reset();
-  SaveTimetable();
+  if (!all_saved_ || !changed_.empty()) SaveTimetable();
 }
 
 bool COggEncoder::Init(const CLinkScript& script) {
@@ -113,7 +115,7 @@ bool COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image, in
   const platform::ReplaceResult written = platform::WriteReplacement(
       ogg_path.GetText(), output.GetData(), static_cast<uint32_t>(output.GetSize()), partial);
   if (written == platform::ReplaceResult::kWriteFailed) {
-    failure->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", partial->c_str());
+    failure->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", ogg_path.GetText());
   }
   if (written != platform::ReplaceResult::kReplaced) {
     partial->clear();
@@ -169,6 +171,8 @@ void COggEncoder::Update(const CString& output_folder, const CString& wav_name, 
     entry.time_low = time_low;
     entry.time_high = time_high;
     entry.ratio = ratio;
+    changed_.insert(output_folder);
+    all_saved_ = false;
   } catch (const std::bad_alloc&) {
     // Unrecorded, the file is encoded again on the next run.
   }
@@ -196,27 +200,60 @@ void COggEncoder::LoadTimetable() {
   }
 }
 
-void COggEncoder::SaveTimetable() {
+bool COggEncoder::SaveTimetable() {
+  const bool saved = SaveFolders(true);
+  all_saved_ = true;
+  return saved;
+}
+
+bool COggEncoder::SaveTimetableWhenDue() {
+  if (changed_.empty()) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (saved_once_ && now - last_save_ < kSaveInterval) return true;
+  return SaveFolders(false);
+}
+
+bool COggEncoder::SaveFolders(bool all) {
+  bool saved = true;
   for (const auto& folder : timetable_) {
     if (folder.second == nullptr) continue;
-    int32_t size = timetable_file::SizeOf(*folder.second);
-    CMemoryFile data;
-    if (size <= 0 || !data.Alloc(size)) return;
-    timetable_file::Write(*folder.second, data.GetData());
-    // A folder that does not exist gets nothing; the next folder goes on.
-    SaveInPlace(data, folder.first, kTimetableName);
+    const bool changed = changed_.count(folder.first) != 0;
+    if (!all && !changed) continue;
+    // A timetable that did not change and cannot be written again loses
+    // nothing: the file on disk holds the same records.
+    if (!SaveFolder(folder.first, *folder.second) && changed) {
+      ErrorBox("[%s%s]セーブに失敗しました。この実行で圧縮したファイルは次回また圧縮されます",
+               folder.first.GetText(), kTimetableName);
+      saved = false;
+    }
   }
+  // A failure has been told once; it is not told again at the end.
+  changed_.clear();
+  last_save_ = std::chrono::steady_clock::now();
+  saved_once_ = true;
+  return saved;
+}
+
+bool COggEncoder::SaveFolder(const CString& folder, const TimetableNames& names) {
+  // A row without an "ogg" folder has no timetable to keep.
+  if (!platform::IsFolder(folder.GetText())) return true;
+  const int32_t size = timetable_file::SizeOf(names);
+  CMemoryFile data;
+  if (size <= 0 || !data.Alloc(size)) return false;
+  timetable_file::Write(names, data.GetData());
+  return platform::ReplaceFileContents((folder + kTimetableName).GetText(), data.GetData(),
+                                       static_cast<uint32_t>(size)) ==
+         platform::ReplaceResult::kReplaced;
 }
 
 bool COggEncoder::SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name) {
   CString path = folder + name;
-  std::string partial;
   const platform::ReplaceResult result = platform::ReplaceFileContents(
-      path.GetText(), file.GetData(), static_cast<uint32_t>(file.GetSize()), &partial);
+      path.GetText(), file.GetData(), static_cast<uint32_t>(file.GetSize()));
   // A folder that cannot take the file is no message; a write that failed
   // halfway is.
   if (result == platform::ReplaceResult::kWriteFailed) {
-    ErrorBox("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", partial.c_str());
+    ErrorBox("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", path.GetText());
   }
   return result == platform::ReplaceResult::kReplaced;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/cstring.h"
@@ -18,7 +20,8 @@
 class COggEncoder {
  public:
   COggEncoder();
-  // Releases the component, unloads it, then writes every timetable.
+  // Releases the component, unloads it, then writes every timetable unless
+  // SaveTimetable has written them since their last change.
   ~COggEncoder();
   COggEncoder(const COggEncoder&) = delete;
   COggEncoder& operator=(const COggEncoder&) = delete;
@@ -80,9 +83,18 @@ class COggEncoder {
   // Reads "timetable.dat" of every row's output folder; a last record cut
   // short by the end of the file is dropped, the complete ones before it kept.
   void LoadTimetable();
-  // Writes every output folder's "timetable.dat" (through a temporary name,
-  // so a failed write keeps the old file); missing folders are skipped.
-  void SaveTimetable();
+  // Writes every output folder's "timetable.dat" through a temporary name,
+  // so that a failed write keeps the old file; a folder that does not exist
+  // is skipped without a word. False, after a message, when the records of
+  // a folder that changed since it was last written could not be written:
+  // the next run would encode those files again.
+  bool SaveTimetable();
+  // Writes the timetables that changed, so that a run that is killed or
+  // crashes loses at most the records of its last second: at the first
+  // change, then when a second has passed since the last write. Called
+  // after every encoded file. False, after the message of SaveTimetable,
+  // when a changed timetable could not be written.
+  bool SaveTimetableWhenDue();
 
   // Where the Ogg files of a row with `source_folder` go: its "ogg\" folder.
   static CString OutputFolderOf(const CString& source_folder);
@@ -96,10 +108,23 @@ class COggEncoder {
   // Writes `file` as `folder` + `name` under a temporary name in the same
   // folder and renames it into place once it is complete.
   static bool SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name);
+  // Writes the timetable of `folder`; false when it could not be written in
+  // a folder that exists. Shows nothing.
+  static bool SaveFolder(const CString& folder, const TimetableNames& names);
+  // Writes the timetables of `changed_` (all known ones when `all`), with
+  // one message for each changed one that could not be written.
+  bool SaveFolders(bool all);
 
   CComponent<IOggEncoder> encoder_;
   int encoded_count_ = 0;
   const CLinkScript* script_ = nullptr;
   // Output folder -> its names, both in CString byte order.
   std::map<CString, std::unique_ptr<TimetableNames>> timetable_;
+  // Output folders whose records changed since their timetable was written.
+  std::set<CString> changed_;
+  // When the changed timetables were last written; none yet when unset.
+  std::chrono::steady_clock::time_point last_save_;
+  bool saved_once_ = false;
+  // SaveTimetable has run since the last change: destruction writes nothing.
+  bool all_saved_ = false;
 };

@@ -1,13 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "clients/ogg_encoder.h"
+#include "platform/file_size_limit.h"
 #include "script/link_script.h"
 #include "testing/test_support.h"
 
@@ -26,6 +31,7 @@ struct Row {
 struct ClientRun {
   bool init = false;
   std::vector<bool> encoded;
+  bool saved = true;  // every save of the timetable answered true
   std::string shown;  // everything ErrorBox showed
 };
 
@@ -83,7 +89,8 @@ class OggEncoderTest : public testing::Test {
   }
 
   // Writes the script, then runs the client as the program does: Init, one
-  // Encode per file of every "ogg" row, destruction.
+  // Encode per file of every "ogg" row, each followed by the timetable's
+  // save when due, the final save, destruction.
   ClientRun RunClient(const std::vector<Row>& rows, const std::vector<std::string>& files) {
     std::string script = "\"#SonBinder\" \"SOUNDWA.QPK\"\r\n";
     for (const Row& r : rows) {
@@ -102,12 +109,45 @@ class OggEncoderTest : public testing::Test {
         if (r.storage != "ogg") continue;
         for (const std::string& f : files) {
           CString folder(r.folder.c_str());
-          run.encoded.push_back(
-              encoder.Encode(folder, folder + "ogg\\", CString(f.c_str()), r.ratio));
+          const bool encoded =
+              encoder.Encode(folder, folder + "ogg\\", CString(f.c_str()), r.ratio);
+          run.encoded.push_back(encoded);
+          if (encoded && !encoder.SaveTimetableWhenDue()) run.saved = false;
         }
       }
+      if (!encoder.SaveTimetable()) run.saved = false;
     }
     run.shown = testing::internal::GetCapturedStderr();
+    return run;
+  }
+
+  // RunClient in a child process whose writes fail beyond `limit` bytes per
+  // file (a file-size limit stands for a full disk).
+  ClientRun RunClientOnAFullDisk(const std::vector<Row>& rows,
+                                 const std::vector<std::string>& files, rlim_t limit) {
+    pid_t child = fork();
+    if (child == 0) {
+      platform::FailWritesPastFileSizeLimit();
+      struct rlimit full = {limit, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &full);
+      ClientRun run = RunClient(rows, files);
+      full.rlim_cur = RLIM_INFINITY;
+      setrlimit(RLIMIT_FSIZE, &full);
+      dir_.Write("shown.txt", run.shown);
+      int code = (run.init ? 1 : 0) | (run.saved ? 2 : 0);
+      for (size_t i = 0; i < run.encoded.size() && i < 5; ++i) code |= run.encoded[i] << (2 + i);
+      _exit(code);
+    }
+    ClientRun run;
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    run.init = (code & 1) != 0;
+    run.saved = (code & 2) != 0;
+    for (size_t i = 0; i < files.size(); ++i) run.encoded.push_back((code >> (2 + i)) & 1);
+    run.shown = dir_.Read("shown.txt");
+    std::remove(dir_.Path("shown.txt").c_str());
     return run;
   }
 
@@ -144,8 +184,9 @@ TEST_F(OggEncoderTest, FirstRunEncodesEveryFileAndRecordsThemSortedByName) {
   EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se001.wav", 1700000001, 0, 40) +
                              Record("se002.wav", 1700000000, 123456700, 40) +
                              Record("se010.wav", 1600000000, 0, 40));
-  EXPECT_FALSE(Exists("se/ogg/timetable.dat.tmp"));
-  EXPECT_FALSE(Exists("se/ogg/se001.ogg.tmp"));
+  // No temporary file stays behind.
+  EXPECT_EQ(dir_.Names("se/ogg"),
+            (std::vector<std::string>{"se001.ogg", "se002.ogg", "se010.ogg", "timetable.dat"}));
 }
 
 TEST_F(OggEncoderTest, RerunsEncodeOnlyWhatChanged) {
@@ -286,28 +327,26 @@ TEST_F(OggEncoderTest, WavRowWithoutOggFolderWritesNothing) {
 }
 
 TEST_F(OggEncoderTest, FailedOggWriteLeavesNoFileAndNoRecord) {
-  WriteWav("se/se001.wav", 2000, 1700000001);
-  WriteWav("se/se002.wav", 2000, 1700000002);
-  // Writes to the partial file fail halfway: the disk is full.
-  ASSERT_EQ(::symlink("/dev/full", "se/ogg/se001.ogg.tmp"), 0);
-  ClientRun run = RunClient({{"se\\", "ogg", 40}}, {"se001.wav", "se002.wav"});
+  // The Ogg file of se001.wav is larger than what the disk takes, that of
+  // se002.wav is not.
+  WriteWav("se/se001.wav", 100000, 1700000001);
+  WriteWav("se/se002.wav", 200, 1700000002);
+  ClientRun run = RunClientOnAFullDisk({{"se\\", "ogg", 40}}, {"se001.wav", "se002.wav"}, 12000);
   EXPECT_EQ(run.encoded, (std::vector<bool>{false, true}));
-  EXPECT_NE(run.shown.find(test_support::Notice(
-                "CMemoryFile::Save(se\\ogg\\se001.ogg.tmp) ファイルのセーブに失敗しました")),
-            std::string::npos)
-      << run.shown;
-  EXPECT_FALSE(Exists("se/ogg/se001.ogg"));
-  EXPECT_FALSE(Exists("se/ogg/se001.ogg.tmp"));
+  EXPECT_TRUE(run.saved);
+  EXPECT_EQ(run.shown, test_support::Notice(
+                           "CMemoryFile::Save(se\\ogg\\se001.ogg) ファイルのセーブに失敗しました"));
+  EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"se002.ogg", "timetable.dat"}));
   EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se002.wav", 1700000002, 0, 40));
 
   // A re-encode that fails keeps the complete older file and its record:
   // the newer WAV is encoded again next time.
-  WriteWav("se/se002.wav", 2500, 1700000099);
+  WriteWav("se/se002.wav", 100000, 1700000099);
   const std::string older = dir_.Read("se/ogg/se002.ogg");
-  ASSERT_EQ(::symlink("/dev/full", "se/ogg/se002.ogg.tmp"), 0);
-  ClientRun again = RunClient({{"se\\", "ogg", 40}}, {"se002.wav"});
+  ClientRun again = RunClientOnAFullDisk({{"se\\", "ogg", 40}}, {"se002.wav"}, 12000);
   EXPECT_EQ(again.encoded, (std::vector<bool>{false}));
   EXPECT_EQ(dir_.Read("se/ogg/se002.ogg"), older);
+  EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"se002.ogg", "timetable.dat"}));
   EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se002.wav", 1700000002, 0, 40));
 
   // When the file cannot be put in place (a folder holds its name), nothing
@@ -315,20 +354,69 @@ TEST_F(OggEncoderTest, FailedOggWriteLeavesNoFileAndNoRecord) {
   ASSERT_EQ(::mkdir("se/ogg/se001.ogg", 0777), 0);
   ClientRun blocked = RunClient({{"se\\", "ogg", 40}}, {"se001.wav"});
   EXPECT_EQ(blocked.encoded, (std::vector<bool>{false}));
-  EXPECT_FALSE(Exists("se/ogg/se001.ogg.tmp"));
+  EXPECT_EQ(dir_.Names("se/ogg"),
+            (std::vector<std::string>{"se001.ogg", "se002.ogg", "timetable.dat"}));
   EXPECT_EQ(Timetable().find("se001.wav"), std::string::npos);
 }
 
-TEST_F(OggEncoderTest, FailedTimetableWriteKeepsTheOldFile) {
-  WriteWav("se/se001.wav", 2000, 1700000001);
-  const std::string old_table = std::string(4, '\0') + Record("old.wav", 1, 0, 40);
-  dir_.Write("se/ogg/timetable.dat", old_table);
-  ASSERT_EQ(::symlink("/dev/full", "se/ogg/timetable.dat.tmp"), 0);
-  ClientRun run = RunClient({{"se\\", "ogg", 40}}, {"se001.wav"});
-  EXPECT_EQ(run.encoded, (std::vector<bool>{true}));
-  EXPECT_NE(run.shown.find("timetable.dat.tmp"), std::string::npos);
-  EXPECT_EQ(Timetable(), old_table);
-  EXPECT_FALSE(Exists("se/ogg/timetable.dat.tmp"));
+// A timetable that cannot be written is told once, and the run learns of
+// it (the next run would encode the new files again); the old file stays.
+TEST_F(OggEncoderTest, TimetableThatCannotBeWrittenIsReportedOnce) {
+  const std::string message =
+      "[se\\ogg\\timetable.dat]"
+      "セーブに失敗しました。この実行で圧縮したファイルは次回また圧縮されます";
+  // A timetable of many old records, larger than what the full disk takes.
+  std::string old_table(4, '\0');
+  for (int i = 0; i < 1000; ++i) old_table += Record("old" + std::to_string(i) + ".wav", i, 0, 40);
+  {
+    SCOPED_TRACE("full disk");
+    dir_.Write("se/ogg/timetable.dat", old_table);
+    WriteWav("se/se001.wav", 200, 1700000001);
+    ClientRun run = RunClientOnAFullDisk({{"se\\", "ogg", 40}}, {"se001.wav"}, 12000);
+    EXPECT_EQ(run.encoded, (std::vector<bool>{true}));
+    EXPECT_FALSE(run.saved);
+    EXPECT_EQ(run.shown, test_support::Notice(message));
+    EXPECT_EQ(Timetable(), old_table);
+    EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"se001.ogg", "timetable.dat"}));
+  }
+  {
+    SCOPED_TRACE("a folder named timetable.dat");
+    ASSERT_EQ(std::system("rm -rf se/ogg/*"), 0);
+    ASSERT_EQ(::mkdir("se/ogg/timetable.dat", 0777), 0);
+    ClientRun run = RunClient({{"se\\", "ogg", 40}}, {"se001.wav"});
+    EXPECT_EQ(run.encoded, (std::vector<bool>{true}));
+    EXPECT_FALSE(run.saved);
+    EXPECT_EQ(run.shown, test_support::Notice(message));
+    EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"se001.ogg", "timetable.dat"}));
+  }
+  {
+    // Nothing changed: writing the same records again is not needed, and
+    // failing to is no loss.
+    SCOPED_TRACE("unchanged");
+    ClientRun run = RunClient({{"se\\", "ogg", 40}}, {});
+    EXPECT_TRUE(run.saved);
+    EXPECT_EQ(run.shown, "");
+  }
+}
+
+// The timetable is written as the run goes: the first encoded file's record
+// is on disk at once, long before the client is destroyed.
+TEST_F(OggEncoderTest, TimetableIsWrittenAsTheRunGoes) {
+  WriteWav("se/se001.wav", 200, 1700000001);
+  WriteWav("se/se002.wav", 200, 1700000002);
+  dir_.Write("Dir.hed", "\"#SonBinder\" \"SOUNDWA.QPK\"\r\n\"a\" 1 \"se\\\" \"ogg\" 40 0\r\n");
+  CLinkScript script;
+  ASSERT_TRUE(script.Load("Dir.hed"));
+  COggEncoder encoder;
+  ASSERT_TRUE(encoder.Init(script));
+  ASSERT_TRUE(encoder.Encode("se\\", "se\\ogg\\", "se001.wav", 40));
+  EXPECT_FALSE(Exists("se/ogg/timetable.dat"));  // not yet due: nothing asked for it
+  ASSERT_TRUE(encoder.SaveTimetableWhenDue());
+  EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se001.wav", 1700000001, 0, 40));
+  ASSERT_TRUE(encoder.Encode("se\\", "se\\ogg\\", "se002.wav", 40));
+  ASSERT_TRUE(encoder.SaveTimetable());
+  EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se001.wav", 1700000001, 0, 40) +
+                             Record("se002.wav", 1700000002, 0, 40));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/memory_file.h"
 #include "clients/component_library.h"
 #include "platform/file_system.h"
+#include "platform/temporary_file.h"
 #include "script/link_name.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr int32_t kHeaderRoom = 4096;
 
 CTableWriter::CTableWriter() = default;
 
-CTableWriter::~CTableWriter() = default;
+CTableWriter::~CTableWriter() { DiscardWaiting(); }
 
 bool CTableWriter::Init(bool kind_b, const CString& link_name) {
   kind_b_ = kind_b;
@@ -112,15 +113,87 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
       bytes[i] = static_cast<unsigned char>((bytes[i] << 4) | (bytes[i] >> 4));
     }
   }
-  if (!text.Save(table_name_.GetText())) {
+  DiscardWaiting();
+  // The table's own name: the text's name with "wai" for kind W; for kind B
+  // the text is the table.
+  CString final_name = table_name_;
+  if (!kind_b_) {
+    const int cut = final_name.GetLength() - 3;
+    if (cut >= 0) final_name[cut] = '\0';
+    final_name += CString("wai");
+  }
+  // A folder in the table's place could never be replaced by it: the run
+  // stops here, before the link.
+  if (platform::IsFolder(final_name.GetText())) {
+    return ErrorBox("[%s]セーブに失敗しました", final_name.GetText());
+  }
+  if (kind_b_) {
+    CString temporary;
+    if (!WriteTemporary(text, final_name, ".tmp", &temporary)) {
+      return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
+    }
+    waiting_table_ = temporary;
+    final_table_ = final_name;
+    return true;
+  }
+
+  // Kind W: the text goes to "<name>.wai.<letters>.txt", which Tallyforge
+  // compiles into "<name>.wai.<letters>.wai" beside it.
+  CString text_temporary;
+  if (!WriteTemporary(text, final_name, ".txt", &text_temporary)) {
     return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
   }
-  if (kind_b_) return true;
-
-  if (!compiler_->Compile(table_name_.GetText())) {
-    // The text stays for the user to look at.
+  CString compiled = text_temporary;
+  const int length = compiled.GetLength();
+  compiled[length - 3] = 'w';
+  compiled[length - 2] = 'a';
+  compiled[length - 1] = 'i';
+  if (!compiler_->Compile(text_temporary.GetText())) {
+    // The text stays under its own name for the user to look at.
+    if (!platform::RenameFile(text_temporary.GetText(), table_name_.GetText())) {
+      platform::RemoveFile(text_temporary.GetText());
+    }
+    platform::RemoveFile(compiled.GetText());
     return ErrorBox("%s", compiler_->GetErrorText());
   }
-  platform::RemoveFile(table_name_.GetText());  // a text left behind does no harm
+  platform::RemoveFile(text_temporary.GetText());  // a text left behind does no harm
+  waiting_table_ = compiled;
+  final_table_ = final_name;
   return true;
+}
+
+bool CTableWriter::PutInPlace() {
+  if (waiting_table_.GetLength() == 0) {
+    return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
+  }
+  if (!platform::RenameFile(waiting_table_.GetText(), final_table_.GetText())) {
+    ErrorBox("[%s]セーブに失敗しました", final_table_.GetText());
+    DiscardWaiting();
+    return false;
+  }
+  waiting_table_ = CString();
+  final_table_ = CString();
+  return true;
+}
+
+bool CTableWriter::WriteTemporary(const CMemory& text, const CString& final_name,
+                                  const char* extension, CString* temporary) {
+  std::string name;
+  platform::FileHandle file = platform::CreateTemporaryFile(final_name.GetText(), extension, &name);
+  if (file == platform::kInvalidFile) return false;
+  const bool written =
+      platform::WriteFile(file, text.GetData(), static_cast<uint32_t>(text.GetSize()));
+  platform::CloseFile(file);
+  if (!written) {
+    platform::RemoveFile(name.c_str());
+    return false;
+  }
+  *temporary = CString(name.c_str());
+  return true;
+}
+
+void CTableWriter::DiscardWaiting() {
+  if (waiting_table_.GetLength() > 0) platform::RemoveFile(waiting_table_.GetText());
+  waiting_table_ = CString();
+  final_table_ = CString();
 }

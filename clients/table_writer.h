@@ -13,7 +13,9 @@
 class CTableWriter {
  public:
   CTableWriter();
-  ~CTableWriter();  // releases the compiler, then unloads the library
+  // Removes a table not put in place; releases the compiler, then unloads
+  // the library.
+  ~CTableWriter();
   CTableWriter(const CTableWriter&) = delete;
   CTableWriter& operator=(const CTableWriter&) = delete;
 
@@ -23,13 +25,27 @@ class CTableWriter {
   void AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end, int32_t play_count);
   void AddCategoryRow(int32_t link, int32_t category);
   // Kind W: writes the text, compiles it to ".wai", deletes the text.
-  // Kind B: writes the nibble-swapped ".bgi". False after a message.
+  // Kind B: writes the nibble-swapped ".bgi". False after a message. The
+  // table is made under a temporary name beside its own and waits there
+  // for PutInPlace, so that it never stands beside volumes of another link;
+  // a table that is never put in place is removed with this object. When
+  // the compile fails, the text stays under its own name for the user.
   bool WriteAndCompile(int32_t highest_link);
+  // Puts the table of WriteAndCompile under its own name (".wai" or ".bgi"),
+  // replacing the table of an earlier run. False after a message when it
+  // cannot, or when there is no table waiting.
+  bool PutInPlace();
 
  private:
   // Appends `row` to the row buffer; a failed resize (its message shown)
   // marks the rows as lost.
   void AppendRow(const CString& row);
+  // Writes `text` into a new temporary file beside `final_name`, with
+  // `extension`; false without a message when it cannot.
+  static bool WriteTemporary(const CMemory& text, const CString& final_name, const char* extension,
+                             CString* temporary);
+  // Removes a table that waits for PutInPlace.
+  void DiscardWaiting();
 
   bool kind_b_ = false;
   // The rows so far, without a terminating zero: the first rows_size_ bytes
@@ -43,4 +59,8 @@ class CTableWriter {
   // A row could not be kept: the table would be incomplete, so it is not
   // written (the memory message has been shown).
   bool rows_lost_ = false;
+  // The table written by WriteAndCompile under its temporary name, and the
+  // name it takes in PutInPlace; both empty when no table waits.
+  CString waiting_table_;
+  CString final_table_;
 };

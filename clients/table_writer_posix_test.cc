@@ -1,6 +1,9 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,18 @@ class TableWriterTest : public ::testing::Test {
     struct stat st;
     return stat((folder_.path() + name).c_str(), &st) == 0;
   }
+  // Every name in the folder, sorted.
+  std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder_.path().c_str());
+    while (struct dirent* e = readdir(dir)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   TempFolder folder_;
 };
@@ -80,6 +95,7 @@ TEST_F(TableWriterTest, KindWCompilesTheTableAndDeletesTheText) {
     writer.AddCategoryRow(5, 2);
     writer.AddCategoryRow(7, 2);
     ASSERT_TRUE(writer.WriteAndCompile(7));
+    ASSERT_TRUE(writer.PutInPlace());
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(Exists("seWA.txt"));
@@ -97,9 +113,8 @@ TEST_F(TableWriterTest, KindWCompilesTheTableAndDeletesTheText) {
 }
 
 TEST_F(TableWriterTest, KindWTextReadsLineByLineAndStaysWhenTheCompileFails) {
-  // The ".wai" name is taken by a folder: the compile fails after the text
-  // was written, and the text stays for the user.
-  ASSERT_EQ(mkdir((folder_.path() + "seWA.wai").c_str(), 0777), 0);
+  // Row 13 lies above the highest link given: the compile fails after the
+  // text was written, and the text stays for the user.
   testing::internal::CaptureStderr();
   {
     CTableWriter writer;
@@ -108,19 +123,76 @@ TEST_F(TableWriterTest, KindWTextReadsLineByLineAndStaysWhenTheCompileFails) {
     writer.AddCategoryRow(7, 2);
     writer.AddCategoryRow(12, -3);
     writer.AddCategoryRow(10, INT32_MIN);  // wider than ten characters
+    writer.AddCategoryRow(13, 0);
     EXPECT_FALSE(writer.WriteAndCompile(12));
+    EXPECT_FALSE(writer.PutInPlace());  // there is no table to put in place
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            Notice(folder_.path() + "seWA.wai\n書き込みに失敗しました"));
+            Notice("XXI解析エラー(17)\n[13 - 13]の範囲がNumofLinkを超えました") +
+                Notice("[" + folder_.path() + "seWA.txt]セーブに失敗しました"));
   std::vector<std::string> expected = HeaderLines(false, "13");
   expected.push_back("         5,         1,         0,         2");
   expected.push_back("         7,         1,         0,         2");
   expected.push_back("        12,         1,         0,        -3");
   expected.push_back("        10,         1,         0,-2147483648");
+  expected.push_back("        13,         1,         0,         0");
   expected.push_back("}");
   const std::string text = folder_.Read("seWA.txt");
   EXPECT_EQ(Lines(text), expected);
   EXPECT_EQ(text.back(), '}');  // no line end after the last line
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"seWA.txt"});
+}
+
+// The table waits under a temporary name until the link has succeeded: a
+// table never put in place leaves nothing behind and the earlier one
+// stands; one put in place replaces it.
+TEST_F(TableWriterTest, TheTableReplacesTheEarlierOneOnlyWhenPutInPlace) {
+  for (bool kind_b : {false, true}) {
+    SCOPED_TRACE(kind_b);
+    const std::string table = kind_b ? "bgmBA.bgi" : "seWA.wai";
+    folder_.Write(table, "the earlier table");
+    testing::internal::CaptureStderr();
+    {
+      CTableWriter writer;
+      ASSERT_TRUE(writer.Init(kind_b, Path(kind_b ? "bgmBA.QPK" : "seWA.QPK")));
+      writer.AddCategoryRow(1, 1);
+      ASSERT_TRUE(writer.WriteAndCompile(1));
+      EXPECT_EQ(folder_.Read(table), "the earlier table");
+    }  // the link failed: the writer goes without PutInPlace
+    EXPECT_EQ(folder_.Read(table), "the earlier table");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{table});
+    {
+      CTableWriter writer;
+      ASSERT_TRUE(writer.Init(kind_b, Path(kind_b ? "bgmBA.QPK" : "seWA.QPK")));
+      writer.AddCategoryRow(1, 1);
+      ASSERT_TRUE(writer.WriteAndCompile(1));
+      ASSERT_TRUE(writer.PutInPlace());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(folder_.Read(table).substr(0, 3), kind_b ? std::string("\x65\x56\x27") : "XI2");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{table});
+    std::remove(folder_.Path(table).c_str());
+  }
+}
+
+// A folder where the table belongs stops the run before the link.
+TEST_F(TableWriterTest, AFolderInTheTablesPlaceIsReportedBeforeAnythingIsWritten) {
+  for (bool kind_b : {false, true}) {
+    SCOPED_TRACE(kind_b);
+    const std::string table = kind_b ? "bgmBA.bgi" : "seWA.wai";
+    ASSERT_EQ(mkdir(folder_.Path(table).c_str(), 0777), 0);
+    testing::internal::CaptureStderr();
+    {
+      CTableWriter writer;
+      ASSERT_TRUE(writer.Init(kind_b, Path(kind_b ? "bgmBA.QPK" : "seWA.QPK")));
+      writer.AddCategoryRow(1, 1);
+      EXPECT_FALSE(writer.WriteAndCompile(1));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              Notice("[" + folder_.path() + table + "]セーブに失敗しました"));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{table});
+    ASSERT_EQ(rmdir(folder_.Path(table).c_str()), 0);
+  }
 }
 
 TEST_F(TableWriterTest, KindBWritesTheSwappedTableAndCompilesNothing) {
@@ -132,6 +204,7 @@ TEST_F(TableWriterTest, KindBWritesTheSwappedTableAndCompilesNothing) {
     writer.AddLoopRow(1, -1, -1, -1);
     writer.AddLoopRow(2, 0, 2147483647, INT32_MIN);
     ASSERT_TRUE(writer.WriteAndCompile(3));
+    ASSERT_TRUE(writer.PutInPlace());
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(Exists("bgmBA.wai"));
@@ -157,6 +230,7 @@ TEST_F(TableWriterTest, SwappedTableIsTextThatCompilesToItsLinks) {
     ASSERT_TRUE(writer.Init(true, Path("bgmBA.QPK")));
     writer.AddLoopRow(2, 10, 20, 3);
     ASSERT_TRUE(writer.WriteAndCompile(2));
+    ASSERT_TRUE(writer.PutInPlace());
   }
   folder_.Write("plain.txt", SwapHalves(folder_.Read("bgmBA.bgi")));
   platform::LibraryHandle library = platform::OpenComponentLibrary("Tallyforge.dll");
@@ -189,11 +263,13 @@ TEST_F(TableWriterTest, RunWithoutRowsGivesATableWithoutLinks) {
     CTableWriter writer;
     ASSERT_TRUE(writer.Init(false, Path("seWA.QPK")));
     ASSERT_TRUE(writer.WriteAndCompile(0));  // what the linker answers with nothing registered
+    ASSERT_TRUE(writer.PutInPlace());
   }
   {
     CTableWriter writer;
     ASSERT_TRUE(writer.Init(true, Path("bgmBA.QPK")));
     ASSERT_TRUE(writer.WriteAndCompile(0));
+    ASSERT_TRUE(writer.PutInPlace());
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(folder_.Read("seWA.wai"), std::string("XI2", 4) + Int32(1) + Int32(0) + Int32(3) +
@@ -242,6 +318,7 @@ TEST_F(TableWriterTest, TableNameInAShiftJisFolder) {
     ASSERT_TRUE(writer.Init(false, CString((folder_.path() + "\x95\x5C\\seWA.QPK").c_str())));
     writer.AddCategoryRow(1, 4);
     ASSERT_TRUE(writer.WriteAndCompile(1));
+    ASSERT_TRUE(writer.PutInPlace());
   }
   EXPECT_EQ(folder_.Read("\xE8\xA1\xA8/seWA.wai").size(), 24u + 2 * 12 + 15);
   EXPECT_FALSE(Exists("\xE8\xA1\xA8/seWA.txt"));

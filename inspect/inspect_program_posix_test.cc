@@ -205,11 +205,13 @@ TEST(InspectTablesTest, TablesOfTheTableWriterComeBackAsTheSameBytes) {
     w.AddCategoryRow(7, 2);
     w.AddCategoryRow(65535, 2147483647);
     ASSERT_TRUE(w.WriteAndCompile(65535));
+    ASSERT_TRUE(w.PutInPlace());
   }
   {
     CTableWriter w;
     ASSERT_TRUE(w.Init(false, (dir + "noneWA.QPK").c_str()));
     ASSERT_TRUE(w.WriteAndCompile(0));
+    ASSERT_TRUE(w.PutInPlace());
   }
   {
     CTableWriter b;
@@ -217,6 +219,7 @@ TEST(InspectTablesTest, TablesOfTheTableWriterComeBackAsTheSameBytes) {
     b.AddLoopRow(3, 0, -1, 0);
     b.AddLoopRow(1, 1000, 88200, 2);
     ASSERT_TRUE(b.WriteAndCompile(3));
+    ASSERT_TRUE(b.PutInPlace());
   }
   ExpectTableRoundTrip(folder, "rowsWA.wai");
   ExpectTableRoundTrip(folder, "noneWA.wai");

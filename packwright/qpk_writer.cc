@@ -8,6 +8,7 @@
 #include "little_endian.h"
 #include "packwright/copy_buffer.h"
 #include "platform/file_system.h"
+#include "platform/temporary_file.h"
 
 namespace {
 
@@ -149,49 +150,109 @@ int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyB
   return kLinkOk;
 }
 
-// Phase 5.
+// The volume files of one link, each written under a temporary name beside
+// its own. They replace the volumes of an earlier link only when every one
+// of them is complete; otherwise they are removed, and the earlier volumes
+// stay exactly as they were (or stay absent).
+class TemporaryVolumes {
+ public:
+  // Room for every volume, so that recording one never fails once its
+  // file exists.
+  TemporaryVolumes() { volumes_.reserve(qpk::kVolumeCount); }
+  ~TemporaryVolumes() {
+    for (const Volume& volume : volumes_) platform::RemoveFile(volume.temporary.c_str());
+  }
+  TemporaryVolumes(const TemporaryVolumes&) = delete;
+  TemporaryVolumes& operator=(const TemporaryVolumes&) = delete;
+
+  // Creates the temporary file of the volume `final_name`; kInvalidFile
+  // when it cannot be made, or when a folder stands at `final_name`, where
+  // no volume could be put later.
+  platform::FileHandle Create(const std::string& final_name) {
+    if (platform::IsFolder(final_name.c_str())) return platform::kInvalidFile;
+    Volume volume;
+    volume.final_name = final_name;
+    platform::FileHandle file =
+        platform::CreateTemporaryFile(final_name.c_str(), ".tmp", &volume.temporary);
+    if (file == platform::kInvalidFile) return file;
+    volumes_.push_back(std::move(volume));
+    return file;
+  }
+  // Renames every temporary file into place, in volume order. False when a
+  // rename fails; the temporaries not yet renamed are then removed.
+  bool PutInPlace() {
+    while (!volumes_.empty()) {
+      const Volume& volume = volumes_.front();
+      if (!platform::RenameFile(volume.temporary.c_str(), volume.final_name.c_str())) {
+        return false;
+      }
+      volumes_.erase(volumes_.begin());
+    }
+    return true;
+  }
+
+ private:
+  struct Volume {
+    std::string final_name;
+    std::string temporary;
+  };
+  std::vector<Volume> volumes_;  // the temporaries not yet renamed
+};
+
+// Phase 5 for one volume: tables, entries, footer, into `volume_file`.
+int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_file,
+                    CCopyBuffer& buffer, int64_t* stored, CQpkWorkerHost& host) {
+  const CQpkVolume& volume = registry.volume(v);
+  const int32_t highest_link = registry.highest_link();
+  const int64_t file_count = registry.file_count();
+  if (!Write(volume_file, volume.pointer_table)) return kLinkFileError;
+
+  std::vector<uint8_t> link_map;
+  try {
+    link_map.assign(qpk::LinkMapSize(highest_link), 0);
+  } catch (const std::bad_alloc&) {
+    return kLinkFileError;
+  }
+  const std::vector<CQpkLinkPair>& pairs = registry.link_map();
+  for (int32_t link = 1; link <= highest_link; ++link) {
+    uint8_t* record = link_map.data() + 3 * (link - 1);
+    record[0] = static_cast<uint8_t>(pairs[link].volume);
+    WriteLe16(record + 1, static_cast<uint16_t>(pairs[link].index & 0xFFFF));
+  }
+  if (!Write(volume_file, link_map)) return kLinkFileError;
+
+  for (const CQpkEntry& entry : volume.entries) {
+    if (host.TestCancel()) return kLinkCancelled;
+    int32_t result = StoreEntry(entry, volume_file, buffer, host);
+    if (result != kLinkOk) return result;
+    ++*stored;
+    host.SetProgress(static_cast<int32_t>(*stored * 100 / file_count));
+  }
+
+  uint8_t footer[qpk::kFooterSize];
+  qpk::BuildFooter(footer, v, static_cast<uint32_t>(volume.entries.size()));
+  if (!platform::WriteFile(volume_file.get(), footer, sizeof(footer))) return kLinkFileError;
+  return kLinkOk;
+}
+
+// Phase 5: every volume under its temporary name, then all put in place.
 int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
                          CQpkWorkerHost& host) {
   CCopyBuffer buffer;
-  const int32_t highest_link = registry.highest_link();
-  const int64_t file_count = registry.file_count();
+  TemporaryVolumes temporaries;
   int64_t stored = 0;
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     if (host.TestCancel()) return kLinkCancelled;
-    CQpkVolume& volume = registry.volume(v);
-    if (volume.entries.empty()) continue;
+    if (registry.volume(v).entries.empty()) continue;
     const std::string file_name = QpkVolumeFileName(base_name, v);
     host.SetCurrentVolume(file_name);
-    ScopedFile volume_file(platform::CreateFileForWrite(file_name.c_str()));
+    // Closed before the temporaries are renamed or removed.
+    ScopedFile volume_file(temporaries.Create(file_name));
     if (!volume_file.valid()) return kLinkFileError;
-    if (!Write(volume_file, volume.pointer_table)) return kLinkFileError;
-
-    std::vector<uint8_t> link_map;
-    try {
-      link_map.assign(qpk::LinkMapSize(highest_link), 0);
-    } catch (const std::bad_alloc&) {
-      return kLinkFileError;
-    }
-    const std::vector<CQpkLinkPair>& pairs = registry.link_map();
-    for (int32_t link = 1; link <= highest_link; ++link) {
-      uint8_t* record = link_map.data() + 3 * (link - 1);
-      record[0] = static_cast<uint8_t>(pairs[link].volume);
-      WriteLe16(record + 1, static_cast<uint16_t>(pairs[link].index & 0xFFFF));
-    }
-    if (!Write(volume_file, link_map)) return kLinkFileError;
-
-    for (const CQpkEntry& entry : volume.entries) {
-      if (host.TestCancel()) return kLinkCancelled;
-      int32_t result = StoreEntry(entry, volume_file, buffer, host);
-      if (result != kLinkOk) return result;
-      ++stored;
-      host.SetProgress(static_cast<int32_t>(stored * 100 / file_count));
-    }
-
-    uint8_t footer[qpk::kFooterSize];
-    qpk::BuildFooter(footer, v, static_cast<uint32_t>(volume.entries.size()));
-    if (!platform::WriteFile(volume_file.get(), footer, sizeof(footer))) return kLinkFileError;
+    int32_t result = WriteVolume(registry, v, volume_file, buffer, &stored, host);
+    if (result != kLinkOk) return result;
   }
+  if (!temporaries.PutInPlace()) return kLinkFileError;
   host.SetProgress(100);
   return kLinkOk;
 }
@@ -202,18 +263,23 @@ std::string QpkVolumeFileName(const std::string& base_name, int32_t volume) {
   return base_name + static_cast<char>('A' + volume - 1) + ".qpk";
 }
 
+int32_t BuildQpkTables(CQpkRegistry& registry) {
+  if (registry.empty()) return kLinkOk;
+  try {
+    BuildLinkMap(registry);
+    BuildHeaders(registry);
+    return BuildPointerTables(registry);
+  } catch (const std::bad_alloc&) {
+    return kLinkNoMemory;
+  }
+}
+
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name,
                         CQpkWorkerHost& host) {
   if (registry.empty()) return kLinkOk;
   int32_t result = ExamineSources(registry, host);
   if (result != kLinkOk) return result;
-  try {
-    BuildLinkMap(registry);
-    BuildHeaders(registry);
-    result = BuildPointerTables(registry);
-  } catch (const std::bad_alloc&) {
-    return kLinkNoMemory;
-  }
+  result = BuildQpkTables(registry);
   if (result != kLinkOk) return result;
   try {
     return WriteVolumeFiles(registry, base_name, host);

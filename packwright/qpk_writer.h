@@ -24,10 +24,19 @@ class CQpkWorkerHost {
 // The volume file name of volume `volume` (1 to 26): base name, letter, ".qpk".
 std::string QpkVolumeFileName(const std::string& base_name, int32_t volume);
 
+// Phases 2 to 4 for a registry whose entries carry their data sizes: the
+// link map, the entry headers and the pointer tables. Answers 0, kLinkNoMemory,
+// or kLinkFileError for a volume whose sectors would not fit 24-bit sector
+// numbers. Never throws.
+int32_t BuildQpkTables(CQpkRegistry& registry);
+
 // Writes every volume of `registry` that holds entries, in five phases:
 // examine the sources, build the link map, the entry headers and the
 // pointer tables, then write volume after volume. The cancel is tested
 // before each volume and before each entry only. Answers 0 on success or
-// the error code of the first failure (ArchiveLinkError); what was written
-// before a failure stays on disk. Never throws.
+// the error code of the first failure (ArchiveLinkError). Every volume is
+// written under a temporary name in the folder of its own and all of them
+// replace the files of their names only once the last one is complete: after
+// a failure or a cancel the temporaries are gone and the volume files of an
+// earlier link are exactly as they were, or still absent. Never throws.
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host);

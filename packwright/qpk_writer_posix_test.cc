@@ -115,6 +115,28 @@ class QpkWriterTest : public ::testing::Test {
     return names;
   }
 
+  // Every name in the folder, sorted.
+  std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    DIR* dir = opendir(".");
+    while (struct dirent* e = readdir(dir)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The names of FolderNames that are not sources ("*.wav").
+  std::vector<std::string> NonSourceNames() {
+    std::vector<std::string> names;
+    for (const std::string& name : FolderNames()) {
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".wav") != 0) names.push_back(name);
+    }
+    return names;
+  }
+
   test_support::TempFolder folder_;
   test_support::ScopedCurrentFolder current_{folder_.path()};
   CQpkRegistry registry_;
@@ -298,50 +320,147 @@ TEST_F(QpkWriterTest, MissingSourceStopsBeforeAnyVolumeFile) {
   EXPECT_EQ(host_.files, std::vector<std::string>{"gone.wav"});
 }
 
-TEST_F(QpkWriterTest, EmptySourceFailsAsMemoryAfterItsHeader) {
-  RegisterSmall(1, 1, 1);
-  Source("empty.wav", "");
-  Register(1, 2, "empty.wav");
-  EXPECT_EQ(Link(), kLinkNoMemory);
-  const std::string volume = Volume('A');
-  ASSERT_EQ(volume.size(), 256 + 256 + 256 + 32u);  // tables, entry 1, header 2
-  EXPECT_EQ(volume.substr(768), Header32(0, "empty.wav"));
-  EXPECT_EQ(host_.files.back(), "empty.wav");
-  EXPECT_EQ(host_.progress, std::vector<int32_t>{50});
-}
-
-TEST_F(QpkWriterTest, SourceChangedAfterExaminationIsCaught) {
+// A link that fails or is cancelled anywhere in writing leaves no file of
+// its own: every temporary is gone (so is the disk space it took), and the
+// volumes of an earlier link are exactly as they were, or still absent.
+TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
   struct Case {
     const char* what;
-    std::function<void()> change;
-    // Bytes of b.wav that may have been copied before the change was seen.
-    size_t copied_at_most;
+    std::function<void()> before;  // after the sources, before the link
+    // Runs just before the volume file of that name is created.
+    std::function<void(const std::string&)> on_volume;
+    std::string cancel_while_copying;
+    int32_t error;
+    std::vector<int32_t> progress;
+    std::string last_file;
   } cases[] = {
-      {"shrinks", [] { ASSERT_EQ(truncate("b.wav", 99), 0); }, 99},
-      {"vanishes", [] { ASSERT_EQ(unlink("b.wav"), 0); }, 0},
-      {"becomes a folder", [] { unlink("b.wav"), mkdir("b.wav", 0777); }, 0},
+      {"a source of 0 bytes",
+       [] { ASSERT_EQ(truncate("b.wav", 0), 0); },
+       nullptr,
+       "",
+       kLinkNoMemory,
+       {25},
+       "b.wav"},
+      {"a source that shrinks",
+       nullptr,
+       [](const std::string&) { ASSERT_EQ(truncate("b.wav", 99), 0); },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav"},
+      {"a source that vanishes",
+       nullptr,
+       [](const std::string&) { ASSERT_EQ(unlink("b.wav"), 0); },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav"},
+      {"a source that becomes a folder",
+       nullptr,
+       [](const std::string&) {
+         unlink("b.wav");
+         mkdir("b.wav", 0777);
+       },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav"},
+      {"a source of the second volume that vanishes",
+       nullptr,
+       [](const std::string& volume) {
+         if (volume == "sndB.qpk") {
+           ASSERT_EQ(unlink("d.wav"), 0);
+         }
+       },
+       "",
+       kLinkFileError,
+       {25, 50, 75},
+       "d.wav"},
+      {"a folder in place of the second volume",
+       [] { ASSERT_EQ(mkdir("sndB.qpk", 0777), 0); },
+       nullptr,
+       "",
+       kLinkFileError,
+       {25, 50, 75},
+       "c.wav"},
+      // The file in hand is finished; the link stops before the next one.
+      {"a cancel during the second file",
+       nullptr,
+       nullptr,
+       "b.wav",
+       kLinkCancelled,
+       {25, 50},
+       "b.wav"},
+      {"a cancel during the last file of the first volume",
+       nullptr,
+       nullptr,
+       "c.wav",
+       kLinkCancelled,
+       {25, 50, 75},
+       "c.wav"},
+      {"a cancel during the very last file",
+       nullptr,
+       nullptr,
+       "d.wav",
+       kLinkCancelled,
+       {25, 50, 75, 100},
+       "d.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rmdir("b.wav");
+    ASSERT_EQ(std::system("rm -rf ./*"), 0);
     registry_ = CQpkRegistry();
     host_ = RecordingHost();
+    // The earlier link wrote volume A only; volume B does not exist yet.
+    const std::string earlier_a = "the earlier volume A";
+    folder_.Write("sndA.qpk", earlier_a);
     Source("a.wav", Content(10, 1));
     Source("b.wav", Content(100, 2));
+    Source("c.wav", Content(300, 3));
+    Source("d.wav", Content(20, 4));
     Register(1, 1, "a.wav");
     Register(1, 2, "b.wav");
-    host_.on_volume = [&c](const std::string&) { c.change(); };
-    EXPECT_EQ(Link(), kLinkFileError);
-    // Up to b.wav's header, and what could be copied of it; no footer.
-    const size_t size = Volume('A').size();
-    EXPECT_GE(size, 256 * 3 + 32u);
-    EXPECT_LE(size, 256 * 3 + 32u + c.copied_at_most);
-    EXPECT_EQ(host_.files, (std::vector<std::string>{"a.wav", "b.wav"}));
+    Register(1, 3, "c.wav");
+    Register(2, 4, "d.wav");
+    if (c.before) c.before();
+    host_.on_volume = c.on_volume;
+    host_.cancel_while_copying = c.cancel_while_copying;
+    std::vector<std::string> expected_names = NonSourceNames();
+
+    EXPECT_EQ(Link(), c.error);
+    EXPECT_EQ(NonSourceNames(), expected_names);  // nothing added, nothing removed
+    EXPECT_EQ(Volume('A'), earlier_a);
+    EXPECT_EQ(host_.progress, c.progress);
+    EXPECT_EQ(host_.files.back(), c.last_file);
   }
 }
 
-// Between file systems that cannot copy into each other, the bytes go
-// through the copy buffer: read whole before anything of them is written.
+TEST_F(QpkWriterTest, ASuccessfulLinkReplacesTheEarlierVolumesAndLeavesOthersAlone) {
+  folder_.Write("sndA.qpk", "the earlier volume A");
+  folder_.Write("sndC.qpk", "a volume this link does not write");
+  RegisterSmall(1, 1, 2);
+  RegisterSmall(2, 3, 1);
+  ASSERT_EQ(Link(), kLinkOk);
+  EXPECT_EQ(Volume('A').size(), 256 * 4 + 16u);
+  EXPECT_EQ(Volume('B').size(), 256 * 3 + 16u);
+  EXPECT_EQ(Volume('C'), "a volume this link does not write");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"f1.wav", "f2.wav", "f3.wav", "sndA.qpk",
+                                                     "sndB.qpk", "sndC.qpk"}));
+}
+
+// A link planted at a volume's name is replaced, never written through.
+TEST_F(QpkWriterTest, AVolumeIsNeverWrittenThroughALinkPlantedAtItsName) {
+  RegisterSmall(1, 1, 1);
+  folder_.Write("outside", "not the link's");
+  ASSERT_EQ(symlink(folder_.Path("outside").c_str(), "sndA.qpk"), 0);
+  ASSERT_EQ(Link(), kLinkOk);
+  EXPECT_EQ(folder_.Read("outside"), "not the link's");
+  struct stat st;
+  ASSERT_EQ(lstat("sndA.qpk", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(Volume('A').size(), 256 * 3 + 16u);
+}
+
 TEST_F(QpkWriterTest, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
   char pattern[] = "/dev/shm/packwright_test_XXXXXX";
   struct stat shm_stat, here_stat;
@@ -373,7 +492,8 @@ TEST_F(QpkWriterTest, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
     ASSERT_EQ(truncate((other + "b.wav").c_str(), 99), 0);
   };
   EXPECT_EQ(Link(), kLinkFileError);
-  EXPECT_EQ(Volume('A').size(), 256 * 2 + 12 * 256 + header);  // nothing of b.wav's data
+  EXPECT_EQ(Volume('A'), volume);  // the first link's volume stands
+  EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
 }
 
 TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
@@ -388,22 +508,16 @@ TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
             Header32(100, "a.wav") + first + std::string(124, '\0'));
 }
 
-TEST_F(QpkWriterTest, FolderInPlaceOfAVolumeFailsThatVolumeOnly) {
-  RegisterSmall(1, 1, 1);
-  RegisterSmall(2, 2, 1);
-  ASSERT_EQ(mkdir("sndB.qpk", 0777), 0);
-  EXPECT_EQ(Link(), kLinkFileError);
-  EXPECT_EQ(Volume('A').size(), 256 * 3 + 16u);  // the volume before is whole
-  EXPECT_EQ(host_.volumes, (std::vector<std::string>{"sndA.qpk", "sndB.qpk"}));
-}
-
-TEST_F(QpkWriterTest, FullDiskFailsWithFileError) {
+// The limit stands for a full disk: writes beyond 4096 bytes fail (with
+// EFBIG). The writer itself is tested here; the program's own handling of
+// the limit is a test of the program.
+TEST_F(QpkWriterTest, FullDiskFailsWithFileErrorAndGivesTheSpaceBack) {
+  folder_.Write("sndA.qpk", "the earlier volume A");
   Source("big.wav", Content(20000, 1));
   Register(1, 1, "big.wav");
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // The disk is "full" after 4096 bytes: writes beyond fail with EFBIG.
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -413,33 +527,19 @@ TEST_F(QpkWriterTest, FullDiskFailsWithFileError) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kLinkFileError);
-  EXPECT_EQ(Volume('A').size(), 4096u);
-}
-
-TEST_F(QpkWriterTest, CancelLetsTheCurrentFileFinishThenStops) {
-  RegisterSmall(1, 1, 5);
-  RegisterSmall(2, 6, 1);
-  host_.cancel_while_copying = "f3.wav";
-  EXPECT_EQ(Link(), kLinkCancelled);
-  // Tables and three entries, no footer; no later volume.
-  const std::string volume = Volume('A');
-  ASSERT_EQ(volume.size(), 256 * 5u);
-  EXPECT_EQ(volume.substr(4 * 256, 32 + 10), Header32(10, "f3.wav") + Content(10, 2));
-  EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
-  EXPECT_EQ(host_.progress, (std::vector<int32_t>{16, 33, 50}));
-  EXPECT_EQ(host_.files.back(), "f3.wav");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"big.wav", "sndA.qpk"}));
+  EXPECT_EQ(Volume('A'), "the earlier volume A");
 }
 
 TEST_F(QpkWriterTest, CancelIsTestedAlsoBeforeVolumesWithoutEntries) {
   // Only volume 1 holds a file; the cancel arrives while it is copied, so
-  // only the test before the empty volume 2 can find it.
+  // only the test before the empty volume 2 can find it. Found, it keeps
+  // the finished volume from being put in place.
   RegisterSmall(1, 1, 1);
   host_.cancel_while_copying = "f1.wav";
   EXPECT_EQ(Link(), kLinkCancelled);
-  EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
-  const std::string volume = Volume('A');
-  ASSERT_GE(volume.size(), 16u);
-  EXPECT_EQ(volume.substr(volume.size() - 16, 2), "NL");  // complete, with its footer
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"f1.wav"});
+  EXPECT_EQ(host_.progress, std::vector<int32_t>{100});
 }
 
 TEST_F(QpkWriterTest, OversizedSourcesAndVolumesFailBeforeAnyWrite) {

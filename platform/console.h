@@ -28,6 +28,9 @@ void WaitForEnter();
 // request below; a second one, while the first is still pending, ends the
 // program at once with `forced_exit_code`.
 void InstallCloseHandlers(int forced_exit_code);
+// The text (UTF-8, at most 511 bytes kept) written to the error stream when
+// a second close request ends the program at once; nothing until set.
+void SetForcedExitText(const std::string& text);
 // True once for every close request received since the last call.
 bool TakeCloseRequest();
 

@@ -24,10 +24,20 @@ void OnResize(int) { g_size_changed.store(true); }
 // Written before the handlers are installed, read only by them.
 volatile sig_atomic_t g_forced_exit_code = 1;
 
+// Written outside the handlers only while no text is announced (length 0).
+char g_forced_exit_text[512];
+volatile sig_atomic_t g_forced_exit_length = 0;
+
 void OnCloseSignal(int) {
   // The first request lets the run stop at its next pump and write what it
   // must; a second one ends the program at once.
-  if (g_close_requests.fetch_add(1) >= 1) _exit(g_forced_exit_code);
+  if (g_close_requests.fetch_add(1) >= 1) {
+    if (g_forced_exit_length > 0) {
+      ssize_t ignored = ::write(2, g_forced_exit_text, static_cast<size_t>(g_forced_exit_length));
+      (void)ignored;
+    }
+    _exit(g_forced_exit_code);
+  }
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -41,6 +51,14 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+void SetForcedExitText(const std::string& text) {
+  g_forced_exit_length = 0;
+  const size_t length =
+      text.size() < sizeof(g_forced_exit_text) ? text.size() : sizeof(g_forced_exit_text) - 1;
+  ::memcpy(g_forced_exit_text, text.data(), length);
+  g_forced_exit_length = static_cast<sig_atomic_t>(length);
+}
 
 bool StdinIsTerminal() { return ::isatty(0) == 1; }
 bool StdoutIsTerminal() { return ::isatty(1) == 1; }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/console.h"
@@ -15,13 +16,18 @@
 namespace {
 
 // In a child process: the first close request is taken once, the second
-// signal ends the program at once with the exit code handed in.
+// signal ends the program at once with the exit code handed in, after the
+// text set for it.
 TEST(ConsoleTest, FirstInterruptIsTakenOnceSecondEndsTheProgram) {
   constexpr int kForcedExitCode = 7;
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    dup2(err[1], 2);
     platform::InstallCloseHandlers(kForcedExitCode);
+    platform::SetForcedExitText("ended at once\n");
     if (platform::TakeCloseRequest()) _exit(10);
     raise(SIGTERM);
     if (!platform::TakeCloseRequest()) _exit(11);
@@ -29,10 +35,17 @@ TEST(ConsoleTest, FirstInterruptIsTakenOnceSecondEndsTheProgram) {
     raise(SIGINT);
     _exit(13);  // not reached: the second request ends the program
   }
+  close(err[1]);
+  std::string text;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(err[0], buf, sizeof(buf))) > 0) text.append(buf, static_cast<size_t>(n));
+  close(err[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kForcedExitCode);
+  EXPECT_EQ(text, "ended at once\n");
 }
 
 // The child measures 80 columns, says so, and then waits for the width to

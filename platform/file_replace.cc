@@ -1,24 +1,16 @@
-#include <new>
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/temporary_file.h"
 
 namespace platform {
-namespace {
-
-// The temporary file is the target's name with this added.
-const char kTemporarySuffix[] = ".tmp";
-
-}  // namespace
 
 ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
                                std::string* temporary_path) {
-  try {
-    *temporary_path = std::string(path) + kTemporarySuffix;
-  } catch (const std::bad_alloc&) {
-    return ReplaceResult::kNotCreated;  // no room for the temporary file's name
-  }
-  FileHandle file = CreateFileForWrite(temporary_path->c_str());
+  // A name of its own beside the target, created anew: another run (or
+  // another thread) cannot share it, and a link planted there is never
+  // written through.
+  FileHandle file = CreateTemporaryFile(path, ".tmp", temporary_path);
   if (file == kInvalidFile) return ReplaceResult::kNotCreated;
   const bool written = size == 0 || WriteFile(file, data, size);
   CloseFile(file);

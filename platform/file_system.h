@@ -47,7 +47,8 @@ enum class ReplaceResult {
 };
 // Writes `size` bytes as the new contents of `path` without ever leaving a
 // cut-short file under that name: they go to a temporary file in the same
-// folder, which replaces `path` only once complete. On any answer but
+// folder (a new file of a name no other run holds, CreateTemporaryFile),
+// which replaces `path` only once complete. On any answer but
 // kReplaced, `path` is as it was (the older file, or none). No temporary
 // file stays behind. `*temporary_path`, when given, names the one used.
 // Throws nothing.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The modal notice and the debug output of the program. Texts are CP932.
 namespace platform {
 
@@ -9,10 +11,17 @@ namespace platform {
 // the console's input and error streams are both terminals.
 // After SetNoticesUnattended, no notice waits.
 void ShowModalNotice(const char* caption, const char* text);
+// Shows `text` under `caption` the same way, but never waits: for news that
+// needs no answer (the run was interrupted, the run waits for another).
+void ShowNotice(const char* caption, const char* text);
 // Makes every later notice a line on the console's error stream that waits
 // for nobody: for the command-line tools, which must not stop for a key
 // when a message of the program's own code is shown.
 void SetNoticesUnattended();
+// The line, as UTF-8 for the console, that ShowNotice writes for `caption`
+// and `text`: for text that must be ready before it can be shown (from a
+// signal handler, SetForcedExitText).
+std::string NoticeText(const char* caption, const char* text);
 // Text for a developer on the console's error stream; no line end added.
 void WriteDebugOutput(const char* text);
 

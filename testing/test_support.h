@@ -1,11 +1,13 @@
 #pragma once
 
 // Helpers shared by the program's tests.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -117,6 +119,20 @@ class TempFolder {
   }
   std::string Read(const std::string& relative_utf8) const {
     return ReadWholeFile(path_ + relative_utf8);
+  }
+  // The names in the sub-folder `relative_utf8` ("" for the folder itself),
+  // sorted; files, folders and links alike.
+  std::vector<std::string> Names(const std::string& relative_utf8 = "") const {
+    std::vector<std::string> names;
+    DIR* dir = opendir((path_ + relative_utf8).c_str());
+    if (dir == nullptr) return names;
+    while (struct dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
  private:

@@ -22,7 +22,7 @@ cmake --build build-asan -j"$jobs"
 
 echo "== the threaded tests under ThreadSanitizer" && bash tools/test-tsan.sh
 
-echo "== fuzz each parser for ${fuzz_seconds} s"
+echo "== fuzz each parser for ${fuzz_seconds} s (all code instrumented; coverage printed)"
 # target:seed corpus folder
 fuzzers=(
   script_reader_fuzz:fuzz/script_corpus
@@ -30,6 +30,8 @@ fuzzers=(
   wave_reader_fuzz:audio/fuzz_corpus
   tunepress_wave_fuzz:tunepress/fuzz_corpus
   timetable_fuzz:clients/timetable_corpus
+  qpk_tables_fuzz:packwright/fuzz_corpus
+  script_run_fuzz:fuzz/run_corpus
   qpk_volume_fuzz:inspect/qpk_corpus
   wai_table_fuzz:inspect/wai_corpus
   program_options_fuzz:app/options_corpus
@@ -56,7 +58,10 @@ done
 failed=0
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then
-    echo "${names[$i]}: $(grep -E '^Done [0-9]+ runs' "build-fuzz/${names[$i]}.log" || true)"
+    # The coverage figure shows a target that sees little of its code.
+    log="build-fuzz/${names[$i]}.log"
+    cov=$(grep -E '^#[0-9]+.* cov: [0-9]+' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+    echo "${names[$i]}: ${cov:-no coverage figure}; $(grep -E '^Done [0-9]+ runs' "$log" || true)"
   else
     echo "${names[$i]} FAILED; the end of its log:"
     tail -n 60 "build-fuzz/${names[$i]}.log"

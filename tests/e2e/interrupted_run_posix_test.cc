@@ -110,7 +110,7 @@ TEST(InterruptedRunTest, StopsBetweenFilesAndKeepsTheTimetableOfWhatWasEncoded) 
 
   Interrupted run = RunAndInterrupt(root, 2);
   EXPECT_EQ(run.exit_code, 3);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, test_support::Notice("実行を中断しました"));
   std::vector<std::string> lines = SplitLines(run.out);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], platform::Cp932ToUtf8ForDisplay("*** long\\実行開始 ***"));

@@ -178,6 +178,10 @@ struct EquivalenceCase {
   // run, in the fixture itself).
   bool first_run;
   std::function<void(const std::string& root)> change;
+  // For a run that fails: the CP932 message it ends with, in the log or on
+  // standard error, naming music\m0012.wav (or what it stores). Empty for
+  // a run that finishes.
+  std::string failure = "";
 };
 
 class JobsEquivalenceTest : public testing::Test {
@@ -204,26 +208,30 @@ TEST_F(JobsEquivalenceTest, EightThreadsPrintAndWriteAsOne) {
          const Format f24{1, 2, 44100, 24};
          WriteAt(root + "music/" + Name("m", 12),
                  PcmWave(f24, Synthesize(f24, 9000, 300, 0.1, 12)));
-       }},
+       },
+       "[music\\m0012.wav]8bitまたは16bitではありません"},
       {"an unreadable source in the middle", 24, false,
        [](const std::string& root) {
          WriteAt(root + "music/" + Name("m", 12),
                  Riff(Chunk("fmt ", FormatBody(kStereo16)) + Chunk("LIST", "INFO") +
                       Chunk("data", std::string(400, '\0'))));
-       }},
+       },
+       "[music\\m0012.wav] dataチャンク解析中にエラーが発生しました"},
       {"an encoding failure in the middle", 24, false,
        [](const std::string& root) {
-         // The data chunk claims more than the file holds: the reader skips
-         // the data and accepts it, the encoder refuses it.
-         std::string wave = Tone(9000, 12);
-         wave.resize(wave.size() - 1);
-         WriteAt(root + "music/" + Name("m", 12), wave);
-       }},
+         // No channel: a kind W file may have any number, the encoder
+         // refuses none.
+         const Format none{1, 0, 44100, 16};
+         WriteAt(root + "music/" + Name("m", 12), PcmWave(none, std::string(400, '\0')));
+       },
+       "[music\\m0012.wav]ogg圧縮に失敗しました"},
       {"a registration failure in the middle", 24, false,
        [](const std::string& root) {
          // m0012a.wav comes right after m0012.wav and gives link 12 again.
          WriteAt(root + "music/m0012a.wav", Tone(9000, 120));
-       }},
+       },
+       "[music\\ogg\\m0012a.ogg]"
+       "リンカの登録に失敗しました。番号が２重登録されている可能性があります"},
   };
   for (const EquivalenceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,12 +254,17 @@ TEST_F(JobsEquivalenceTest, EightThreadsPrintAndWriteAsOne) {
     Outcome a = RunIn(one, {"--jobs", "1", "Dir.hed"});
     Outcome b = RunIn(eight, {"--jobs", "8", "Dir.hed"});
     ExpectSameRun(a, one, b, eight, original);
-    if (std::string(c.name) != "all current" && std::string(c.name) != "some changed") {
-      // The failing cases fail where they should, the others finish.
-      const bool fails = std::string(c.name).find("middle") != std::string::npos;
-      EXPECT_EQ(a.run.exit_code, fails ? 1 : 0) << a.run.out << a.run.err;
-    } else {
-      EXPECT_EQ(a.run.exit_code, 0) << a.run.out << a.run.err;
+    // Each case fails where and how it should, or finishes.
+    EXPECT_EQ(a.run.exit_code, c.failure.empty() ? 0 : 1) << a.run.out << a.run.err;
+    if (!c.failure.empty()) {
+      const std::string shown = platform::Cp932ToUtf8ForDisplay(c.failure);
+      EXPECT_TRUE(a.run.out.find(shown) != std::string::npos ||
+                  a.run.err.find(shown) != std::string::npos)
+          << shown << "\n"
+          << a.run.out << a.run.err;
+      // Nothing of the file after it, nor of the second row.
+      EXPECT_EQ(a.run.out.find("m0013"), std::string::npos);
+      EXPECT_EQ(a.run.out.find("sys"), std::string::npos);
     }
   }
 }
@@ -327,7 +340,7 @@ TEST_F(JobsEquivalenceTest, AClosedRunLeavesWhatARunOfOneAtATimeLeavesAtThatPoin
     ASSERT_EQ(std::system(("cp -a '" + fixture + "' '" + root + "'").c_str()), 0);
     test_support::ProgramRun run = RunAndInterrupt(root, {"--jobs", jobs, "Dir.hed"});
     EXPECT_EQ(run.exit_code, 3);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, test_support::Notice("実行を中断しました"));
     ASSERT_EQ(reference.run.out.compare(0, run.out.size(), run.out), 0)
         << "the log is the start of the whole run's log:\n"
         << run.out;

@@ -1,0 +1,371 @@
+// Whole runs of the built program under faults a user meets: a file-size
+// limit, a link that fails, a timetable that cannot be saved, a kill in the
+// middle of a run, two runs on one project. What must hold in every case:
+// the program reports and ends with its exit code (never dies of a signal),
+// and what it leaves is whole: the earlier volumes and table, or the new
+// ones, never a mix and never a file cut short.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/project_lock.h"
+#include "platform/text_encoding.h"
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
+
+namespace {
+
+using namespace wave_builder;
+using test_support::Notice;
+
+const Format kStereo16{1, 2, 44100, 16};
+
+// A WAV of `frames` frames of a tone; `seed` makes files differ.
+std::string Tone(uint32_t frames, uint32_t seed = 1) {
+  return PcmWave(kStereo16, Synthesize(kStereo16, frames, 220 + 30 * seed, 0.3, seed));
+}
+
+// The program started in the background, its standard output and standard
+// error on pipes.
+class Program {
+ public:
+  // `in_child` runs in the child just before the program is executed.
+  Program(const std::string& cwd, std::function<void()> in_child = nullptr) {
+    const std::string program = test_support::BinFolder() + "sonbinder";
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      int in_fd = open("/dev/null", O_RDONLY);
+      dup2(in_fd, 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      close(out[0]);
+      close(err[0]);
+      // The program starts with every signal at its default, as from a shell.
+      signal(SIGXFSZ, SIG_DFL);
+      if (chdir(cwd.c_str()) != 0) _exit(127);
+      if (in_child) in_child();
+      execl(program.c_str(), program.c_str(), "Dir.hed", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Program() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+
+  // Reads until `text` has arrived on standard output (or standard error
+  // when `from_stderr`); false after 60 s or at the end of both streams.
+  bool WaitFor(const std::string& text, bool from_stderr = false) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((from_stderr ? err_text_ : out_text_).find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !ReadSome(1000)) return false;
+    }
+    return true;
+  }
+  // Sends `signal_number`, then reads both streams to their end and waits.
+  void Signal(int signal_number) { kill(pid_, signal_number); }
+  // The exit code, or 128 + the signal that ended the program.
+  int Wait() {
+    while (ReadSome(60000)) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    ended_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  const std::string& out() const { return out_text_; }
+  const std::string& err() const { return err_text_; }
+
+ private:
+  // Reads what is there within `milliseconds`; false once both streams ended.
+  bool ReadSome(int milliseconds) {
+    struct pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (out_ < 0 && err_ < 0) return false;
+    if (poll(fds, 2, milliseconds) <= 0) return out_ >= 0 || err_ >= 0;
+    for (int i = 0; i < 2; ++i) {
+      int& fd = i == 0 ? out_ : err_;
+      if (fd < 0 || fds[i].revents == 0) continue;
+      char buf[4096];
+      ssize_t n = read(fd, buf, sizeof(buf));
+      if (n > 0) {
+        (i == 0 ? out_text_ : err_text_).append(buf, static_cast<size_t>(n));
+      } else {
+        close(fd);
+        fd = -1;
+      }
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool ended_ = false;
+  std::string out_text_;
+  std::string err_text_;
+};
+
+// Every file under `folder` (relative names, sorted) with its bytes.
+std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& folder,
+                                                          const std::string& prefix = "") {
+  std::vector<std::pair<std::string, std::string>> files;
+  DIR* dir = opendir((folder + prefix).c_str());
+  if (dir == nullptr) return files;
+  while (struct dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    const std::string relative = prefix + name;
+    if (lstat((folder + relative).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      for (auto& file : Snapshot(folder, relative + "/")) files.push_back(file);
+    } else {
+      files.emplace_back(relative, test_support::ReadWholeFile(folder + relative));
+    }
+  }
+  closedir(dir);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> Names(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(file.first);
+  return names;
+}
+
+// A project with an "ogg" row (se\) and a "wav" row (sys\).
+class FaultRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(dir_.Path("se").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(dir_.Path("sys").c_str(), 0777), 0);
+    for (int i = 1; i <= 3; ++i) dir_.Write("se/se00" + std::to_string(i) + ".wav", Tone(4410, i));
+    dir_.Write("sys/sys001.wav", Tone(4410, 7));
+    dir_.Write("Dir.hed",
+               "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+               "\"b\", 2, \"sys\\\", \"wav\", 0, 1000\r\n");
+  }
+  // A run to its end without any fault.
+  void RunClean() {
+    Program run(dir_.path());
+    ASSERT_EQ(run.Wait(), 0) << run.err();
+    ASSERT_EQ(run.err(), "");
+  }
+
+  test_support::TempFolder dir_;
+};
+
+// A file-size limit (`ulimit -f`) stands for a full disk: the first write
+// past it fails. The program reports it, ends with exit code 1, and leaves
+// nothing cut short: the earlier outputs stand as they were.
+TEST_F(FaultRunTest, AWritePastTheFileSizeLimitFailsTheRunNotTheProgram) {
+  RunClean();
+  struct Case {
+    const char* what;
+    std::function<void(test_support::TempFolder&)> change;
+    rlim_t limit;
+    std::string message;  // the first notice on standard error (CP932)
+    // The files the run writes anew all the same (the rest stay as they were).
+    std::vector<std::string> rewritten;
+  } cases[] = {
+      // se003.wav is encoded again; then the new volume B (the WAV row) is
+      // larger than the limit. The new Ogg file and its record are kept:
+      // the timetable is written after the failed link.
+      {"in the link",
+       [](test_support::TempFolder& dir) {
+         dir.Write("se/se003.wav", Tone(4410, 10));
+         dir.Write("sys/sys001.wav", Tone(200000, 8));
+       },
+       400000,
+       "リンクに失敗しました。ファイルの読み書きができません",
+       {"se/ogg/se003.ogg", "se/ogg/timetable.dat"}},
+      // The Ogg file of a long sound is larger than the limit.
+      {"in an Ogg file",
+       [](test_support::TempFolder& dir) { dir.Write("se/se002.wav", Tone(441000, 9)); },
+       20000,
+       "CMemoryFile::Save(",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change(dir_);
+    auto before = Snapshot(dir_.path());
+    const rlim_t limit = c.limit;
+    Program run(dir_.path(), [limit] {
+      struct rlimit r = {limit, limit};
+      setrlimit(RLIMIT_FSIZE, &r);
+    });
+    EXPECT_EQ(run.Wait(), 1) << run.err();
+    EXPECT_EQ(run.err().rfind(Notice(c.message).substr(0, Notice(c.message).size() - 1), 0), 0u)
+        << run.err();
+    // Nothing new beside the sources, nothing cut short: the earlier
+    // volumes, table, Ogg files and timetable are exactly as they were,
+    // but for the files written anew.
+    auto after = Snapshot(dir_.path());
+    EXPECT_EQ(Names(after), Names(before));
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+      const bool rewritten =
+          std::find(c.rewritten.begin(), c.rewritten.end(), before[i].first) != c.rewritten.end();
+      EXPECT_EQ(after[i].second != before[i].second, rewritten) << before[i].first;
+    }
+  }
+}
+
+// A timetable that cannot be written is told, and the run ends with exit
+// code 1 as soon as that is found (at the first file it encoded): what it
+// encodes could not be kept for the next run.
+TEST_F(FaultRunTest, ATimetableThatCannotBeSavedEndsTheRunWithExitCode1) {
+  ASSERT_EQ(mkdir(dir_.Path("se/ogg").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(dir_.Path("se/ogg/timetable.dat").c_str(), 0777), 0);
+  Program run(dir_.path());
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.err(), Notice("[se\\ogg\\timetable.dat]セーブに失敗しました。"
+                              "この実行で圧縮したファイルは次回また圧縮されます"));
+  EXPECT_EQ(run.out(), platform::Cp932ToUtf8ForDisplay("*** se\\実行開始 ***") + "\n");
+  EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"se001.ogg", "timetable.dat"}));
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
+}
+
+// A run killed without warning (SIGKILL) keeps the records of what it
+// encoded up to its last second: the next run encodes only the rest.
+TEST_F(FaultRunTest, AKilledRunKeepsTheTimetableOfWhatItEncoded) {
+  for (int i = 4; i <= 30; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "se/se%03d.wav", i);
+    dir_.Write(name, Tone(22050, i));
+  }
+  {
+    Program run(dir_.path());
+    // The first file's record is written as soon as it is encoded, before
+    // its result line.
+    ASSERT_TRUE(run.WaitFor("00:[se001.ogg(00001)]"));
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Wait(), 128 + SIGKILL);
+  }
+  const std::string timetable = dir_.Read("se/ogg/timetable.dat");
+  ASSERT_GE(timetable.size(), 4u + 22);
+  ASSERT_EQ((timetable.size() - 4) % 22, 0u);  // records of nine-byte names, none cut short
+  EXPECT_EQ(timetable.substr(4, 10), std::string("se001.wav") + '\0');
+  // Every record names a WAV file whose Ogg file is complete and stays.
+  std::vector<std::pair<std::string, struct timespec>> kept;
+  for (size_t at = 4; at < timetable.size(); at += 22) {
+    const std::string ogg = "se/ogg/" + timetable.substr(at, 5) + ".ogg";
+    EXPECT_EQ(dir_.Read(ogg).substr(0, 4), "OggS") << ogg;
+    struct stat st;
+    ASSERT_EQ(stat(dir_.Path(ogg).c_str(), &st), 0);
+    kept.emplace_back(ogg, st.st_mtim);
+  }
+  // The next run encodes none of the recorded files again.
+  Program second(dir_.path());
+  EXPECT_EQ(second.Wait(), 0) << second.err();
+  const std::string after = dir_.Read("se/ogg/timetable.dat");
+  EXPECT_EQ(after.size(), 4u + 30 * 22);
+  EXPECT_EQ(after.substr(0, timetable.size()), timetable);
+  for (const auto& ogg : kept) {
+    struct stat st;
+    ASSERT_EQ(stat(dir_.Path(ogg.first).c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mtim.tv_sec == ogg.second.tv_sec && st.st_mtim.tv_nsec == ogg.second.tv_nsec)
+        << ogg.first;
+  }
+}
+
+// A second run on a project that a run is writing waits for it, says so,
+// and then does its work; interrupted while it waits, it ends with exit
+// code 3 having written nothing.
+TEST_F(FaultRunTest, ASecondRunWaitsForTheFirstOne) {
+  const std::string waiting = Notice("別のsonBinderがこのフォルダで実行中です。終了を待っています");
+  platform::ProjectLock first;
+  ASSERT_EQ(first.TryLock(dir_.Path("sonBinder.lock").c_str()),
+            platform::ProjectLock::Result::kLocked);
+  {
+    Program second(dir_.path());
+    ASSERT_TRUE(second.WaitFor(waiting, true));
+    second.Signal(SIGINT);
+    EXPECT_EQ(second.Wait(), 3);
+    EXPECT_EQ(second.err(), waiting + Notice("実行を中断しました"));
+    EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
+  }
+  Program second(dir_.path());
+  ASSERT_TRUE(second.WaitFor(waiting, true));
+  // Nothing is written while the first run holds the project.
+  EXPECT_EQ(second.out(), "");
+  EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
+  first.Unlock();
+  EXPECT_EQ(second.Wait(), 0);
+  EXPECT_EQ(second.err(), waiting);
+  EXPECT_EQ(dir_.Names("se/ogg"),
+            (std::vector<std::string>{"se001.ogg", "se002.ogg", "se003.ogg", "timetable.dat"}));
+}
+
+// Temporary files are new files of names of their own: links planted at
+// the names a run might take (here those of an earlier version, name +
+// ".tmp") are never written through, and the run goes to its end.
+TEST_F(FaultRunTest, LinksPlantedBesideTheOutputsAreNeverWrittenThrough) {
+  ASSERT_EQ(mkdir(dir_.Path("se/ogg").c_str(), 0777), 0);
+  dir_.Write("outside", "not the run's");
+  const std::string outside = dir_.Path("outside");
+  for (const char* planted : {"se/ogg/se001.ogg.tmp", "se/ogg/timetable.dat.tmp", "seWA.qpk.tmp",
+                              "seWB.qpk.tmp", "seWA.wai.tmp", "seWA.txt"}) {
+    ASSERT_EQ(symlink(outside.c_str(), dir_.Path(planted).c_str()), 0) << planted;
+  }
+  Program run(dir_.path());
+  EXPECT_EQ(run.Wait(), 0) << run.err();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(dir_.Read("outside"), "not the run's");
+  EXPECT_EQ(dir_.Read("seWA.qpk").substr(0, 1), std::string(1, '\x01'));
+  EXPECT_EQ(dir_.Read("seWA.wai").substr(0, 3), "XI2");
+}
+
+// A second interrupt ends the program at once; it says so all the same,
+// and whatever it leaves is whole.
+TEST_F(FaultRunTest, ASecondInterruptEndsTheRunAtOnceAndSaysSo) {
+  for (int i = 4; i <= 30; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "se/se%03d.wav", i);
+    dir_.Write(name, Tone(22050, i));
+  }
+  Program run(dir_.path());
+  ASSERT_TRUE(run.WaitFor("00:[se001.ogg(00001)]"));
+  run.Signal(SIGINT);
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(), 3);
+  EXPECT_EQ(run.err().rfind(Notice("実行を中断しました"), 0), 0u) << run.err();
+  // No volume, no table; the timetable, if any, holds whole records.
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
+  EXPECT_EQ((dir_.Read("se/ogg/timetable.dat").size() + 18) % 22, 0u);
+}
+
+// A lock that cannot be taken (here a folder holds its name) stops the run
+// before it reads or writes anything of the project.
+TEST_F(FaultRunTest, ALockThatCannotBeTakenStopsTheRun) {
+  ASSERT_EQ(mkdir(dir_.Path("sonBinder.lock").c_str(), 0777), 0);
+  Program run(dir_.path());
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.err(), Notice("[sonBinder.lock]ロックファイルを作成できません"));
+  EXPECT_EQ(run.out(), "");
+  EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
+}
+
+}  // namespace
