@@ -97,10 +97,9 @@ std::unique_ptr<CWaveFile> CWaveFile::ReadFrom(CFileReader& reader, const char**
   // data chunk that claims more bytes than the file holds (a file cut
   // short, a size beyond 4 GiB) would hand a broken sound to the encoder or
   // to the archive.
+  // The file's size, taken when it was opened, tells without a read.
   const uint64_t data_end = static_cast<uint64_t>(offset) + size;
-  unsigned char last = 0;
-  if (data_end > 0xFFFFFFFFu ||
-      (size > 0 && !reader.ReadAt(static_cast<uint32_t>(data_end - 1), &last, 1))) {
+  if (data_end > 0xFFFFFFFFu || data_end > reader.GetSize()) {
     return Fail("dataチャンク解析中にエラーが発生しました");
   }
   offset += size;
