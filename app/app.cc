@@ -117,8 +117,9 @@ StepResult CApp::RunSteps() {
 
   for (int i = 0; i < script_->GetCount(); ++i) {
     if (!PumpMessages()) return StepResult::kClosed;
-    std::unique_ptr<CCategoryJob> job(new (std::nothrow) CCategoryJob(
-        *linker_, *encoder_, *table_writer_, *script_->GetEntry(i), *window_, kind));
+    std::unique_ptr<CCategoryJob> job(
+        new (std::nothrow) CCategoryJob(*linker_, *encoder_, *table_writer_, *script_->GetEntry(i),
+                                        *window_, kind, encoding_threads_));
     if (!job) {
       ErrorBox("メモリが足りません(CApp::Run())");
       return StepResult::kFailed;

@@ -39,6 +39,9 @@ class CApp {
   bool Init(const CString& command_line);
   // Makes the script's folder the current one and remembers its file name.
   bool ParseCommandLine(const CString& command_line);
+  // The number of threads that encode the files of an "ogg" row (1: one
+  // file after another on the program's thread). Before Run.
+  void SetEncodingThreads(int threads) { encoding_threads_ = threads; }
   // kDone when the run finished, kFailed after an error, kClosed when the
   // user closed the window before the run finished (told in a notice).
   StepResult Run();
@@ -78,6 +81,7 @@ class CApp {
   std::unique_ptr<CLinkScript> script_;
   std::unique_ptr<COutputWindow> window_;
   CString script_file_name_;
+  int encoding_threads_ = 1;
   // An interrupt that ended the run has been told already.
   bool interrupt_reported_ = false;
 };

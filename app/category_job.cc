@@ -1,10 +1,12 @@
 #include "app/category_job.h"
 
 #include <climits>
+#include <new>
 
 #include "audio/source_rules.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
+#include "base/file_reader.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -16,17 +18,40 @@ constexpr int kRed[3] = {255, 0, 0};
 }  // namespace
 
 CCategoryJob::CCategoryJob(CArchiveLinker& linker, COggEncoder& encoder, CTableWriter& table,
-                           const CCategoryEntry& entry, COutputWindow& window, LinkKind kind)
+                           const CCategoryEntry& entry, COutputWindow& window, LinkKind kind,
+                           int jobs)
     : linker_(linker),
       encoder_(encoder),
       table_(table),
       entry_(entry),
       window_(window),
-      kind_(kind) {
+      kind_(kind),
+      jobs_(jobs < 1 ? 1 : jobs) {
   tally_.source_folder = entry.source_folder;
   tally_.ogg = entry.ogg;
   tally_.drive_index = entry.drive_index;
 }
+
+struct CCategoryJob::RowState {
+  CString source;
+  CString output_folder;
+  int total = 0;  // files listed
+  int done = 0;   // files finished
+  // Read and checked, not yet finished, in listing order. Each file is held
+  // by pointer: the threads hold its task's address.
+  std::deque<std::unique_ptr<PendingFile>> pending;
+  CEncodingPool pool;
+  bool pool_started = false;
+  CString progress_shown;
+};
+
+namespace {
+
+// How long the program's thread waits for the encoding threads before it
+// pumps events again.
+constexpr int kPumpMilliseconds = 50;
+
+}  // namespace
 
 StepResult CCategoryJob::Run() {
   const CString& source = entry_.source_folder;
@@ -44,67 +69,270 @@ StepResult CCategoryJob::Run() {
     window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
     return StepResult::kFailed;
   }
-  const CString output_folder = COggEncoder::OutputFolderOf(source);
+  RowState row;
+  row.source = source;
+  row.output_folder = COggEncoder::OutputFolderOf(source);
+  row.total = list.GetCount();
   if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
 
+  // At most jobs_ files wait, open, while jobs_ are being encoded (each
+  // thread reads its file's image when it starts on it); files that need no
+  // encoding may wait behind them, a few per thread.
+  const size_t most_pending = static_cast<size_t>(jobs_) * 4 + 4;
+  Failure read_failure;    // met in reading or checking a file
+  Failure finish_failure;  // met in finishing a file
+  bool finish_failed = false;
+  bool closed = false;
   for (int i = 0; i < list.GetCount(); ++i) {
-    CString name = list.GetName(i);
-    CString path = source + name;
-    if (!PumpMessages()) return StepResult::kClosed;
-    line.Format("sonBinder: %s %d/%d %s", source.GetText(), i + 1, list.GetCount(), name.GetText());
-    window_.SetStatus(line.GetText());
-
-    std::unique_ptr<CWaveFile> wave = CWaveFile::Read(path);
-    if (!wave) return StepResult::kFailed;
-    if (!CheckSource(*wave, path)) return StepResult::kFailed;
-    ++tally_.checked;
-
-    if (entry_.ogg) {
-      const int encoded_before = encoder_.GetEncodedCount();
-      if (!encoder_.Encode(source, output_folder, name, entry_.ratio)) {
-        ErrorBox("[%s]ogg圧縮に失敗しました", path.GetText());
-        return StepResult::kFailed;
+    if (!PumpMessages()) {
+      closed = true;
+      break;
+    }
+    if (!FinishDone(row, &finish_failure)) {
+      finish_failed = true;
+      break;
+    }
+    while (row.pool_started &&
+           (row.pool.GetQueuedCount() >= jobs_ || row.pending.size() >= most_pending)) {
+      if (!WaitAndPump(row)) {
+        closed = true;
+        break;
       }
-      ++(encoder_.GetEncodedCount() > encoded_before ? tally_.encoded : tally_.current);
-      // A run that is killed loses at most the records of its last second.
-      if (!encoder_.SaveTimetableWhenDue()) return StepResult::kFailed;
-      // x.wav becomes x.ogg; from here on the Ogg file is the one stored
-      // (Encode has answered false for a name without the three bytes).
-      COggEncoder::OggNameOf(name, &name);
-      path = output_folder + name;
+      if (!FinishDone(row, &finish_failure)) {
+        finish_failed = true;
+        break;
+      }
     }
+    if (closed || finish_failed) break;
+    if (!row.pool_started) {
+      // Nothing is being encoded: the file in hand is the one to show.
+      line.Format("sonBinder: %s %d/%d %s", source.GetText(), i + 1, row.total,
+                  list.GetName(i).GetText());
+      window_.SetStatus(line.GetText());
+    }
+    if (!ReadFile(row, list.GetName(i), &read_failure)) break;
+    if (!FinishDone(row, &finish_failure)) {
+      finish_failed = true;
+      break;
+    }
+  }
 
-    int32_t number = GetLinkNumber(name);
-    if (number == -1) {
-      ErrorBox("[%s]番号の取得に失敗しました", path.GetText());
-      return StepResult::kFailed;
+  // A close stops the handing out of files; those being encoded are
+  // finished. A failure met in reading or checking a file is shown only
+  // once every file before it is done.
+  if (closed) row.pool.DropQueued();
+  while (!finish_failed) {
+    if (!FinishDone(row, &finish_failure)) {
+      finish_failed = true;
+      break;
     }
-    // The sum is taken in 64 bits; one outside 32 bits is a number that no
-    // registration accepts, never a wrapped-around valid one. A name whose
-    // digits do not fit 32 bits (INT32_MAX here) is refused as it is: no
-    // offset may bring it back into range.
-    int64_t sum = static_cast<int64_t>(number) + entry_.link_offset;
-    if (number == INT32_MAX || sum > INT32_MAX || sum < INT32_MIN) sum = -1;
-    number = static_cast<int32_t>(sum);
-    if (!linker_.Register(path, number, entry_.drive_index)) {
-      ErrorBox("[%s]リンカの登録に失敗しました。番号が２重登録されている可能性があります",
-               path.GetText());
-      return StepResult::kFailed;
+    if (row.pending.empty() || row.pool.IsDropped(&row.pending.front()->task)) break;
+    if (!WaitAndPump(row)) {
+      closed = true;
+      row.pool.DropQueued();
     }
-    ++tally_.stored;
-
-    if (kind_ == kLinkKindB) {
-      table_.AddLoopRow(number, wave->loop_start, wave->loop_end, wave->loop_play_count);
-      line.Format("%02d:[%s(%05d)] (%08d-%08d:%04d)", entry_.drive_index, name.GetText(), number,
-                  wave->loop_start, wave->loop_end, wave->loop_play_count);
-    } else {
-      table_.AddCategoryRow(number, entry_.category);
-      line.Format("%02d:[%s(%05d)] category(%02d) ", entry_.drive_index, name.GetText(), number,
-                  entry_.category);
-    }
-    window_.Print(line.GetText(), kGrey[0], kGrey[1], kGrey[2]);
+  }
+  // What was encoded after a failure or a close is thrown away; the
+  // message comes once the files in flight have ended.
+  Abandon(row);
+  if (finish_failed) {
+    Show(finish_failure);
+    return StepResult::kFailed;
+  }
+  if (closed) return StepResult::kClosed;
+  if (read_failure.met) {
+    Show(read_failure);
+    return StepResult::kFailed;
   }
   return StepResult::kDone;
+}
+
+bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure) {
+  std::unique_ptr<PendingFile> file(new (std::nothrow) PendingFile);
+  if (!file) {
+    failure->met = true;
+    failure->box = "メモリが足りません(CCategoryJob::Run())";
+    return false;
+  }
+  file->name = name;
+  file->path = row.source + name;
+  const CString& path = file->path;
+  // The one open of the source: its header here, its image (when it is to
+  // be encoded) on the encoding thread, through the same handle.
+  std::unique_ptr<CFileReader> reader(new (std::nothrow) CFileReader);
+  const char* problem = reader ? "ファイルが開けません" : "解析用メモリが足りません";
+  if (reader && reader->Open(path)) file->wave = CWaveFile::ReadFrom(*reader, &problem);
+  if (!file->wave) {
+    failure->met = true;
+    failure->box.Format("[%s] %s", path.GetText(), problem);
+    return false;
+  }
+  if (const char* broken = BrokenSourceRule(*file->wave, kind_ == kLinkKindB)) {
+    failure->met = true;
+    failure->red_line.Format("[%s]%s", path.GetText(), broken);
+    return false;
+  }
+  ++tally_.checked;
+  if (entry_.ogg) {
+    reader->GetWriteTime(&file->time_low, &file->time_high);
+    if (!encoder_.IsCurrent(row.output_folder, name, file->time_low, file->time_high,
+                            entry_.ratio)) {
+      CString ogg_name;
+      if (!COggEncoder::OggNameOf(name, &ogg_name)) {
+        failure->met = true;
+        failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
+        return false;
+      }
+      file->task.source = std::move(reader);
+      file->task.source_path = path;
+      file->task.ratio = entry_.ratio;
+      file->task.ogg_path = row.output_folder + ogg_name;
+      file->task.name = name;
+      file->encoded = true;
+      if (!row.pool_started) {
+        row.pool.Start(encoder_, jobs_);
+        row.pool_started = true;
+      }
+    }
+  }
+  try {
+    row.pending.push_back(std::move(file));
+  } catch (const std::bad_alloc&) {
+    failure->met = true;
+    failure->box = "メモリが足りません(CCategoryJob::Run())";
+    return false;
+  }
+  PendingFile& added = *row.pending.back();
+  if (added.encoded) row.pool.Submit(&added.task);
+  return true;
+}
+
+bool CCategoryJob::FinishDone(RowState& row, Failure* failure) {
+  while (!row.pending.empty()) {
+    PendingFile& file = *row.pending.front();
+    if (file.encoded) {
+      if (!row.pool.IsFinished(&file.task)) return true;
+      // A dropped file and every one after it are thrown away.
+      if (row.pool.IsDropped(&file.task)) return true;
+    }
+    if (!Finish(row, file, failure)) return false;
+    row.pending.pop_front();
+  }
+  return true;
+}
+
+bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
+  CString name = file.name;
+  CString path = file.path;
+  if (entry_.ogg) {
+    if (file.encoded) {
+      if (!file.task.succeeded ||
+          !encoder_.Commit(row.output_folder, name, file.time_low, file.time_high, entry_.ratio,
+                           file.task.partial)) {
+        failure->met = true;
+        failure->box_before = file.task.failure;
+        failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
+        return false;
+      }
+      file.encoded = false;  // in place: nothing of it is left to throw away
+      ++tally_.encoded;
+    } else {
+      ++tally_.current;
+    }
+    // A run that is killed loses at most the records of its last second. A
+    // timetable that cannot be written has been reported there.
+    if (!encoder_.SaveTimetableWhenDue()) {
+      failure->met = true;
+      return false;
+    }
+    // x.wav becomes x.ogg; from here on the Ogg file is the one stored
+    // (a name without the three bytes was refused before it got here).
+    COggEncoder::OggNameOf(name, &name);
+    path = row.output_folder + name;
+  }
+
+  int32_t number = GetLinkNumber(name);
+  if (number == -1) {
+    failure->met = true;
+    failure->box.Format("[%s]番号の取得に失敗しました", path.GetText());
+    return false;
+  }
+  // The sum is taken in 64 bits; one outside 32 bits is a number that no
+  // registration accepts, never a wrapped-around valid one. A name whose
+  // digits do not fit 32 bits (INT32_MAX here) is refused as it is: no
+  // offset may bring it back into range.
+  int64_t sum = static_cast<int64_t>(number) + entry_.link_offset;
+  if (number == INT32_MAX || sum > INT32_MAX || sum < INT32_MIN) sum = -1;
+  number = static_cast<int32_t>(sum);
+  if (!linker_.Register(path, number, entry_.drive_index)) {
+    failure->met = true;
+    failure->box.Format("[%s]リンカの登録に失敗しました。番号が２重登録されている可能性があります",
+                        path.GetText());
+    return false;
+  }
+  ++tally_.stored;
+
+  const CWaveFile& wave = *file.wave;
+  CString line;
+  if (kind_ == kLinkKindB) {
+    table_.AddLoopRow(number, wave.loop_start, wave.loop_end, wave.loop_play_count);
+    line.Format("%02d:[%s(%05d)] (%08d-%08d:%04d)", entry_.drive_index, name.GetText(), number,
+                wave.loop_start, wave.loop_end, wave.loop_play_count);
+  } else {
+    table_.AddCategoryRow(number, entry_.category);
+    line.Format("%02d:[%s(%05d)] category(%02d) ", entry_.drive_index, name.GetText(), number,
+                entry_.category);
+  }
+  window_.Print(line.GetText(), kGrey[0], kGrey[1], kGrey[2]);
+  ++row.done;
+  return true;
+}
+
+bool CCategoryJob::WaitAndPump(RowState& row) {
+  ShowProgress(row);
+  row.pool.WaitForChange(kPumpMilliseconds);
+  return PumpMessages();
+}
+
+void CCategoryJob::Abandon(RowState& row) {
+  row.pool.DropQueued();
+  // The window stays live while the files in flight end.
+  for (;;) {
+    bool running = false;
+    for (const std::unique_ptr<PendingFile>& file : row.pending) {
+      if (file->encoded && !row.pool.IsFinished(&file->task)) running = true;
+    }
+    if (!running) break;
+    row.pool.WaitForChange(kPumpMilliseconds);
+    PumpMessages();  // a second close ends the program at once
+  }
+  row.pool.Stop();
+  for (const std::unique_ptr<PendingFile>& file : row.pending) {
+    if (file->encoded && !row.pool.IsDropped(&file->task) && file->task.succeeded) {
+      COggEncoder::Discard(file->task.partial);
+    }
+  }
+  row.pending.clear();
+}
+
+void CCategoryJob::ShowProgress(RowState& row) {
+  // Files done of the row's files, and the file that has been encoding the
+  // longest: the one the row waits for.
+  const CString longest = row.pool.GetLongestRunning();
+  CString text;
+  text.Format("sonBinder: %s %d/%d %s", row.source.GetText(), row.done, row.total,
+              longest.GetText());
+  if (text == row.progress_shown) return;
+  row.progress_shown = text;
+  window_.SetStatus(text.GetText());
+}
+
+void CCategoryJob::Show(const Failure& failure) {
+  if (failure.box_before.GetLength() > 0) ErrorBox("%s", failure.box_before.GetText());
+  if (failure.box.GetLength() > 0) ErrorBox("%s", failure.box.GetText());
+  if (failure.red_line.GetLength() > 0) {
+    window_.Print(failure.red_line.GetText(), kRed[0], kRed[1], kRed[2]);
+  }
 }
 
 bool CCategoryJob::CheckSource(const CWaveFile& wave, const CString& path) {

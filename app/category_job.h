@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 
 #include "app/run_summary.h"
 #include "audio/wave_file.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
 #include "clients/archive_linker.h"
+#include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
 #include "clients/table_writer.h"
 #include "script/category_entry.h"
@@ -16,14 +19,24 @@
 // the rules of the link kind, encodes it for an "ogg" row, numbers it from
 // its name, registers it, adds its table row and prints its result line.
 // Holds plain references to objects that outlive it.
+//
+// Files are read and checked on the program's thread in listing order; a
+// file that needs encoding is handed to one of `jobs` encoding threads once
+// its own checks have passed. Everything a file leaves (its Ogg file in
+// place, its timetable record, registration, table row, result line) is
+// done on the program's thread, in listing order, once that file and every
+// file before it are done, so that the log and the files written are those
+// of a run that takes one file at a time, whatever `jobs` is.
 class CCategoryJob {
  public:
   CCategoryJob(CArchiveLinker& linker, COggEncoder& encoder, CTableWriter& table,
-               const CCategoryEntry& entry, COutputWindow& window, LinkKind kind);
+               const CCategoryEntry& entry, COutputWindow& window, LinkKind kind, int jobs = 1);
 
   // kDone when every file of the row was handled; kFailed after an error,
   // which has been shown (a message or a red log line); kClosed when the
-  // window was closed between two files. What was done before stays done.
+  // window was closed before the row was done. What was done before stays
+  // done; a file encoded after the one that failed, or after the close, is
+  // thrown away (no Ogg file of it is put in place, nothing recorded).
   StepResult Run();
   // True when `wave` meets the rules of the link kind; otherwise prints the
   // red line "[path]rule" and answers false.
@@ -36,11 +49,52 @@ class CCategoryJob {
   const RowTally& GetTally() const { return tally_; }
 
  private:
+  // A failure met while reading or checking a file, shown only once every
+  // file before it is done (and not at all when one of them fails).
+  struct Failure {
+    bool met = false;
+    CString box_before;  // a message shown first, or empty
+    CString box;         // a message, or empty
+    CString red_line;    // a red log line, or empty
+  };
+  // A file read and checked, waiting for its turn.
+  struct PendingFile {
+    CString name;  // the WAV file's name
+    CString path;  // the WAV file's path
+    std::unique_ptr<CWaveFile> wave;
+    uint32_t time_low = 0;
+    uint32_t time_high = 0;
+    bool encoded = false;  // handed to the encoding threads
+    CEncodingTask task;
+  };
+  struct RowState;
+
+  // Reads and checks file `name`; on success appends it to the pending
+  // files, handing it to the threads when it needs encoding.
+  bool ReadFile(RowState& row, const CString& name, Failure* failure);
+  // Finishes the pending files at the front that are done, in order, up to
+  // the first one still encoding or dropped. False at the first one that
+  // fails, with its messages in *failure (not shown yet).
+  bool FinishDone(RowState& row, Failure* failure);
+  // Finishes one done file: Ogg file in place, timetable, number,
+  // registration, table row, result line. False with its messages in
+  // *failure.
+  bool Finish(RowState& row, PendingFile& file, Failure* failure);
+  // Waits for a change of the threads' work, pumping events meanwhile and
+  // showing the row's progress. False when the window was closed.
+  bool WaitAndPump(RowState& row);
+  // Drops what is not yet encoding, waits for what is, and throws away the
+  // results of every pending file.
+  void Abandon(RowState& row);
+  void ShowProgress(RowState& row);
+  void Show(const Failure& failure);
+
   CArchiveLinker& linker_;
   COggEncoder& encoder_;
   CTableWriter& table_;
   const CCategoryEntry& entry_;
   COutputWindow& window_;
   const LinkKind kind_;
+  const int jobs_;
   RowTally tally_;
 };

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/file_size_limit.h"
 #include "platform/text_encoding.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     // The summary by default only where someone watches: a terminal.
     app.SetReporting(options.quiet,
                      options.verbose || (!options.quiet && platform::StderrIsTerminal()));
+    app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {

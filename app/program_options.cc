@@ -22,6 +22,19 @@ const OptionSpec kOptions[] = {
      [](ProgramOptions* o, const std::string&) { return o->verbose = true; }},
     {"--quiet", nullptr, false,
      [](ProgramOptions* o, const std::string&) { return o->quiet = true; }},
+    {"--jobs", nullptr, true,
+     [](ProgramOptions* o, const std::string& value) {
+       // Decimal digits only, 1 to kMostJobs.
+       if (value.empty() || value.size() > 3) return false;
+       int jobs = 0;
+       for (char c : value) {
+         if (c < '0' || c > '9') return false;
+         jobs = jobs * 10 + (c - '0');
+       }
+       if (jobs < 1 || jobs > kMostJobs) return false;
+       o->jobs = jobs;
+       return true;
+     }},
 };
 
 const OptionSpec* FindOption(const std::string& arg) {
@@ -42,6 +55,9 @@ const char kOptionsHelp[] =
     "  --verbose    print the summary of the run also when standard error is\n"
     "               not a terminal\n"
     "  --quiet      leave out the stage and result lines; problems and errors stay\n"
+    "  --jobs N     encode on N threads at once, 1 to 256 (default: one per\n"
+    "               processor; 1: one file after another); the log and the\n"
+    "               files written are the same for every N\n"
     "  -h, --help   print this help\n"
     "  -V, --version\n"
     "               print the version\n";

@@ -2,6 +2,9 @@
 
 #include <string>
 
+// The most encoding threads that --jobs takes.
+constexpr int kMostJobs = 256;
+
 // What the command line asks for.
 struct ProgramOptions {
   bool help = false;     // -h, --help
@@ -9,6 +12,7 @@ struct ProgramOptions {
   bool check = false;    // --check: list every problem, write nothing
   bool verbose = false;  // --verbose: the summary also when standard error is no terminal
   bool quiet = false;    // --quiet: only problem lines and errors
+  int jobs = 0;          // --jobs N: encoding threads, 1 to kMostJobs; 0: one per processor
   std::string path;      // the script path: all of the text after the options
 };
 

@@ -50,4 +50,41 @@ TEST(ProgramOptionsTest, LeadingWholeWordsOnly) {
   }
 }
 
+TEST(ProgramOptionsTest, JobsTakesANumberFrom1To256) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int jobs;
+    const char* path_or_error;
+  };
+  const Case cases[] = {
+      {"Dir.hed", true, 0, "Dir.hed"},
+      {"--jobs 8 Dir.hed", true, 8, "Dir.hed"},
+      {"--jobs 1 --quiet my dir/Dir.hed", true, 1, "my dir/Dir.hed"},
+      {"--quiet --jobs 256 Dir.hed", true, 256, "Dir.hed"},
+      {"--jobs 007 Dir.hed", true, 7, "Dir.hed"},
+      {"--jobs 3", true, 3, ""},
+      {"Dir.hed --jobs 2", true, 0, "Dir.hed --jobs 2"},
+      {"--jobs", false, 0, "option --jobs needs a value"},
+      {"--jobs 0 Dir.hed", false, 0, "option --jobs: bad value 0"},
+      {"--jobs 257 Dir.hed", false, 0, "option --jobs: bad value 257"},
+      {"--jobs 1000 Dir.hed", false, 0, "option --jobs: bad value 1000"},
+      {"--jobs -1 Dir.hed", false, 0, "option --jobs: bad value -1"},
+      {"--jobs x Dir.hed", false, 0, "option --jobs: bad value x"},
+      {"--jobs 2x Dir.hed", false, 0, "option --jobs: bad value 2x"},
+      {"--jobs=4 Dir.hed", false, 0, "unknown option: --jobs=4"},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_EQ(ParseProgramOptions(c.text, &options, &error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(error, c.path_or_error) << c.text;
+      continue;
+    }
+    EXPECT_EQ(options.jobs, c.jobs) << c.text;
+    EXPECT_EQ(options.path, c.path_or_error) << c.text;
+  }
+}
+
 }  // namespace

@@ -74,6 +74,39 @@ TEST(ProgramTest, OptionsOnlyBeforeThePath) {
   }
 }
 
+TEST(ProgramTest, JobsOptionBeforeThePath) {
+  EXPECT_NE(RunProgram({"--help"}).out.find("--jobs N"), std::string::npos);
+  const std::string usage = "usage: sonbinder [options] path/to/Dir.hed\n";
+  test_support::ProgramRun zero = RunProgram({"--jobs", "0", "Dir.hed"});
+  EXPECT_EQ(zero.exit_code, 2);
+  EXPECT_EQ(zero.err, "sonbinder: option --jobs: bad value 0\n" + usage);
+  EXPECT_EQ(zero.out, "");
+  test_support::ProgramRun missing = RunProgram({"--jobs"});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.err, "sonbinder: option --jobs needs a value\n" + usage);
+  // The option alone names no script.
+  test_support::ProgramRun alone = RunProgram({"--jobs", "4"});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_EQ(alone.err, usage);
+
+  // What follows the option is the path, spaces and all; the option
+  // anywhere else is part of the path.
+  TempFolder dir;
+  std::string folder = dir.path() + "my \xE8\xA1\xA8";
+  ASSERT_TRUE(test_support::CreateFolder(folder));
+  dir.Write("my \xE8\xA1\xA8/Dir.hed", "\"#SonBinder\" \"A.QPK\"\r\n");
+  for (const char* jobs : {"1", "256"}) {
+    test_support::ProgramRun run =
+        RunProgram({"--jobs", jobs, dir.path() + "my", "\xE8\xA1\xA8/Dir.hed"});
+    EXPECT_EQ(run.exit_code, 1) << jobs;
+    EXPECT_EQ(run.err, Notice("リンク名が不正です")) << jobs;
+  }
+  // The script "my --jobs 2" in the temporary folder: no such file.
+  test_support::ProgramRun later = RunProgram({dir.path() + "my", "--jobs", "2"});
+  EXPECT_EQ(later.exit_code, 1);
+  EXPECT_EQ(later.err.find("[sonBinder] [my --jobs 2]"), 0u) << later.err;
+}
+
 TEST(ProgramTest, PathErrorsCannotStart) {
   TempFolder dir;
   test_support::ProgramRun trailing = RunProgram({dir.path()});

@@ -41,30 +41,40 @@ bool ReadBody(CFileReader& reader, uint32_t* offset, uint32_t size, CMemory* blo
   return reader.ReadBlock(offset, *block);
 }
 
-std::unique_ptr<CWaveFile> Fail(const CString& path, const char* message) {
-  ErrorBox("[%s] %s", path.GetText(), message);
-  return nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<CWaveFile> CWaveFile::Read(const CString& path) {
-  std::unique_ptr<CWaveFile> wave(new (std::nothrow) CWaveFile);
-  if (!wave) return Fail(path, "解析用メモリが足りません");
   CFileReader reader;
-  if (!reader.Open(path)) return Fail(path, "ファイルが開けません");
+  const char* failure = nullptr;
+  std::unique_ptr<CWaveFile> wave;
+  if (!reader.Open(path)) {
+    failure = "ファイルが開けません";
+  } else {
+    wave = ReadFrom(reader, &failure);
+  }
+  if (!wave) ErrorBox("[%s] %s", path.GetText(), failure);
+  return wave;
+}
+
+std::unique_ptr<CWaveFile> CWaveFile::ReadFrom(CFileReader& reader, const char** failure) {
+  std::unique_ptr<CWaveFile> wave(new (std::nothrow) CWaveFile);
+  auto Fail = [failure](const char* message) {
+    *failure = message;
+    return std::unique_ptr<CWaveFile>();
+  };
+  if (!wave) return Fail("解析用メモリが足りません");
 
   uint32_t offset = 0;
   uint32_t word = 0;
   if (!reader.ReadDword(&offset, &word) || word != Tag("RIFF")) {
-    return Fail(path, "RIFFフォーマットではありません");
+    return Fail("RIFFフォーマットではありません");
   }
   offset += 4;  // the RIFF size is not used
   if (!reader.ReadDword(&offset, &word) || word != Tag("WAVE")) {
-    return Fail(path, "WAVEフォーマットではありません");
+    return Fail("WAVEフォーマットではありません");
   }
   if (!reader.ReadDword(&offset, &word) || word != Tag("fmt ")) {
-    return Fail(path, "FMT チャンクが見つかりません");
+    return Fail("FMT チャンクが見つかりません");
   }
 
   CMemory body;
@@ -73,7 +83,7 @@ std::unique_ptr<CWaveFile> CWaveFile::Read(const CString& path) {
   // than read past its end.
   if (!reader.ReadDword(&offset, &size) || !ReadBody(reader, &offset, size, &body) ||
       size < kFormatFieldsEnd) {
-    return Fail(path, "FMT チャンク解析中にエラーが発生しました");
+    return Fail("FMT チャンク解析中にエラーが発生しました");
   }
   wave->channels = Word16(body, 2);
   wave->sample_rate = static_cast<int32_t>(Word32(body, 4));
@@ -81,17 +91,16 @@ std::unique_ptr<CWaveFile> CWaveFile::Read(const CString& path) {
 
   if (!reader.ReadDword(&offset, &word) || !reader.ReadDword(&offset, &size) ||
       word != Tag("data")) {
-    return Fail(path, "dataチャンク解析中にエラーが発生しました");
+    return Fail("dataチャンク解析中にエラーが発生しました");
   }
   // The sample data is skipped unread, but it must lie inside the file: a
   // data chunk that claims more bytes than the file holds (a file cut
   // short, a size beyond 4 GiB) would hand a broken sound to the encoder or
   // to the archive.
+  // The file's size, taken when it was opened, tells without a read.
   const uint64_t data_end = static_cast<uint64_t>(offset) + size;
-  unsigned char last = 0;
-  if (data_end > 0xFFFFFFFFu ||
-      (size > 0 && !reader.ReadAt(static_cast<uint32_t>(data_end - 1), &last, 1))) {
-    return Fail(path, "dataチャンク解析中にエラーが発生しました");
+  if (data_end > 0xFFFFFFFFu || data_end > reader.GetSize()) {
+    return Fail("dataチャンク解析中にエラーが発生しました");
   }
   offset += size;
 
@@ -100,11 +109,11 @@ std::unique_ptr<CWaveFile> CWaveFile::Read(const CString& path) {
   if (!reader.ReadDword(&offset, &size)) return wave;
   if (word != Tag("smpl")) return wave;
   if (!ReadBody(reader, &offset, size, &body) || size < kLoopCountAt + 4) {
-    return Fail(path, "smplチャンク解析中にエラーが発生しました");
+    return Fail("smplチャンク解析中にエラーが発生しました");
   }
   wave->loop = Word32(body, kLoopCountAt) == 1;
   if (wave->loop) {
-    if (size < kFirstLoopEnd) return Fail(path, "smplチャンク解析中にエラーが発生しました");
+    if (size < kFirstLoopEnd) return Fail("smplチャンク解析中にエラーが発生しました");
     wave->loop_start = static_cast<int32_t>(Word32(body, kFirstLoopAt + 8));
     wave->loop_end = static_cast<int32_t>(Word32(body, kFirstLoopAt + 12));
     wave->loop_play_count = static_cast<int32_t>(Word32(body, kFirstLoopAt + 20));

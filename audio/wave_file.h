@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/cstring.h"
+#include "base/file_reader.h"
 
 // The facts of one RIFF WAVE source that a run needs: its sample format and
 // its sampler loop. The chunks must lie in the fixed order "fmt ", "data",
@@ -16,6 +17,10 @@ class CWaveFile {
   // is ever read; the sample data itself is skipped unread, but a data chunk
   // that claims more bytes than the file holds is refused.
   static std::unique_ptr<CWaveFile> Read(const CString& path);
+  // The same reading from a file already open in `reader`, with nothing
+  // shown: on failure answers null and sets *failure to the text that Read
+  // would show after "[path] ". The reader stays open for further reads.
+  static std::unique_ptr<CWaveFile> ReadFrom(CFileReader& reader, const char** failure);
 
   int32_t channels = 0;
   int32_t sample_rate = 0;

@@ -6,12 +6,19 @@
 #include "base/file_handle.h"
 #include "base/memory.h"
 
-// Reads byte ranges at given offsets of one named file, opening it afresh
-// for every read. Nothing is reported here: every failure is a false answer.
+// Reads byte ranges at given offsets of one named file, which stays open
+// from Open to destruction (or the next Open): one open and one size query
+// per file, however many ranges are read. The first bytes of the file are
+// kept in memory, so reads among the header chunks cost no system call.
+// Nothing is reported here: every failure is a false answer.
 class CFileReader {
  public:
+  CFileReader() = default;
   ~CFileReader();
-  // Remembers `path` when the file can be opened.
+  CFileReader(const CFileReader&) = delete;
+  CFileReader& operator=(const CFileReader&) = delete;
+
+  // Opens `path` and takes its size and last-write time.
   bool Open(const CString& path);
   // Requires offset < file size and offset + n <= file size.
   bool ReadAt(uint32_t offset, void* destination, uint32_t n);
@@ -20,7 +27,27 @@ class CFileReader {
   // Fills all of `block`; on success *offset grows by its size.
   bool ReadBlock(uint32_t* offset, CMemory& block);
 
+  // The open file's size and last-write time (low half, high half), as
+  // taken by Open.
+  uint64_t GetSize() const { return file_size_; }
+  void GetWriteTime(uint32_t* low, uint32_t* high) const { handle_.GetWriteTime(low, high); }
+
+  enum class WholeResult {
+    kRead,
+    kEmpty,     // the file holds no byte (no message of its own)
+    kTooLarge,  // over 2 GiB
+    kFailed,    // the read failed or came up short
+  };
+  // Replaces `image` with the whole file, read from the open handle.
+  WholeResult ReadWhole(CMemory* image);
+
  private:
+  bool ReadFromFile(uint64_t offset, void* destination, uint32_t n);
+
   CFileHandle handle_;
-  CString path_;
+  uint64_t file_size_ = 0;
+  // The file's first bytes (up to kHeadBytes), read once by Open.
+  static constexpr uint32_t kHeadBytes = 4096;
+  unsigned char head_[kHeadBytes];
+  uint32_t head_size_ = 0;
 };

@@ -37,6 +37,12 @@ class CComponent {
     }
     return object_ != nullptr;
   }
+  // A further object of the loaded library, holding one reference for the
+  // caller, who releases it before Reset. Null before a successful Load.
+  Interface* CreateAnother(const char* file_name, const InterfaceId& id) {
+    if (object_ == nullptr) return nullptr;
+    return static_cast<Interface*>(CreateComponentInterface(file_name, id, &library_));
+  }
   // Releases the object, then unloads the library.
   void Reset() {
     if (object_ != nullptr) object_->Release();

@@ -5,7 +5,6 @@
 
 #include "base/error_report.h"
 #include "base/file_handle.h"
-#include "base/file_list.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
 #include "platform/file_system.h"
@@ -36,6 +35,8 @@ bool COggEncoder::OggNameOf(const CString& wav_name, CString* ogg_name) {
   (*ogg_name)[length - 1] = 'g';
   return true;
 }
+
+float COggEncoder::QualityOf(int32_t ratio) { return static_cast<float>(ratio) * 0.01f; }
 
 COggEncoder::COggEncoder() = default;
 
@@ -68,18 +69,79 @@ bool COggEncoder::Encode(const CString& source_folder, const CString& output_fol
 
   CString ogg_name;
   if (encoder_.get() == nullptr || !OggNameOf(wav_name, &ogg_name)) return false;
-  // Both factors are 32-bit floats: 100 gives exactly 1.0, 101 more than 1.0.
-  const float quality = static_cast<float>(ratio) * 0.01f;
   CMemoryFile input;
   if (!input.Load(path.GetText())) return false;
+  std::string partial;
+  CString failure;
+  if (!EncodeToPartial(encoder_.get(), input, ratio, output_folder + ogg_name, &partial,
+                       &failure)) {
+    if (failure.GetLength() > 0) ErrorBox("%s", failure.GetText());
+    return false;
+  }
+  return Commit(output_folder, wav_name, time_low, time_high, ratio, partial);
+}
+
+IOggEncoder* COggEncoder::CreateEncoderObject() {
+  return encoder_.CreateAnother("Tunepress.dll", kOggEncoderId);
+}
+
+bool COggEncoder::LoadSource(CFileReader* source, const CString& path, CMemory* image,
+                             CString* failure) {
+  *failure = "";
+  if (source == nullptr) return false;
+  // The messages are those of CMemoryFile::Load, which Encode uses.
+  switch (source->ReadWhole(image)) {
+    case CFileReader::WholeResult::kRead:
+      return true;
+    case CFileReader::WholeResult::kEmpty:
+      return false;
+    case CFileReader::WholeResult::kTooLarge:
+      failure->Format("CMemoryFile::Load(%s) ファイルサイズが2Gを超えています", path.GetText());
+      return false;
+    case CFileReader::WholeResult::kFailed:
+      break;
+  }
+  failure->Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました", path.GetText());
+  return false;
+}
+
+bool COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                                  const CString& ogg_path, std::string* partial, CString* failure) {
+  *failure = "";
+  partial->clear();
+  if (encoder == nullptr || image.GetSize() <= 0) return false;
   CMemoryFile output;
-  if (!encoder_->Encode(input.GetData(), input.GetSize(), quality, &output)) return false;
-  if (!SaveInPlace(output, output_folder, ogg_name)) return false;
+  if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), &output)) return false;
+  const platform::ReplaceResult written = platform::WriteReplacement(
+      ogg_path.GetText(), output.GetData(), static_cast<uint32_t>(output.GetSize()), partial);
+  if (written == platform::ReplaceResult::kWriteFailed) {
+    failure->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", ogg_path.GetText());
+  }
+  if (written != platform::ReplaceResult::kReplaced) {
+    partial->clear();
+    return false;
+  }
+  return true;
+}
+
+bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, uint32_t time_low,
+                         uint32_t time_high, int32_t ratio, const std::string& partial) {
+  CString ogg_name;
+  if (!OggNameOf(wav_name, &ogg_name)) {
+    Discard(partial);
+    return false;
+  }
+  const CString path = output_folder + ogg_name;
+  if (platform::FinishReplacement(partial, path.GetText()) != platform::ReplaceResult::kReplaced) {
+    return false;
+  }
   // Recorded only now that the complete Ogg file is in place.
   Update(output_folder, wav_name, time_low, time_high, ratio);
   ++encoded_count_;
   return true;
 }
+
+void COggEncoder::Discard(const std::string& partial) { platform::AbandonReplacement(partial); }
 
 bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_name,
                             uint32_t time_low, uint32_t time_high, int32_t ratio) {
@@ -93,15 +155,11 @@ bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_nam
   }
   CString ogg_name;
   if (!OggNameOf(wav_name, &ogg_name)) return false;
-  CFileList list;
-  list.List(output_folder, ogg_name.GetText());
   // Only the file of exactly this name counts: it is the one the job then
-  // stores. A name in other letter case, or one that a `*` or `?` in the
-  // name happened to match, would leave the job without its Ogg file.
-  for (int i = 0; i < list.GetCount(); ++i) {
-    if (list.GetName(i) == ogg_name) return true;
-  }
-  return false;
+  // stores. It is looked up by name, never by listing the folder, so that a
+  // rerun over thousands of files costs one look-up per file; a `*` or `?`
+  // in the name is taken as it is.
+  return platform::IsPlainFile((output_folder + ogg_name).GetText());
 }
 
 void COggEncoder::Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,

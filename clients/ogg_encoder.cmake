@@ -1,5 +1,6 @@
 # The encoder client: loads Tunepress and keeps the timetable.
 add_library(sonbinder_client_ogg STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/encoding_pool.cc
   ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder.cc
   ${CMAKE_CURRENT_LIST_DIR}/timetable.cc
 )

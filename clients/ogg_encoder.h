@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "base/cstring.h"
+#include "base/file_reader.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
 #include "clients/timetable.h"
@@ -38,6 +40,42 @@ class COggEncoder {
               int32_t ratio);
   // The Ogg files written by Encode so far (not those found current).
   int GetEncodedCount() const { return encoded_count_; }
+  // The steps of Encode for callers that encode on threads of their own:
+  // the program's thread decides with IsCurrent, any thread encodes with
+  // EncodeToPartial, and the program's thread puts the result in place with
+  // Commit or throws it away with Discard, in the order of its files.
+
+  // A further encoder object of the loaded component, for one encoding
+  // thread, holding one reference for the caller, who releases it before
+  // this client is destroyed. Null before a successful Init. Call it on the
+  // program's thread.
+  IOggEncoder* CreateEncoderObject();
+  // Reads the whole WAV file from `source` (open) into `image`. On false,
+  // *failure holds the message that loading the file gives (empty when
+  // there is none), for the caller to show. May run on any thread.
+  static bool LoadSource(CFileReader* source, const CString& path, CMemory* image,
+                         CString* failure);
+  // Encodes the WAV `image` with `encoder` at the quality of `ratio` and
+  // writes the result as the replacement of the Ogg file `ogg_path`
+  // (platform::WriteReplacement), named in *partial. Touches no state of the
+  // client, so it may run on any thread, one call per encoder object at a
+  // time. On false, *failure holds the message of a failed write, for the
+  // caller to show (empty when there is none), and no file is left behind.
+  static bool EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                              const CString& ogg_path, std::string* partial, CString* failure);
+  // Puts `partial` in place of output_folder + the Ogg name of wav_name and
+  // records the source's time and ratio. False (`partial` removed, nothing
+  // recorded) when it cannot take the Ogg file's place.
+  bool Commit(const CString& output_folder, const CString& wav_name, uint32_t time_low,
+              uint32_t time_high, int32_t ratio, const std::string& partial);
+  // Removes `partial`, which is not to be put in place.
+  static void Discard(const std::string& partial);
+  // Both factors are 32-bit floats: 100 gives exactly 1.0, 101 more.
+  static float QualityOf(int32_t ratio);
+
+  // True when the timetable holds the source with exactly this time and
+  // ratio and the Ogg file of exactly its name is a file (one look-up, no
+  // folder listing).
   bool IsCurrent(const CString& output_folder, const CString& wav_name, uint32_t time_low,
                  uint32_t time_high, int32_t ratio);
   void Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,

@@ -42,7 +42,7 @@ bool CTableWriter::Init(bool kind_b, const CString& link_name) {
 
 void CTableWriter::AppendRow(const CString& row) {
   if (rows_lost_) return;
-  const int32_t old_size = rows_.GetSize();
+  const int32_t old_size = rows_size_;
   const int32_t length = row.GetLength();
   // A row is never empty: an empty one is a row that could not be formatted
   // (the memory message has been shown), and the table is not whole.
@@ -55,12 +55,18 @@ void CTableWriter::AppendRow(const CString& row) {
     ErrorBox("メモリが足りません(CTableWriter::AppendRow())");
     return;
   }
-  if (!rows_.Resize(old_size + length)) {
-    // The buffer is gone with every earlier row: the table cannot be whole.
-    rows_lost_ = true;
-    return;
+  const int32_t needed = old_size + length;
+  if (needed > rows_.GetSize()) {
+    const int32_t most = std::numeric_limits<int32_t>::max() - kHeaderRoom;
+    const int32_t doubled = rows_.GetSize() > most / 2 ? most : rows_.GetSize() * 2;
+    if (!rows_.Resize(doubled > needed ? doubled : needed)) {
+      // The buffer is gone with every earlier row: the table cannot be whole.
+      rows_lost_ = true;
+      return;
+    }
   }
   std::memcpy(rows_.GetData() + old_size, row.GetText(), static_cast<size_t>(length));
+  rows_size_ = needed;
 }
 
 void CTableWriter::AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end,
@@ -84,12 +90,12 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
 
   // Every link 0 up to the highest is a row index of the table. A run that
   // registered nothing has no link numbers: its table has no links.
-  const long long count = rows_.GetSize() > 0 ? static_cast<long long>(highest_link) + 1 : 0;
+  const long long count = rows_size_ > 0 ? static_cast<long long>(highest_link) + 1 : 0;
   CString count_text;
   count_text.Format("%lld", count);
   CString header = CString(kHead) + count_text + (kind_b_ ? kTailB : kTailW);
   const int32_t header_length = header.GetLength();
-  const int32_t rows_length = rows_.GetSize();
+  const int32_t rows_length = rows_size_;
 
   CMemoryFile text;
   if (!text.Alloc(header_length)) return false;

@@ -48,7 +48,11 @@ class CTableWriter {
   void DiscardWaiting();
 
   bool kind_b_ = false;
-  CMemory rows_;  // the rows so far, without a terminating zero
+  // The rows so far, without a terminating zero: the first rows_size_ bytes
+  // of rows_. The buffer grows by doubling, so that a run over thousands of
+  // files does not copy the whole table again for every row.
+  CMemory rows_;
+  int32_t rows_size_ = 0;
   CString table_name_;
   InterfaceId interface_id_ = kXxiCompilerId;
   CComponent<IXxiCompiler> compiler_;

@@ -7,6 +7,10 @@
 //   make_example_sounds --bench N OUT
 //                                    N files for a timing run: OUT/se (an "ogg"
 //                                    row) and OUT/sys (a "wav" row), with OUT/Dir.hed
+//   make_example_sounds --music N SECONDS OUT
+//                                    N stereo 16-bit 44100 Hz files of SECONDS
+//                                    seconds in OUT/music, one "ogg" row, with
+//                                    OUT/Dir.hed
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -127,6 +131,21 @@ bool MakeBench(int count, const std::string& out) {
   return ok;
 }
 
+bool MakeMusic(int count, double seconds, const std::string& out) {
+  bool ok = MakeFolder(out) && MakeFolder(out + "/music");
+  ok = ok && WriteFile(out + "/Dir.hed",
+                       "\"#SonBinder\"\r\n\"musicWA.QPK\"\r\n"
+                       "\"a\", 1, \"music\\\",  \"ogg\", 40, 0\r\n");
+  const Format f{1, 2, 44100, 16};
+  for (int i = 1; ok && i <= count; ++i) {
+    // Tones and noise differ from file to file, so that no two encode alike.
+    std::string bytes = PcmWave(
+        f, Sound(f, seconds, 110.0 + 7 * i, 0.05 + 0.01 * (i % 20), static_cast<uint32_t>(i)));
+    ok = WriteFile(out + "/music/" + Name("m", i, 4), bytes);
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +153,12 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--bench" && std::atoi(argv[2]) > 0) {
     return MakeBench(std::atoi(argv[2]), argv[3]) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: make_example_sounds OUT | make_example_sounds --bench N OUT\n");
+  if (argc == 5 && std::string(argv[1]) == "--music" && std::atoi(argv[2]) > 0 &&
+      std::atof(argv[3]) > 0) {
+    return MakeMusic(std::atoi(argv[2]), std::atof(argv[3]), argv[4]) ? 0 : 1;
+  }
+  std::fprintf(stderr,
+               "usage: make_example_sounds OUT | make_example_sounds --bench N OUT |\n"
+               "       make_example_sounds --music N SECONDS OUT\n");
   return 2;
 }

@@ -5,25 +5,41 @@
 
 namespace platform {
 
-ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
-                                  std::string* temporary_path) {
-  // A name of its own beside the target, created anew: another run cannot
-  // share it, and a link planted there is never written through.
-  std::string temporary;
-  FileHandle file = CreateTemporaryFile(path, ".tmp", &temporary);
-  if (temporary_path != nullptr) *temporary_path = temporary;
+ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
+                               std::string* temporary_path) {
+  // A name of its own beside the target, created anew: another run (or
+  // another thread) cannot share it, and a link planted there is never
+  // written through.
+  FileHandle file = CreateTemporaryFile(path, ".tmp", temporary_path);
   if (file == kInvalidFile) return ReplaceResult::kNotCreated;
   const bool written = size == 0 || WriteFile(file, data, size);
   CloseFile(file);
   if (!written) {
-    RemoveFile(temporary.c_str());
+    RemoveFile(temporary_path->c_str());
     return ReplaceResult::kWriteFailed;
   }
-  if (!RenameFile(temporary.c_str(), path)) {
-    RemoveFile(temporary.c_str());
+  return ReplaceResult::kReplaced;
+}
+
+ReplaceResult FinishReplacement(const std::string& temporary_path, const char* path) {
+  if (!RenameFile(temporary_path.c_str(), path)) {
+    RemoveFile(temporary_path.c_str());
     return ReplaceResult::kNotRenamed;
   }
   return ReplaceResult::kReplaced;
+}
+
+void AbandonReplacement(const std::string& temporary_path) {
+  if (!temporary_path.empty()) RemoveFile(temporary_path.c_str());
+}
+
+ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
+                                  std::string* temporary_path) {
+  std::string temporary;
+  const ReplaceResult written = WriteReplacement(path, data, size, &temporary);
+  if (temporary_path != nullptr) *temporary_path = temporary;
+  if (written != ReplaceResult::kReplaced) return written;
+  return FinishReplacement(temporary, path);
 }
 
 }  // namespace platform

@@ -54,10 +54,25 @@ enum class ReplaceResult {
 // Throws nothing.
 ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
                                   std::string* temporary_path = nullptr);
+// The two halves of ReplaceFileContents, for a caller that writes the new
+// contents on one thread and puts them in place later on another.
+// WriteReplacement writes the temporary file for `path` and names it in
+// `*temporary_path`: kReplaced means only that it is complete (nothing is
+// in place yet); on kNotCreated or kWriteFailed no file stays behind.
+ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
+                               std::string* temporary_path);
+// Puts the complete temporary file in place of `path`: kReplaced, or
+// kNotRenamed with the temporary file removed and `path` as it was.
+ReplaceResult FinishReplacement(const std::string& temporary_path, const char* path);
+// Removes a temporary file that is not to be put in place.
+void AbandonReplacement(const std::string& temporary_path);
 // True when the folder was made; false when it exists already or cannot be.
 bool MakeFolder(const char* path);
 bool ChangeCurrentFolder(const char* path);
 bool IsFolder(const char* path);
+// True when `path` names a plain file (not a folder or a device): one
+// look-up of that name, no folder listing.
+bool IsPlainFile(const char* path);
 
 struct FolderListing {
   // Bare names of the matching files (folders are skipped), ascending by

@@ -33,18 +33,15 @@ FileHandle OpenFileForRead(const char* path) {
   std::string system_path;
   if (!SystemPath(path, &system_path)) return kInvalidFile;
   // O_NONBLOCK: a FIFO or device of that name must not hang the open; only
-  // a regular file is accepted, and it reads normally afterwards.
+  // a regular file is accepted. The flag has no effect on the reads of a
+  // regular file, so it is left set: clearing it would cost two more system
+  // calls for every file a run reads.
   int fd = ::open(system_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return kInvalidFile;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
-    return kInvalidFile;
-  }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ::close(fd);
     return kInvalidFile;
   }
   return fd;
@@ -171,6 +168,11 @@ bool IsRegularFile(const std::string& system_path) {
 
 }  // namespace
 
+bool IsPlainFile(const char* path) {
+  std::string system_path;
+  return SystemPath(path, &system_path) && IsRegularFile(system_path);
+}
+
 FolderListing ListFolder(const char* search_path) {
   FolderListing listing;
   std::string slashed = ToSlashSeparators(search_path ? search_path : "");
@@ -204,7 +206,9 @@ FolderListing ListFolder(const char* search_path) {
     // An unconvertible name is judged by its UTF-8 bytes: patterns are ASCII
     // in practice.
     if (!MatchesWildcard(convertible ? name : utf8_name, pattern)) continue;
-    if (!IsRegularFile(system_folder + utf8_name)) continue;  // folders are skipped
+    // Folders are skipped. The entry's own type saves a look-up per file;
+    // a link, or a file system that gives no type, is looked up by name.
+    if (entry->d_type != DT_REG && !IsRegularFile(system_folder + utf8_name)) continue;
     if (convertible) {
       listing.names.push_back(name);
     } else {

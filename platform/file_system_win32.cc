@@ -160,6 +160,11 @@ bool ChangeCurrentFolder(const char* path) {
   return WidePath(path, &wide) && ::SetCurrentDirectoryW(wide.c_str());
 }
 
+bool IsPlainFile(const char* path) {
+  std::wstring wide;
+  return WidePath(path, &wide) && IsPlainFileAttributes(::GetFileAttributesW(wide.c_str()));
+}
+
 bool IsFolder(const char* path) {
   std::wstring wide;
   if (!WidePath(path, &wide)) return false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -59,8 +60,31 @@ Lock::~Lock() = default;
 void Lock::Acquire() { state_->mutex.lock(); }
 void Lock::Release() { state_->mutex.unlock(); }
 
+struct Condition::State {
+  std::condition_variable_any condition;
+};
+
+Condition::Condition() : state_(new State) {}
+Condition::~Condition() = default;
+
+void Condition::WaitFor(Lock& lock, int milliseconds) {
+  struct Lockable {
+    Lock& held;
+    void lock() { held.Acquire(); }
+    void unlock() { held.Release(); }
+  } lockable{lock};
+  state_->condition.wait_for(lockable, std::chrono::milliseconds(milliseconds));
+}
+
+void Condition::WakeAll() { state_->condition.notify_all(); }
+
 void SleepMilliseconds(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int ProcessorCount() {
+  const unsigned count = std::thread::hardware_concurrency();
+  return count == 0 ? 1 : static_cast<int>(count);
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-// Threads, an auto-reset event and a lock, for Packwright's worker.
+// Threads, an auto-reset event, a lock and a condition to wait on: for
+// Packwright's worker and the program's encoding threads.
 namespace platform {
 
 // One worker thread. Not copyable.
@@ -61,6 +62,26 @@ class Lock {
   std::unique_ptr<State> state_;
 };
 
+// Lets threads wait under a Lock for a change that another thread makes
+// under the same lock. WaitFor must be called with the lock held: it releases
+// the lock while it waits and holds it again when it returns, after WakeAll,
+// after the timeout, or spuriously, so callers test their own state in a
+// loop.
+class Condition {
+ public:
+  Condition();
+  ~Condition();
+  Condition(const Condition&) = delete;
+  Condition& operator=(const Condition&) = delete;
+
+  void WaitFor(Lock& lock, int milliseconds);
+  void WakeAll();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 class ScopedLock {
  public:
   explicit ScopedLock(Lock& lock) : lock_(lock) { lock_.Acquire(); }
@@ -73,5 +94,8 @@ class ScopedLock {
 };
 
 void SleepMilliseconds(int milliseconds);
+// The number of processors of the machine, as the system reports it; at
+// least 1.
+int ProcessorCount();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -21,6 +22,42 @@ TEST(ThreadsTest, ThreadRunsAndEndsAndEventIsConsumedByTest) {
   thread.Join();
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_EQ(value.load(), 7);
+}
+
+TEST(ThreadsTest, ConditionWakesAWaiterAndTimesOut) {
+  platform::Lock lock;
+  platform::Condition condition;
+  // Nobody wakes it: the wait ends by its timeout, with the lock held again.
+  auto start = std::chrono::steady_clock::now();
+  lock.Acquire();
+  condition.WaitFor(lock, 30);
+  lock.Release();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+
+  struct Shared {
+    platform::Lock* lock;
+    platform::Condition* condition;
+    int value = 0;
+  } shared{&lock, &condition};
+  platform::Thread thread;
+  ASSERT_TRUE(thread.Start(
+      [](void* p) {
+        auto* s = static_cast<Shared*>(p);
+        platform::SleepMilliseconds(20);
+        platform::ScopedLock hold(*s->lock);
+        s->value = 5;
+        s->condition->WakeAll();
+      },
+      &shared));
+  start = std::chrono::steady_clock::now();
+  {
+    platform::ScopedLock hold(lock);
+    while (shared.value == 0) condition.WaitFor(lock, 10000);
+    EXPECT_EQ(shared.value, 5);
+  }
+  // Woken long before the ten seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  thread.Join();
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs")
 
+echo "== the threaded tests under ThreadSanitizer" && bash tools/test-tsan.sh
+
 echo "== fuzz each parser for ${fuzz_seconds} s (all code instrumented; coverage printed)"
 # target:seed corpus folder
 fuzzers=(

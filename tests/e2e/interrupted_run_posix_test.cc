@@ -61,7 +61,10 @@ Interrupted RunAndInterrupt(const std::string& cwd, int lines_before) {
     dup2(err_fd, 2);
     close(out_pipe[0]);
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    execl(program.c_str(), program.c_str(), "Dir.hed", static_cast<char*>(nullptr));
+    // One file at a time, so that the interrupt lands while dozens of files
+    // wait on any machine; jobs_equivalence_posix_test closes runs on many
+    // threads.
+    execl(program.c_str(), program.c_str(), "--jobs", "1", "Dir.hed", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out_pipe[1]);

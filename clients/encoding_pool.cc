@@ -1,0 +1,136 @@
+#include "clients/encoding_pool.h"
+
+#include <algorithm>
+#include <new>
+
+struct CEncodingPool::Worker {
+  CEncodingPool* pool = nullptr;
+  IOggEncoder* encoder = nullptr;  // one reference, released when the thread ends
+  platform::Thread thread;
+};
+
+CEncodingPool::CEncodingPool() = default;
+
+CEncodingPool::~CEncodingPool() { Stop(); }
+
+void CEncodingPool::Start(COggEncoder& client, int threads) {
+  if (threads <= 1) {
+    inline_encoder_ = client.CreateEncoderObject();
+    return;
+  }
+  for (int i = 0; i < threads; ++i) {
+    std::unique_ptr<Worker> worker(new (std::nothrow) Worker);
+    if (!worker) break;
+    worker->pool = this;
+    worker->encoder = client.CreateEncoderObject();
+    if (worker->encoder == nullptr) break;
+    if (!worker->thread.Start(&CEncodingPool::ThreadMain, worker.get())) {
+      worker->encoder->Release();
+      break;
+    }
+    workers_.push_back(std::move(worker));
+  }
+}
+
+void CEncodingPool::ThreadMain(void* argument) {
+  Worker* worker = static_cast<Worker*>(argument);
+  worker->pool->Work(worker->encoder);
+  worker->encoder->Release();
+  worker->encoder = nullptr;
+}
+
+void CEncodingPool::Work(IOggEncoder* encoder) {
+  for (;;) {
+    CEncodingTask* task = nullptr;
+    {
+      platform::ScopedLock hold(lock_);
+      while (!stopping_ && queue_.empty()) changed_.WaitFor(lock_, 1000);
+      if (queue_.empty()) return;  // stopping: queued tasks were dropped
+      task = queue_.front();
+      queue_.pop_front();
+      task->state = CEncodingTask::State::kRunning;
+      running_.push_back(task);
+    }
+    Encode(encoder, task);
+    {
+      platform::ScopedLock hold(lock_);
+      task->state = CEncodingTask::State::kFinished;
+      running_.erase(std::find(running_.begin(), running_.end(), task));
+      changed_.WakeAll();
+    }
+  }
+}
+
+void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
+  task->succeeded = COggEncoder::LoadSource(task->source.get(), task->source_path, &task->image,
+                                            &task->failure) &&
+                    COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
+                                                 &task->partial, &task->failure);
+  task->source.reset();  // closes the file
+  task->image.Free();    // the WAV image is not needed any more
+}
+
+void CEncodingPool::Submit(CEncodingTask* task) {
+  platform::ScopedLock hold(lock_);
+  if (inline_encoder_ != nullptr && !stopping_) {
+    Encode(inline_encoder_, task);
+    task->state = CEncodingTask::State::kFinished;
+    return;
+  }
+  if (workers_.empty() || stopping_) {
+    task->succeeded = false;
+    task->state = stopping_ ? CEncodingTask::State::kDropped : CEncodingTask::State::kFinished;
+    return;
+  }
+  try {
+    queue_.push_back(task);
+  } catch (const std::bad_alloc&) {
+    task->succeeded = false;
+    task->state = CEncodingTask::State::kFinished;
+    return;
+  }
+  task->state = CEncodingTask::State::kQueued;
+  changed_.WakeAll();
+}
+
+bool CEncodingPool::IsFinished(const CEncodingTask* task) {
+  platform::ScopedLock hold(lock_);
+  return task->state == CEncodingTask::State::kFinished ||
+         task->state == CEncodingTask::State::kDropped;
+}
+
+bool CEncodingPool::IsDropped(const CEncodingTask* task) {
+  platform::ScopedLock hold(lock_);
+  return task->state == CEncodingTask::State::kDropped;
+}
+
+int CEncodingPool::GetQueuedCount() {
+  platform::ScopedLock hold(lock_);
+  return static_cast<int>(queue_.size());
+}
+
+CString CEncodingPool::GetLongestRunning() {
+  platform::ScopedLock hold(lock_);
+  return running_.empty() ? CString() : running_.front()->name;
+}
+
+void CEncodingPool::WaitForChange(int milliseconds) {
+  platform::ScopedLock hold(lock_);
+  changed_.WaitFor(lock_, milliseconds);
+}
+
+void CEncodingPool::DropQueued() {
+  platform::ScopedLock hold(lock_);
+  stopping_ = true;
+  for (CEncodingTask* task : queue_) task->state = CEncodingTask::State::kDropped;
+  queue_.clear();
+  changed_.WakeAll();
+}
+
+void CEncodingPool::Stop() {
+  DropQueued();
+  for (std::unique_ptr<Worker>& worker : workers_) worker->thread.Join();
+  workers_.clear();
+  if (inline_encoder_ != nullptr) inline_encoder_->Release();
+  inline_encoder_ = nullptr;
+}

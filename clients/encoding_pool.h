@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/cstring.h"
+#include "base/file_reader.h"
+#include "base/memory.h"
+#include "clients/ogg_encoder.h"
+#include "platform/threads.h"
+
+// One WAV file handed to the encoding threads.
+struct CEncodingTask {
+  // Set by the caller before Submit.
+  // The WAV file, open: the thread reads its whole image from it when it
+  // starts on the task, and closes it; the image is freed once encoded.
+  std::unique_ptr<CFileReader> source;
+  CString source_path;  // the WAV file's path, for the messages
+  CMemory image;
+  int32_t ratio = 0;
+  CString ogg_path;  // the Ogg file's path; the result goes to its replacement
+  CString name;      // shown in the status line
+
+  // Set by the pool; read by the caller once IsFinished answers true.
+  bool succeeded = false;
+  std::string partial;  // the complete replacement of the Ogg file, on success
+  CString failure;      // a message to show before the caller's own, or empty
+
+  enum class State { kNew, kQueued, kRunning, kFinished, kDropped };
+  State state = State::kNew;  // guarded by the pool's lock
+};
+
+// A fixed number of threads, each with an encoder object of its own, that
+// take tasks first in, first out and encode each with
+// COggEncoder::EncodeToPartial. Used from the program's thread only: it
+// submits, polls and stops; the threads touch nothing but their task.
+class CEncodingPool {
+ public:
+  CEncodingPool();
+  // Stops the pool (see Stop).
+  ~CEncodingPool();
+  CEncodingPool(const CEncodingPool&) = delete;
+  CEncodingPool& operator=(const CEncodingPool&) = delete;
+
+  // Starts up to `threads` threads with encoder objects from `client`. For
+  // `threads` of 1 or less no thread is started: Submit encodes on the
+  // caller's thread before it returns, one file after another. With no
+  // encoder object at all, every task submitted finishes at once as failed.
+  void Start(COggEncoder& client, int threads);
+  // Queues `task`, which must stay in place until it is finished or dropped.
+  void Submit(CEncodingTask* task);
+  // Marks every queued task dropped; running ones go on. No task is taken
+  // afterwards.
+  void DropQueued();
+  // True once `task` has ended: encoded, failed or dropped by Stop.
+  bool IsFinished(const CEncodingTask* task);
+  // True when `task` was dropped by DropQueued or Stop before a thread took it.
+  bool IsDropped(const CEncodingTask* task);
+  // Tasks submitted and not yet taken by a thread.
+  int GetQueuedCount();
+  // The name of the task that has been encoding the longest, or "" when no
+  // task is running.
+  CString GetLongestRunning();
+  // Waits until a task ends or `milliseconds` have passed.
+  void WaitForChange(int milliseconds);
+  // Marks every queued task dropped and waits for the running ones to end.
+  // The pool takes no task afterwards; the threads end and release their
+  // objects.
+  void Stop();
+
+ private:
+  struct Worker;
+  static void ThreadMain(void* argument);
+  void Work(IOggEncoder* encoder);
+  static void Encode(IOggEncoder* encoder, CEncodingTask* task);
+
+  platform::Lock lock_;
+  platform::Condition changed_;  // a task was queued or ended, or the pool stops
+  std::deque<CEncodingTask*> queue_;
+  std::vector<CEncodingTask*> running_;  // in the order they were taken
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  IOggEncoder* inline_encoder_ = nullptr;  // one reference, when no thread is used
+};
