@@ -74,7 +74,8 @@ StepResult CApp::Check() {
 StepResult CApp::Run() {
   const StepResult steps = RunSteps();
   // The linker tells of an interrupted link itself.
-  if (steps == StepResult::kClosed && !interrupt_reported_) ReportNotice("実行を中断しました");
+  if (steps == StepResult::kClosed && !interrupt_reported_)
+    window_->ShowNotice("実行を中断しました");
   // Whatever ended the run, what it encoded is recorded for the next one; a
   // timetable that cannot be written makes the run a failed one.
   StepResult result = steps;
@@ -89,7 +90,7 @@ StepResult CApp::Run() {
 StepResult CApp::LockProject() {
   platform::ProjectLock::Result result = lock_.TryLock(kLockName);
   if (result == platform::ProjectLock::Result::kBusy) {
-    ReportNotice("別のsonBinderがこのフォルダで実行中です。終了を待っています");
+    window_->ShowNotice("別のsonBinderがこのフォルダで実行中です。終了を待っています");
     while ((result = lock_.TryLock(kLockName)) == platform::ProjectLock::Result::kBusy) {
       if (!PumpMessages()) return StepResult::kClosed;
       platform::SleepMilliseconds(kLockRetryMilliseconds);

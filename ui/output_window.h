@@ -40,6 +40,11 @@ class COutputWindow {
   // line has been removed; in the window at the end of the log. Shown also
   // after the window was closed (then on standard error).
   void ShowSummary(const char* text);
+  // News that needs no answer (the run waits for another run on its folder,
+  // the run was interrupted), CP932: "[sonBinder] text" on standard error,
+  // and in the window program also a blue line at the end of the log while
+  // the window exists, quiet or not, so that a waiting window says why.
+  void ShowNotice(const char* text);
   // Marks the window closed (in the window program: closes it as the user
   // would): later calls do nothing.
   void Close();

@@ -3,6 +3,7 @@
 // takes escape sequences.
 #include <string>
 
+#include "base/error_report.h"
 #include "platform/console.h"
 #include "platform/text_encoding.h"
 #include "ui/output_window.h"
@@ -99,6 +100,10 @@ void COutputWindow::ShowSummary(const char* text) {
   ClearProgress();
   platform::WriteStderr(
       platform::EscapeControlBytes(platform::Cp932ToUtf8ForDisplay(text ? text : ""), true));
+}
+
+void COutputWindow::ShowNotice(const char* text) {
+  ReportNotice("%s", text != nullptr ? text : "");
 }
 
 void COutputWindow::Close() { closed_ = true; }

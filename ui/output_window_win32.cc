@@ -118,6 +118,13 @@ void COutputWindow::ShowSummary(const char* text) {
   }
 }
 
+void COutputWindow::ShowNotice(const char* text) {
+  ReportNotice("%s", text != nullptr ? text : "");
+  if (frame_ != nullptr && frame_->Exists()) {
+    frame_->pane().AddLine(CString(text != nullptr ? text : ""), 32, 32, 224);
+  }
+}
+
 void COutputWindow::Close() {
   if (frame_ != nullptr && frame_->Exists()) ::SendMessageW(frame_->GetHandle(), WM_CLOSE, 0, 0);
   closed_ = true;

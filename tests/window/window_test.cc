@@ -370,6 +370,19 @@ TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
   EXPECT_GT(pixels.CountNear(0, 0xFF0000, 300), 20) << "the red line in row 0";
 }
 
+// A run that waits for another run on its folder says so in the window
+// too, quiet or not: otherwise the user sees an empty gray window.
+TEST_F(WindowTest, NoticeIsALineAtTheEndOfTheLog) {
+  window_.SetQuiet(true);
+  window_.ShowNotice("別のsonBinderがこのフォルダで実行中です。終了を待っています");
+  PumpUntilIdle();
+  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(std::string(lines[0].text.GetText()),
+            "別のsonBinderがこのフォルダで実行中です。終了を待っています");
+  EXPECT_EQ(lines[0].colour, 0xE02020u);
+}
+
 TEST(WindowCloseTest, ClosingQuitsOnceAndLaterPrintsAndTitlesDoNothing) {
   COutputWindow window;
   ASSERT_TRUE(window.Create(3));

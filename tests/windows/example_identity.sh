@@ -82,5 +82,17 @@ for kind in w b; do
   run "$kind" linux 2
   run "$kind" windows 2
   compare "$kind" 2
+  # The Windows inspector reads what the Windows program wrote as the Linux
+  # inspector does, and finds it matching the sources.
+  first_volume=$(cd "$work/windows-$kind" && ls ./*A.qpk)
+  (cd "$work/windows-$kind" && "$wine" "$windows_bin/sonbinder-inspect.exe" verify --script Dir.hed \
+    "$first_volume" >"$work/inspect-$kind.log" 2>&1 </dev/null) ||
+    { echo "$kind: the Windows inspector found differences:"; cat "$work/inspect-$kind.log"; status=1; } >&2
+  if ! diff <(cd "$work/linux-$kind" && "$linux_build/bin/sonbinder-inspect" list "$first_volume") \
+    <(cd "$work/windows-$kind" && "$wine" "$windows_bin/sonbinder-inspect.exe" list "$first_volume" \
+      </dev/null | tr -d '\r') >&2; then
+    echo "$kind: the inspectors list the volumes differently" >&2
+    status=1
+  fi
 done
 exit $status
