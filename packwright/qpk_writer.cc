@@ -30,25 +30,24 @@ bool Write(const ScopedFile& file, const std::vector<uint8_t>& bytes) {
   return platform::WriteFile(file.get(), bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-// Phase 1: size and last-write time of every source.
+// Phase 1: size and last-write time of every source, from one look-up of
+// its name; the source is opened only when it is stored.
 int32_t ExamineSources(CQpkRegistry& registry, CQpkWorkerHost& host) {
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     for (CQpkEntry& entry : registry.volume(v).entries) {
       if (entry.path.empty()) continue;
-      ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
-      if (!source.valid()) {
+      platform::FileFacts facts;
+      if (!platform::GetReadableFileFacts(entry.path.c_str(), &facts)) {
         host.SetCurrentFile(entry.path);
         return kLinkSourceMissing;
       }
-      uint64_t size = 0;
       // Sizes are 32 bits in the format; a larger source cannot be stored.
-      if (!platform::GetFileSize(source.get(), &size) ||
-          size > std::numeric_limits<uint32_t>::max() ||
-          !platform::GetFileWriteTime(source.get(), &entry.write_time)) {
+      if (facts.size > std::numeric_limits<uint32_t>::max()) {
         host.SetCurrentFile(entry.path);
         return kLinkFileError;
       }
-      entry.data_size = static_cast<uint32_t>(size);
+      entry.data_size = static_cast<uint32_t>(facts.size);
+      entry.write_time = facts.write_time;
     }
   }
   return kLinkOk;
@@ -118,11 +117,10 @@ int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_fil
   return kLinkOk;
 }
 
-// Phase 5 for one entry of an open volume file.
-int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
-                   CQpkWorkerHost& host) {
-  static const uint8_t kZeros[qpk::kSectorSize] = {};
-  if (!Write(volume_file, entry.header)) return kLinkFileError;
+// Phase 5 for the data of one entry, copied from its source once its
+// header is written; its fill is left to the pending bytes.
+int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
+                      CQpkWorkerHost& host) {
   ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
   host.SetCurrentFile(entry.path);
   if (!source.valid()) return kLinkFileError;
@@ -143,12 +141,34 @@ int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyB
       break;
     }
   }
-  const uint64_t fill = qpk::FillSize(entry.header.size(), entry.data_size);
-  if (fill != 0 && !platform::WriteFile(volume_file.get(), kZeros, static_cast<uint32_t>(fill))) {
-    return kLinkFileError;
-  }
   return kLinkOk;
 }
+
+// The bytes of a volume not yet written: the tables and the first header,
+// then the fill of each entry and the next header (or the footer) go out in
+// one write each. Each write goes out while the current file is the one a
+// write of these pieces one by one would have named on a failure.
+class PendingBytes {
+ public:
+  void Append(const uint8_t* data, size_t size) { bytes_.insert(bytes_.end(), data, data + size); }
+  void Append(const std::vector<uint8_t>& data) { Append(data.data(), data.size()); }
+  void AppendZeros(size_t size) { bytes_.resize(bytes_.size() + size, 0); }
+  uint8_t* AppendSpace(size_t size) {
+    AppendZeros(size);
+    return bytes_.data() + bytes_.size() - size;
+  }
+  // Writes and forgets them; false when the write failed.
+  bool Flush(const ScopedFile& file) {
+    if (bytes_.empty()) return true;
+    const bool written = Write(file, bytes_);
+    bytes_.clear();
+    return written;
+  }
+  void Clear() { bytes_.clear(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
 
 // The volume files of one link, each written under a temporary name beside
 // its own. They replace the volumes of an earlier link only when every one
@@ -201,37 +221,42 @@ class TemporaryVolumes {
 
 // Phase 5 for one volume: tables, entries, footer, into `volume_file`.
 int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_file,
-                    CCopyBuffer& buffer, int64_t* stored, CQpkWorkerHost& host) {
+                    CCopyBuffer& buffer, PendingBytes& pending, int64_t* stored,
+                    CQpkWorkerHost& host) {
   const CQpkVolume& volume = registry.volume(v);
   const int32_t highest_link = registry.highest_link();
   const int64_t file_count = registry.file_count();
-  if (!Write(volume_file, volume.pointer_table)) return kLinkFileError;
+  pending.Clear();
+  pending.Append(volume.pointer_table);
 
-  std::vector<uint8_t> link_map;
+  uint8_t* link_map = nullptr;
   try {
-    link_map.assign(qpk::LinkMapSize(highest_link), 0);
+    link_map = pending.AppendSpace(qpk::LinkMapSize(highest_link));
   } catch (const std::bad_alloc&) {
     return kLinkFileError;
   }
   const std::vector<CQpkLinkPair>& pairs = registry.link_map();
   for (int32_t link = 1; link <= highest_link; ++link) {
-    uint8_t* record = link_map.data() + 3 * (link - 1);
+    uint8_t* record = link_map + 3 * (link - 1);
     record[0] = static_cast<uint8_t>(pairs[link].volume);
     WriteLe16(record + 1, static_cast<uint16_t>(pairs[link].index & 0xFFFF));
   }
-  if (!Write(volume_file, link_map)) return kLinkFileError;
 
   for (const CQpkEntry& entry : volume.entries) {
     if (host.TestCancel()) return kLinkCancelled;
-    int32_t result = StoreEntry(entry, volume_file, buffer, host);
+    pending.Append(entry.header);
+    if (!pending.Flush(volume_file)) return kLinkFileError;
+    int32_t result = CopyEntryData(entry, volume_file, buffer, host);
     if (result != kLinkOk) return result;
+    pending.AppendZeros(qpk::FillSize(entry.header.size(), entry.data_size));
     ++*stored;
     host.SetProgress(static_cast<int32_t>(*stored * 100 / file_count));
   }
 
   uint8_t footer[qpk::kFooterSize];
   qpk::BuildFooter(footer, v, static_cast<uint32_t>(volume.entries.size()));
-  if (!platform::WriteFile(volume_file.get(), footer, sizeof(footer))) return kLinkFileError;
+  pending.Append(footer, sizeof(footer));
+  if (!pending.Flush(volume_file)) return kLinkFileError;
   return kLinkOk;
 }
 
@@ -239,6 +264,7 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
 int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
                          CQpkWorkerHost& host) {
   CCopyBuffer buffer;
+  PendingBytes pending;
   TemporaryVolumes temporaries;
   int64_t stored = 0;
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
@@ -249,7 +275,7 @@ int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
     // Closed before the temporaries are renamed or removed.
     ScopedFile volume_file(temporaries.Create(file_name));
     if (!volume_file.valid()) return kLinkFileError;
-    int32_t result = WriteVolume(registry, v, volume_file, buffer, &stored, host);
+    int32_t result = WriteVolume(registry, v, volume_file, buffer, pending, &stored, host);
     if (result != kLinkOk) return result;
   }
   if (!temporaries.PutInPlace()) return kLinkFileError;

@@ -16,6 +16,16 @@ constexpr FileHandle kInvalidFile = -1;
 
 // Opens an existing file for reading.
 FileHandle OpenFileForRead(const char* path);
+// A file's size and last modification time (a Windows file time, as
+// GetFileWriteTime gives it).
+struct FileFacts {
+  uint64_t size = 0;
+  uint64_t write_time = 0;
+};
+// Fills `*facts` from one look-up of `path`, without opening it. False,
+// as OpenFileForRead would fail, when `path` names no plain file or one
+// that this process may not read.
+bool GetReadableFileFacts(const char* path, FileFacts* facts);
 // Creates a plain file, or truncates an existing one, for writing.
 FileHandle CreateFileForWrite(const char* path);
 void CloseFile(FileHandle file);

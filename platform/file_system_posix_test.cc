@@ -127,6 +127,42 @@ TEST_F(FileSystemTest, WriteTimeIsWindowsFileTimeWithNanoseconds) {
   EXPECT_EQ(ft, 116444736000000000ULL + 1700000000ULL * 10000000ULL + 1234567ULL);
 }
 
+// The facts of a name are those of the file opened by that name, and a
+// name the open would refuse has none.
+TEST_F(FileSystemTest, FactsOfANameAreThoseOfTheOpenFileAndOnlyOfAFileToOpen) {
+  Touch("t.bin", "twelve bytes");
+  struct timespec times[2] = {{0, 0}, {1700000000, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "t.bin").c_str(), times, 0), 0);
+  platform::FileFacts facts;
+  ASSERT_TRUE(platform::GetReadableFileFacts((dir_ + "t.bin").c_str(), &facts));
+  EXPECT_EQ(facts.size, 12u);
+  EXPECT_EQ(facts.write_time, 116444736000000000ULL + 1700000000ULL * 10000000ULL + 1234567ULL);
+
+  ASSERT_EQ(mkdir((dir_ + "folder").c_str(), 0777), 0);
+  ASSERT_EQ(mkfifo((dir_ + "fifo").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("t.bin", (dir_ + "link").c_str()), 0);
+  ASSERT_EQ(symlink("none", (dir_ + "dangling").c_str()), 0);
+  const struct {
+    const char* name;
+    bool opens;
+  } cases[] = {
+      {"link", true}, {"none", false}, {"folder", false}, {"fifo", false}, {"dangling", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + c.name;
+    platform::FileHandle f = platform::OpenFileForRead(path.c_str());
+    EXPECT_EQ(f != platform::kInvalidFile, c.opens);
+    platform::CloseFile(f);
+    EXPECT_EQ(platform::GetReadableFileFacts(path.c_str(), &facts), c.opens);
+  }
+  // A file this process may not read (root reads every file).
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod((dir_ + "t.bin").c_str(), 0200), 0);
+    EXPECT_EQ(platform::OpenFileForRead((dir_ + "t.bin").c_str()), platform::kInvalidFile);
+    EXPECT_FALSE(platform::GetReadableFileFacts((dir_ + "t.bin").c_str(), &facts));
+  }
+}
+
 TEST_F(FileSystemTest, SetWriteTimeGivesTheSameFileTimeBackAlsoBefore1970) {
   // 2020-01-01 00:00:00.5 and 1969-12-31 23:59:59.9999999.
   for (uint64_t want : {132223104005000000ULL, 116444735999999999ULL}) {
