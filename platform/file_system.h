@@ -22,6 +22,9 @@ struct FileFacts {
   uint64_t size = 0;
   uint64_t write_time = 0;
 };
+// OpenFileForRead that also fills `*facts` from the look the open takes at
+// the file, without another system call.
+FileHandle OpenFileForRead(const char* path, FileFacts* facts);
 // Fills `*facts` from one look-up of `path`, without opening it. False,
 // as OpenFileForRead would fail, when `path` names no plain file or one
 // that this process may not read.

@@ -37,7 +37,9 @@ uint64_t FileTimeOf(const struct stat& st) {
 
 }  // namespace
 
-FileHandle OpenFileForRead(const char* path) {
+FileHandle OpenFileForRead(const char* path) { return OpenFileForRead(path, nullptr); }
+
+FileHandle OpenFileForRead(const char* path, FileFacts* facts) {
   std::string system_path;
   if (!SystemPath(path, &system_path)) return kInvalidFile;
   // O_NONBLOCK: a FIFO or device of that name must not hang the open; only
@@ -51,6 +53,10 @@ FileHandle OpenFileForRead(const char* path) {
     ::close(fd);
     errno = EISDIR;
     return kInvalidFile;
+  }
+  if (facts != nullptr) {
+    facts->size = static_cast<uint64_t>(st.st_size);
+    facts->write_time = FileTimeOf(st);
   }
   return fd;
 }
