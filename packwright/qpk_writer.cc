@@ -117,36 +117,9 @@ int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_fil
   return kLinkOk;
 }
 
-// Phase 5 for the data of one entry, copied from its source once its
-// header is written; its fill is left to the pending bytes.
-int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
-                      CQpkWorkerHost& host) {
-  ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
-  host.SetCurrentFile(entry.path);
-  if (!source.valid()) return kLinkFileError;
-  // A 0-byte source has no copy buffer: it fails as memory does.
-  if (entry.data_size == 0) return kLinkNoMemory;
-  // The system copies from file to file where it can, which moves every
-  // byte once; elsewhere the bytes go through the copy buffer.
-  uint32_t done = 0;
-  switch (platform::CopyFileData(source.get(), volume_file.get(), entry.data_size, &done)) {
-    case platform::DirectCopyResult::kCopied:
-      if (done != entry.data_size) return kLinkFileError;  // the source shrank
-      break;
-    case platform::DirectCopyResult::kFailed:
-      return kLinkFileError;
-    case platform::DirectCopyResult::kUnsupported: {
-      int32_t result = CopyThroughBuffer(source, volume_file, entry.data_size, buffer);
-      if (result != kLinkOk) return result;
-      break;
-    }
-  }
-  return kLinkOk;
-}
-
 // The bytes of a volume not yet written: the tables and the first header,
-// then the fill of each entry and the next header (or the footer) go out in
-// one write each. Each write goes out while the current file is the one a
+// then the data of each small entry, its fill and the next header (or the
+// footer) go out in one write each. Each write goes out while the current file is the one a
 // write of these pieces one by one would have named on a failure.
 class PendingBytes {
  public:
@@ -169,6 +142,50 @@ class PendingBytes {
  private:
   std::vector<uint8_t> bytes_;
 };
+
+// Sources up to this size are read into the pending bytes and go out with
+// them: for small files one read and a larger write cost less than a copy
+// of their own from file to file.
+constexpr uint32_t kReadThroughLimit = 64u << 10;
+
+// Phase 5 for the data of one entry, once its header is written: a small
+// source is read into `pending`, a larger one copied directly. Its fill is
+// left to the pending bytes.
+int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
+                      PendingBytes& pending, CQpkWorkerHost& host) {
+  ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
+  host.SetCurrentFile(entry.path);
+  if (!source.valid()) return kLinkFileError;
+  // A 0-byte source has no copy buffer: it fails as memory does.
+  if (entry.data_size == 0) return kLinkNoMemory;
+  if (entry.data_size <= kReadThroughLimit) {
+    uint32_t done = 0;
+    uint8_t* space = pending.AppendSpace(entry.data_size);
+    // A source that grew since it was examined contributes its first
+    // bytes only; one that shrank cannot be stored.
+    if (!platform::ReadFile(source.get(), space, entry.data_size, &done) ||
+        done != entry.data_size) {
+      return kLinkFileError;
+    }
+    return kLinkOk;
+  }
+  // The system copies from file to file where it can, which moves every
+  // byte once; elsewhere the bytes go through the copy buffer.
+  uint32_t done = 0;
+  switch (platform::CopyFileData(source.get(), volume_file.get(), entry.data_size, &done)) {
+    case platform::DirectCopyResult::kCopied:
+      if (done != entry.data_size) return kLinkFileError;  // the source shrank
+      break;
+    case platform::DirectCopyResult::kFailed:
+      return kLinkFileError;
+    case platform::DirectCopyResult::kUnsupported: {
+      int32_t result = CopyThroughBuffer(source, volume_file, entry.data_size, buffer);
+      if (result != kLinkOk) return result;
+      break;
+    }
+  }
+  return kLinkOk;
+}
 
 // The volume files of one link, each written under a temporary name beside
 // its own. They replace the volumes of an earlier link only when every one
@@ -246,7 +263,7 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
     if (host.TestCancel()) return kLinkCancelled;
     pending.Append(entry.header);
     if (!pending.Flush(volume_file)) return kLinkFileError;
-    int32_t result = CopyEntryData(entry, volume_file, buffer, host);
+    int32_t result = CopyEntryData(entry, volume_file, buffer, pending, host);
     if (result != kLinkOk) return result;
     pending.AppendZeros(qpk::FillSize(entry.header.size(), entry.data_size));
     ++*stored;
