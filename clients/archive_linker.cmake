@@ -7,11 +7,15 @@ target_link_libraries(sonbinder_client_linker
 
 # Loads the real bin/Packwright.so, as the program does.
 sonbinder_test(archive_linker_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_posix_test.cc
-  LIBS sonbinder_client_linker sonbinder_ui sonbinder_testing util)
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_test.cc
+          ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_posix_test.cc
+  LIBS sonbinder_client_linker sonbinder_ui sonbinder_testing)
+if(TARGET archive_linker_test AND NOT WIN32)
+  target_link_libraries(archive_linker_test PRIVATE util)  # forkpty
+endif()
 # The same tests' other half, built into a folder without components.
 sonbinder_test(archive_linker_without_component_test
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_posix_test.cc
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/archive_linker_test.cc
   LIBS sonbinder_client_linker sonbinder_ui sonbinder_testing)
 if(TARGET archive_linker_test)
   add_dependencies(archive_linker_test Packwright)

@@ -1,162 +1,18 @@
-#include <gtest/gtest.h>
+// What needs POSIX: a signal as the close request, a pseudo-terminal.
 #include <pty.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
+#include <cstdlib>
 
-#include "clients/archive_linker.h"
-#include "platform/text_encoding.h"
-#include "testing/test_support.h"
-#include "ui/message_pump.h"
+#include "clients/archive_linker_test_fixture.h"
 
 namespace {
 
-using test_support::Notice;
+class ArchiveLinkerTestPosix : public ArchiveLinkerTest {};
 
-// Each test works in a fresh current folder, with relative paths as the
-// program uses them.
-class ArchiveLinkerTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(window_.Create(3)); }
-
-  // Writes `count` sources "f<link>.wav" of 100 bytes and registers them.
-  void RegisterFiles(CArchiveLinker& linker, int32_t drive_index, int32_t first_link, int count) {
-    for (int i = 0; i < count; ++i) {
-      std::string name = "f" + std::to_string(first_link + i) + ".wav";
-      folder_.Write(name, std::string(100, 'x'));
-      ASSERT_TRUE(linker.Register(name.c_str(), first_link + i, drive_index));
-    }
-  }
-  size_t FileSize(const std::string& name) { return folder_.Read(name).size(); }
-
-  // What a link answered and printed; test failures inside it stay visible.
-  struct LinkOutcome {
-    StepResult result;
-    std::string out;
-    std::string err;
-  };
-  LinkOutcome CapturedLink(CArchiveLinker& linker) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    LinkOutcome outcome;
-    outcome.result = linker.Link();
-    outcome.err = testing::internal::GetCapturedStderr();
-    outcome.out = testing::internal::GetCapturedStdout();
-    return outcome;
-  }
-
-  test_support::TempFolder folder_;
-  test_support::ScopedCurrentFolder current_{folder_.path()};
-  COutputWindow window_;
-};
-
-#ifndef SONBINDER_TEST_WITHOUT_COMPONENT
-
-TEST_F(ArchiveLinkerTest, BaseNameIsTheLinkNameLessItsLastFiveBytes) {
-  {
-    CArchiveLinker linker;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(linker.Init("A.qpk", &window_));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), Notice("[A.qpk]ファイル名が異常です"));
-  }
-  CArchiveLinker linker;
-  ASSERT_TRUE(linker.Init("sA.qpk", &window_));
-  RegisterFiles(linker, 2, 4, 1);  // drive letter c: volume 3
-  LinkOutcome link = CapturedLink(linker);
-  EXPECT_EQ(link.result, StepResult::kDone);
-  // The link's start is printed; its end is the caller's to print.
-  EXPECT_EQ(link.out, platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***") + "\n");
-  EXPECT_EQ(link.err, "");
-  EXPECT_EQ(FileSize("sC.qpk"), 256 * 3 + 16u);
-  EXPECT_EQ(FileSize("sA.qpk"), 0u);
-}
-
-TEST_F(ArchiveLinkerTest, EachLinkNumberIsRegisteredOnce) {
-  CArchiveLinker linker;
-  EXPECT_EQ(linker.GetLinkCount(), 0);  // nothing registered: no wait, 0
-  ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
-  EXPECT_EQ(linker.GetLinkCount(), 0);
-  folder_.Write("a.wav", "abc");
-  EXPECT_TRUE(linker.Register("a.wav", 12, 0));
-  EXPECT_FALSE(linker.Register("a.wav", 12, 1));  // from another category
-  // Refused by Packwright, so not taken: the numbers stay free.
-  EXPECT_FALSE(linker.Register("a.wav", 20, 26));
-  EXPECT_FALSE(linker.Register("a.wav", 21, -1));
-  EXPECT_FALSE(linker.Register("a.wav", 65536, 0));
-  EXPECT_FALSE(linker.Register("a.wav", 0, 0));
-  EXPECT_EQ(linker.GetLinkCount(), 12);
-  EXPECT_TRUE(linker.Register("a.wav", 20, 0));
-  EXPECT_TRUE(linker.Register("a.wav", 5, 0));
-  EXPECT_EQ(linker.GetLinkCount(), 20);
-
-  EXPECT_EQ(CapturedLink(linker).result, StepResult::kDone);
-  // Packwright saw the first registration of 12 only: volume 1, 3 entries.
-  EXPECT_EQ(FileSize("sndWA.qpk"), 256 * 5 + 16u);
-  EXPECT_EQ(FileSize("sndWB.qpk"), 0u);
-}
-
-TEST_F(ArchiveLinkerTest, HighestLinkNumberIsTheCount) {
-  CArchiveLinker linker;
-  ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
-  for (int32_t link : {5, 300, 17}) EXPECT_TRUE(linker.Register("x.wav", link, 0));
-  EXPECT_EQ(linker.GetLinkCount(), 300);
-  // A second Init starts afresh.
-  ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
-  EXPECT_EQ(linker.GetLinkCount(), 0);
-  EXPECT_TRUE(linker.Register("x.wav", 300, 0));
-}
-
-TEST_F(ArchiveLinkerTest, LinkWithoutAWorkerFailsWithItsMessage) {
-  {
-    CArchiveLinker linker;
-    ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
-    LinkOutcome link = CapturedLink(linker);
-    EXPECT_EQ(link.result, StepResult::kFailed);  // nothing registered
-    EXPECT_EQ(link.err, Notice("Packwright.dllがエラーを返しました"));
-    EXPECT_EQ(link.out, "");
-  }
-  CArchiveLinker not_initialised;
-  LinkOutcome link = CapturedLink(not_initialised);
-  EXPECT_EQ(link.result, StepResult::kFailed);
-  EXPECT_EQ(link.err, Notice("Packwright.dllがエラーを返しました"));
-}
-
-TEST_F(ArchiveLinkerTest, FailedLinkIsReportedOnceAndNotDone) {
-  struct Case {
-    const char* what;
-    const char* source;  // written as "b.wav", or nothing when null
-    bool volume_is_folder;
-    const char* message;
-  } cases[] = {
-      {"missing source", nullptr, false, "[b.wav]ファイルが開けません。リンクを中止しました"},
-      {"0-byte source", "", false,
-       "リンクに失敗しました。メモリが足りないか、サイズが0のファイルがあります(ボリューム[sndWA."
-       "qpk] ファイル[b.wav])"},
-      {"folder in place of the volume", "b", true,
-       "リンクに失敗しました。ファイルの読み書きができません(ボリューム[sndWA.qpk])"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::system("rm -rf b.wav sndWA.qpk");
-    if (c.source != nullptr) folder_.Write("b.wav", c.source);
-    if (c.volume_is_folder) {
-      ASSERT_EQ(mkdir("sndWA.qpk", 0777), 0);
-    }
-    CArchiveLinker linker;
-    ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
-    ASSERT_TRUE(linker.Register("b.wav", 1, 0));
-    LinkOutcome link = CapturedLink(linker);
-    EXPECT_EQ(link.result, StepResult::kFailed);
-    EXPECT_EQ(link.err, Notice(c.message));
-    EXPECT_EQ(link.out, platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***") + "\n");
-  }
-}
-
-TEST_F(ArchiveLinkerTest, ClosingTheWindowCancelsTheLinkAndKeepsTheEarlierVolume) {
+TEST_F(ArchiveLinkerTestPosix, ClosingTheWindowCancelsTheLinkAndKeepsTheEarlierVolume) {
   CArchiveLinker linker;
   ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
   folder_.Write("sndWA.qpk", "the earlier volume");
@@ -180,7 +36,7 @@ TEST_F(ArchiveLinkerTest, ClosingTheWindowCancelsTheLinkAndKeepsTheEarlierVolume
 }
 
 // In a terminal the title follows the progress while the link runs.
-TEST_F(ArchiveLinkerTest, TitleFollowsTheProgressInATerminal) {
+TEST_F(ArchiveLinkerTestPosix, TitleFollowsTheProgressInATerminal) {
   int terminal = -1;
   pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
@@ -241,18 +97,5 @@ TEST_F(ArchiveLinkerTest, TitleFollowsTheProgressInATerminal) {
   // The status line is gone at the end, then the saved title is restored.
   EXPECT_EQ(out.substr(out.size() - 12), "\r\x1b[2K\x1b[23;0t");
 }
-
-#else  // SONBINDER_TEST_WITHOUT_COMPONENT
-
-TEST_F(ArchiveLinkerTest, MissingComponentIsReportedOnce) {
-  CArchiveLinker linker;
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(linker.Init("sndWA.qpk", &window_));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), Notice("Packwright.dllが使用できません"));
-  EXPECT_FALSE(linker.Register("a.wav", 1, 0));
-  EXPECT_EQ(linker.GetLinkCount(), 0);
-}
-
-#endif  // SONBINDER_TEST_WITHOUT_COMPONENT
 
 }  // namespace

@@ -9,7 +9,8 @@ target_link_libraries(sonbinder_client_ogg
   PUBLIC sonbinder_base sonbinder_script sonbinder_platform sonbinder_interfaces)
 
 sonbinder_test(ogg_encoder_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_posix_test.cc ${CMAKE_CURRENT_LIST_DIR}/timetable_test.cc
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_test.cc ${CMAKE_CURRENT_LIST_DIR}/timetable_test.cc
+          ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_posix_test.cc
   LIBS sonbinder_client_ogg sonbinder_testing)
 if(TARGET ogg_encoder_test)
   add_dependencies(ogg_encoder_test Tunepress)

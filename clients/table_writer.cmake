@@ -5,7 +5,7 @@ target_link_libraries(sonbinder_client_table
   PUBLIC sonbinder_script sonbinder_base sonbinder_platform sonbinder_interfaces)
 
 sonbinder_test(table_writer_test
-  SOURCES table_writer_posix_test.cc
+  SOURCES table_writer_test.cc
   LIBS sonbinder_client_table sonbinder_testing)
 if(TARGET table_writer_test)
   # The test compiles through the real component, loaded from bin/.

@@ -34,30 +34,35 @@ function(sonbinder_own_folder target)
   target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
-# sonbinder_test(NAME sources... LIBS libraries...)
+# sonbinder_test(NAME SOURCES sources... LIBS libraries... [LABELS labels...])
 # One GoogleTest executable, placed in bin/ beside the components so that
-# tests load them exactly as the program does.
+# tests load them exactly as the program does. The label "codepage" marks
+# tests that the Windows run repeats under a second system code page.
 function(sonbinder_test name)
   if(NOT SONBINDER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  # Tests that only work on POSIX say so in their name and are left out
-  # elsewhere; an executable left without tests is not made.
-  if(NOT SONBINDER_BACKEND STREQUAL "posix")
-    list(FILTER ARG_SOURCES EXCLUDE REGEX "_posix_test\\.cc$")
-    set(tests ${ARG_SOURCES})
-    list(FILTER tests INCLUDE REGEX "_test\\.cc$")
-    if(NOT tests)
-      return()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  # Tests that only work on one system say so in their name (_posix_test.cc,
+  # _win32_test.cc) and are left out elsewhere; an executable left without
+  # tests is not made.
+  foreach(other posix win32)
+    if(NOT SONBINDER_BACKEND STREQUAL other)
+      list(FILTER ARG_SOURCES EXCLUDE REGEX "_${other}_test\\.cc$")
     endif()
+  endforeach()
+  set(tests ${ARG_SOURCES})
+  list(FILTER tests INCLUDE REGEX "_test\\.cc$")
+  if(NOT tests)
+    return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   sonbinder_own_folder(${name})
   # A test that hangs fails after five minutes instead of stalling the run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "SONBINDER_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "SONBINDER_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300
+               LABELS "${ARG_LABELS}")
 endfunction()
 
 # sonbinder_component(NAME sources... LIBS libraries...)
@@ -70,10 +75,13 @@ function(sonbinder_component name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   sonbinder_own_folder(${name})
   if(WIN32)
-    # A DLL exports what SONBINDER_EXPORT marks; linked statically it needs
-    # no runtime DLLs beside it. Its export check is still to come.
+    # A DLL exports what SONBINDER_EXPORT marks; linked statically (the
+    # toolchain file) it needs no runtime DLLs beside it. Tests check its
+    # export and import tables; it goes into the Windows zip.
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
-    target_link_options(${name} PRIVATE -static)
+    sonbinder_check_exports_only_create_interface(${name})
+    sonbinder_check_imports(${name})
+    sonbinder_win32_zip_add(${name})
     return()
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")

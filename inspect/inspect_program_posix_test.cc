@@ -2,6 +2,7 @@
 // run by bin/sonbinder, then listed, verified against its script, extracted
 // and its tables written back as text; sources changed after the run are
 // found by verify and timetable.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,6 +1,7 @@
 // Volumes written by the real Packwright (through the program's linker
 // client), read back, damaged at chosen bytes, and extracted by the
 // inspector program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>

@@ -78,7 +78,7 @@ bool ReadWaiTable(const unsigned char* bytes, size_t size, WaiTable* table, std:
   for (size_t i = 0; i < string_bytes; ++i) {
     if (bytes[at + i] != 0) {
       *error = Format("byte %zu: string %zu of link %zu is not empty, which no XXI text gives",
-                      at + i, i % strings, i / strings);
+                      at + i, static_cast<size_t>(i % strings), static_cast<size_t>(i / strings));
       return false;
     }
   }

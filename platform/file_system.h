@@ -25,9 +25,10 @@ struct FileFacts {
 // OpenFileForRead that also fills `*facts` from the look the open takes at
 // the file, without another system call.
 FileHandle OpenFileForRead(const char* path, FileFacts* facts);
-// Fills `*facts` from one look-up of `path`, without opening it. False,
-// as OpenFileForRead would fail, when `path` names no plain file or one
-// that this process may not read.
+// Fills `*facts` for `path` as OpenFileForRead would find them. False
+// where that open would fail: no plain file of that name, or one that this
+// process may not read. Where the system can tell that from a look-up of
+// the name (POSIX: a stat and a permission check) the file is not opened.
 bool GetReadableFileFacts(const char* path, FileFacts* facts);
 // Creates a plain file, or truncates an existing one, for writing.
 FileHandle CreateFileForWrite(const char* path);

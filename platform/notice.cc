@@ -5,32 +5,22 @@
 #include "platform/console.h"
 #include "platform/text_encoding.h"
 
+// Notices on the terminal (the console programs and the tests).
 namespace platform {
 namespace {
 
 bool g_unattended = false;
-
-std::string NoticeLine(const char* caption, const char* text) {
-  // The message keeps its own line feeds; other control bytes are shown.
-  std::string line = EscapeControlBytes(Cp932ToUtf8ForDisplay(caption ? caption : ""), false);
-  line += ' ';
-  line += EscapeControlBytes(Cp932ToUtf8ForDisplay(text ? text : ""), true);
-  line += '\n';
-  return line;
-}
 
 }  // namespace
 
 void SetNoticesUnattended() { g_unattended = true; }
 
 void ShowModalNotice(const char* caption, const char* text) {
-  WriteStderr(NoticeLine(caption, text));
+  WriteStderr(NoticeText(caption, text));
   if (!g_unattended && StdinIsTerminal() && StderrIsTerminal()) WaitForEnter();
 }
 
-void ShowNotice(const char* caption, const char* text) { WriteStderr(NoticeLine(caption, text)); }
-
-std::string NoticeText(const char* caption, const char* text) { return NoticeLine(caption, text); }
+void ShowNotice(const char* caption, const char* text) { WriteStderr(NoticeText(caption, text)); }
 
 void WriteDebugOutput(const char* text) { WriteStderr(Cp932ToUtf8ForDisplay(text ? text : "")); }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "testing/test_system.h"
+
 namespace tunepress {
 namespace {
 
@@ -22,7 +24,7 @@ TEST(SerialNumberTest, ClassicGeneratorSequence) {
 }
 
 TEST(SerialNumberTest, SeededWithTheTimeInSeconds) {
-  ::unsetenv("SOURCE_DATE_EPOCH");
+  test_support::UnsetEnv("SOURCE_DATE_EPOCH");
   std::time_t before = std::time(nullptr);
   int serial = StreamSerialNow();
   std::time_t after = std::time(nullptr);
@@ -66,12 +68,12 @@ TEST(SerialNumberTest, SourceDateEpochText) {
 }
 
 TEST(SerialNumberTest, SourceDateEpochReplacesTheClock) {
-  ASSERT_EQ(::setenv("SOURCE_DATE_EPOCH", "1", 1), 0);
+  test_support::SetEnv("SOURCE_DATE_EPOCH", "1");
   EXPECT_EQ(StreamSerialNow(), 41);
-  ASSERT_EQ(::setenv("SOURCE_DATE_EPOCH", "1700000000", 1), 0);
+  test_support::SetEnv("SOURCE_DATE_EPOCH", "1700000000");
   EXPECT_EQ(StreamSerialNow(), SerialGenerator(1700000000u).Next());
   // A value that is not a number of seconds falls back to the clock.
-  ASSERT_EQ(::setenv("SOURCE_DATE_EPOCH", "soon", 1), 0);
+  test_support::SetEnv("SOURCE_DATE_EPOCH", "soon");
   std::time_t before = std::time(nullptr);
   int serial = StreamSerialNow();
   std::time_t after = std::time(nullptr);
@@ -80,7 +82,7 @@ TEST(SerialNumberTest, SourceDateEpochReplacesTheClock) {
     matches = matches || SerialGenerator(static_cast<uint32_t>(t)).Next() == serial;
   }
   EXPECT_TRUE(matches);
-  ::unsetenv("SOURCE_DATE_EPOCH");
+  test_support::UnsetEnv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace

@@ -1,19 +1,30 @@
 #pragma once
 
-// The program's log display. Print appends a coloured line to the log;
-// SetTitle shows a line of text as the window's title; SetStatus and
-// SetProgress show what the run is doing now, outside the log. All do
-// nothing before Create and after the window was closed.
+#include "base/cstring.h"
+
+class COutputWindowFrame;
+
+// The program's log display: a terminal, or the program window with its
+// log pane (chosen by the build of each program). Print appends a coloured
+// line to the log; SetTitle shows a line of text as the window's title;
+// SetStatus and SetProgress show what the run is doing now, outside the log
+// (in a terminal; the window shows the link's progress in its title alone).
+// All do nothing before Create and after the window was closed.
 class COutputWindow {
  public:
   COutputWindow();
-  // Removes the status line and gives the title back as it was before Create.
+  // In a terminal: removes the status line and gives the title back as it
+  // was before Create. In the window program: destroys the window if it
+  // still exists.
   ~COutputWindow();
   COutputWindow(const COutputWindow&) = delete;
   COutputWindow& operator=(const COutputWindow&) = delete;
 
   // A second close request while the first is still pending ends the
-  // program at once with `forced_exit_code`.
+  // program at once with `forced_exit_code` (in a terminal; a window closes
+  // at the next pump whatever the number of requests). In a window: creates
+  // and shows the program window; false after the reasons were shown (the
+  // caller adds its own message).
   bool Create(int forced_exit_code);
   // `text` is zero-terminated CP932; each colour part is taken modulo 256.
   void Print(const char* text, int red, int green, int blue);
@@ -26,9 +37,11 @@ class COutputWindow {
   void ClearProgress();
   // Shows the summary of a run (CP932 lines, each ending in a line feed)
   // apart from the log: in a terminal on standard error, after the status
-  // line has been removed. Shown also after the window was closed.
+  // line has been removed; in the window at the end of the log. Shown also
+  // after the window was closed (then on standard error).
   void ShowSummary(const char* text);
-  // Marks the window closed: later calls do nothing.
+  // Marks the window closed (in the window program: closes it as the user
+  // would): later calls do nothing.
   void Close();
   // Quiet: only lines in the problem colour (red 255, green 0, blue 0)
   // are printed; the stage and result lines are left out.
@@ -38,4 +51,7 @@ class COutputWindow {
   bool created_ = false;
   bool closed_ = false;
   bool quiet_ = false;
+  // The top-level window of the window display, owned; a terminal has none
+  // and never uses it.
+  [[maybe_unused]] COutputWindowFrame* frame_ = nullptr;
 };

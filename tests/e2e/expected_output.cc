@@ -1,7 +1,5 @@
 #include "tests/e2e/expected_output.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -44,11 +42,7 @@ std::string Format(const char* format, ...) {
 }  // namespace
 
 uint64_t FileTime(const std::string& system_path) {
-  struct stat st;
-  if (stat(system_path.c_str(), &st) != 0) return 0;
-  const uint64_t kUnixEpoch = 116444736000000000ULL;  // 1970-01-01 in 100 ns since 1601
-  return kUnixEpoch + static_cast<uint64_t>(st.st_mtim.tv_sec) * 10000000ULL +
-         static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+  return test_support::ModificationFileTime(system_path);
 }
 
 std::map<std::string, std::string> ExpectedVolumes(const std::string& base_name,

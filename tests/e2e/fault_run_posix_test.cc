@@ -233,21 +233,6 @@ TEST_F(FaultRunTest, AWritePastTheFileSizeLimitFailsTheRunNotTheProgram) {
   }
 }
 
-// A timetable that cannot be written is told, and the run ends with exit
-// code 1 as soon as that is found (at the first file it encoded): what it
-// encodes could not be kept for the next run.
-TEST_F(FaultRunTest, ATimetableThatCannotBeSavedEndsTheRunWithExitCode1) {
-  ASSERT_EQ(mkdir(dir_.Path("se/ogg").c_str(), 0777), 0);
-  ASSERT_EQ(mkdir(dir_.Path("se/ogg/timetable.dat").c_str(), 0777), 0);
-  Program run(dir_.path());
-  EXPECT_EQ(run.Wait(), 1);
-  EXPECT_EQ(run.err(), Notice("[se\\ogg\\timetable.dat]セーブに失敗しました。"
-                              "この実行で圧縮したファイルは次回また圧縮されます"));
-  EXPECT_EQ(run.out(), platform::Cp932ToUtf8ForDisplay("*** se\\実行開始 ***") + "\n");
-  EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"se001.ogg", "timetable.dat"}));
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
-}
-
 // A run killed without warning (SIGKILL) keeps the records of what it
 // encoded up to its last second: the next run encodes only the rest.
 TEST_F(FaultRunTest, AKilledRunKeepsTheTimetableOfWhatItEncoded) {
@@ -355,17 +340,6 @@ TEST_F(FaultRunTest, ASecondInterruptEndsTheRunAtOnceAndSaysSo) {
   // No volume, no table; the timetable, if any, holds whole records.
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
   EXPECT_EQ((dir_.Read("se/ogg/timetable.dat").size() + 18) % 22, 0u);
-}
-
-// A lock that cannot be taken (here a folder holds its name) stops the run
-// before it reads or writes anything of the project.
-TEST_F(FaultRunTest, ALockThatCannotBeTakenStopsTheRun) {
-  ASSERT_EQ(mkdir(dir_.Path("sonBinder.lock").c_str(), 0777), 0);
-  Program run(dir_.path());
-  EXPECT_EQ(run.Wait(), 1);
-  EXPECT_EQ(run.err(), Notice("[sonBinder.lock]ロックファイルを作成できません"));
-  EXPECT_EQ(run.out(), "");
-  EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+// The tests of every system; POSIX-only ones are in category_job_posix_test.cc.
+#include "app/category_job_test_fixture.h"
+
+namespace {
+
+TEST(CCategoryJobTest, LinkNumberIsTheFirstRunOfDigits) {
+  struct Case {
+    std::string name;
+    int32_t number;
+  } cases[] = {
+      {"se001.wav", 1},
+      {"bgm012_loop.wav", 12},
+      {"v2x35.wav", 2},
+      {"a1.wav", 1},
+      {"b01.wav", 1},
+      {"se0.wav", 0},
+      {"intro.wav", -1},
+      {"", -1},
+      {"効果05.wav", 5},
+      // The byte after a lead byte is never a digit of its own.
+      {"\x81"
+       "12.wav",
+       2},
+      {"a\x81", -1},
+      {"se65535.wav", 65535},
+      {"se2147483647.wav", INT32_MAX},
+      // Too large for 32 bits: never wrapped round to a small valid number.
+      {"se4294967297.wav", INT32_MAX},
+      {"se99999999999999999999.wav", INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CCategoryJob::GetLinkNumber(CString(c.name.c_str())), c.number) << c.name;
+  }
+}
+
+TEST_F(JobFixture, CheckSourceHoldsTheRulesOfEachKind) {
+  ASSERT_TRUE(Prepare("seWA.QPK", ""));
+  struct Case {
+    LinkKind kind;
+    Format format;
+    bool loop;
+    const char* broken;  // null: passes
+  } cases[] = {
+      {kLinkKindW, kMono8_22k, false, nullptr},
+      {kLinkKindW, {1, 6, 44100, 16}, false, nullptr},
+      {kLinkKindW, {3, 1, 44100, 16}, false, nullptr},  // not PCM: the tag is not a rule
+      {kLinkKindW, {1, 2, 48000, 16}, false, "22050Hz または 44100Hzではありません"},
+      {kLinkKindW, {1, 2, 44100, 24}, false, "8bitまたは16bitではありません"},
+      {kLinkKindW, {1, 2, 11025, 24}, true, "8bitまたは16bitではありません"},
+      {kLinkKindW, kStereo16, true, "ループ情報が入っています"},
+      {kLinkKindB, kStereo16, true, nullptr},
+      {kLinkKindB, kMono8_22k, false, "16bitデータではありません"},
+      {kLinkKindB, {1, 1, 44100, 16}, true, "ステレオデータではありません"},
+      {kLinkKindB, {1, 2, 22050, 16}, true, "44.1kHzではありません"},
+      {kLinkKindB, kStereo16, false, "ループ情報が入っていません"},
+  };
+  CCategoryEntry entry;
+  for (const Case& c : cases) {
+    CWaveFile wave;
+    wave.channels = static_cast<int32_t>(c.format.channels);
+    wave.sample_rate = static_cast<int32_t>(c.format.rate);
+    wave.bits_per_sample = static_cast<int32_t>(c.format.bits);
+    wave.loop = c.loop;
+    CCategoryJob job(linker_, encoder_, table_, entry, window_, c.kind);
+    testing::internal::CaptureStdout();
+    bool ok = job.CheckSource(wave, "se\\x.wav");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ok, c.broken == nullptr) << out;
+    EXPECT_EQ(out, c.broken ? Lines({std::string("[se\\x.wav]") + c.broken}) : "");
+  }
+}
+
+TEST_F(JobFixture, ThreeFilesGiveFourLinesAndRegisterEach) {
+  ASSERT_TRUE(Prepare("seWA.QPK", "\"a\", 3, \"se\\\", \"wav\", 0, 0\r\n"));
+  Folder("se");
+  dir_.Write("se/se010.wav", Wave(kStereo16));
+  dir_.Write("se/se001.wav", Wave(kMono8_22k));
+  dir_.Write("se/se002.wav", Wave({1, 6, 44100, 16}));
+  dir_.Write("se/notes.txt", "not a sound");
+  std::string out, err;
+  EXPECT_EQ(RunRow(0, &out, &err), StepResult::kDone);
+  EXPECT_EQ(out,
+            Lines({"*** se\\実行開始 ***", "00:[se001.wav(00001)] category(03) ",
+                   "00:[se002.wav(00002)] category(03) ", "00:[se010.wav(00010)] category(03) "}));
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(linker_.GetLinkCount(), 10);
+  // Every number is taken now: registering one again is refused.
+  EXPECT_FALSE(linker_.Register("se\\se001.wav", 1, 0));
+}
+
+TEST_F(JobFixture, LoopRowLineCarriesTheLoopValues) {
+  ASSERT_TRUE(Prepare("bgmBA.QPK", "\"b\", 0, \"bgm\\\", \"wav\", 0, 1000\r\n"));
+  Folder("bgm");
+  dir_.Write("bgm/bgm012_loop.wav", Wave(kStereo16, true));
+  std::string out, err;
+  EXPECT_EQ(RunRow(0, &out, &err), StepResult::kDone);
+  EXPECT_EQ(out, Lines({"*** bgm\\実行開始 ***",
+                        "01:[bgm012_loop.wav(01012)] (00000100-00000900:0003)"}));
+  EXPECT_EQ(linker_.GetLinkCount(), 1012);
+}
+
+TEST_F(JobFixture, OggRowStoresTheOggFile) {
+  ASSERT_TRUE(Prepare("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"));
+  Folder("se");
+  dir_.Write("se/se001.wav", Wave(kStereo16));
+  std::string out, err;
+  EXPECT_EQ(RunRow(0, &out, &err), StepResult::kDone) << err;
+  EXPECT_EQ(out, Lines({"*** se\\実行開始 ***", "00:[se001.ogg(00001)] category(01) "}));
+  EXPECT_EQ(dir_.Read("se/ogg/se001.ogg").substr(0, 4), "OggS");
+}
+
+struct FailureCase {
+  const char* name;
+  std::string row;                                         // one script row, folder se\ .
+  std::vector<std::pair<std::string, std::string>> files;  // name in se/, bytes
+  std::vector<std::string> lines;                          // after the start line
+  std::string message;                                     // on standard error, CP932; may be ""
+};
+
+TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
+  const std::string wav_row = "\"a\", 1, \"se\\\", \"wav\", 0, 0\r\n";
+  const std::string w = Wave(kStereo16);
+  const std::vector<FailureCase> cases = {
+      {"no wav file", wav_row, {{"x.txt", w}}, {"[se\\]にwavファイルがありません"}, ""},
+      {"no digit", wav_row, {{"intro.wav", w}}, {}, "[se\\intro.wav]番号の取得に失敗しました"},
+      {"a1 and b01",
+       wav_row,
+       {{"a1.wav", w}, {"b01.wav", w}},
+       {"00:[a1.wav(00001)] category(01) "},
+       "[se\\b01.wav]リンカの登録に失敗しました。番号が２重登録されている可能性があります"},
+      {"se0",
+       wav_row,
+       {{"se0.wav", w}},
+       {},
+       "[se\\se0.wav]リンカの登録に失敗しました。番号が２重登録されている可能性があります"},
+      {"offset beyond 65535",
+       "\"a\", 1, \"se\\\", \"wav\", 0, 65535\r\n",
+       {{"se1.wav", w}},
+       {},
+       "[se\\se1.wav]リンカの登録に失敗しました。番号が２重登録されている可能性があります"},
+      // 99999999999 does not fit 32 bits; the offset token 2147549183 wraps
+      // to -2147418113, which must not bring it back into range.
+      {"digits beyond 32 bits with a wrapping offset",
+       "\"a\", 1, \"se\\\", \"wav\", 0, 2147549183\r\n",
+       {{"se99999999999.wav", w}},
+       {},
+       "[se\\se99999999999.wav]"
+       "リンカの登録に失敗しました。番号が２重登録されている可能性があります"},
+      {"rule broken",
+       wav_row,
+       {{"se1.wav", Wave(kStereo16, true)}},
+       {"[se\\se1.wav]ループ情報が入っています"},
+       ""},
+      {"unreadable",
+       wav_row,
+       {{"se1.wav", "RIF"}},
+       {},
+       "[se\\se1.wav] RIFFフォーマットではありません"},
+      // A data chunk that claims more than the file holds is refused in
+      // both kinds of row, before anything is encoded or stored.
+      {"data cut short in a wav row",
+       wav_row,
+       {{"se1.wav", w.substr(0, w.size() - 1)}},
+       {},
+       "[se\\se1.wav] dataチャンク解析中にエラーが発生しました"},
+      {"data cut short in an ogg row",
+       "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n",
+       {{"se1.wav", w.substr(0, w.size() - 1)}},
+       {},
+       "[se\\se1.wav] dataチャンク解析中にエラーが発生しました"},
+      {"data size 0xFFFFFF00 in a wav row",
+       wav_row,
+       {{"se1.wav", w.substr(0, 40) + std::string("\x00\xFF\xFF\xFF", 4) + w.substr(44)}},
+       {},
+       "[se\\se1.wav] dataチャンク解析中にエラーが発生しました"},
+      {"ratio 101",
+       "\"a\", 1, \"se\\\", \"ogg\", 101, 0\r\n",
+       {{"se1.wav", w}},
+       {},
+       "[se\\se1.wav]ogg圧縮に失敗しました"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempFolder case_dir;
+    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
+    ASSERT_TRUE(test_support::CreateFolder("se"));
+    for (const auto& file : c.files) case_dir.Write("se/" + file.first, file.second);
+    case_dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n" + c.row);
+    CLinkScript script;
+    COggEncoder encoder;
+    CArchiveLinker linker;
+    CTableWriter table;
+    ASSERT_TRUE(script.Load("Dir.hed") && encoder.Init(script) &&
+                linker.Init(script.GetLinkName(), &window_) &&
+                table.Init(false, script.GetLinkName()));
+    CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_, kLinkKindW);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(job.Run(), StepResult::kFailed);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines = {"*** se\\実行開始 ***"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(out, Lines(lines));
+    EXPECT_EQ(err, c.message.empty() ? "" : Notice(c.message));
+  }
+  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
+}
+
+TEST_F(JobFixture, FolderOfSubfoldersOnlyHasNoWavFile) {
+  ASSERT_TRUE(Prepare("seWA.QPK", "\"a\", 1, \"se\\\", \"wav\", 0, 0\r\n"));
+  Folder("se");
+  Folder("se/x.wav");
+  std::string out, err;
+  EXPECT_EQ(RunRow(0, &out, &err), StepResult::kFailed);
+  EXPECT_EQ(out, Lines({"*** se\\実行開始 ***", "[se\\]にwavファイルがありません"}));
+  EXPECT_EQ(err, "");
+}
+
+}  // namespace

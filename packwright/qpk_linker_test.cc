@@ -1,0 +1,190 @@
+// The linker as the program meets it: loaded from bin/Packwright.so and
+// reached through its export and its table of operations only.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "archive_linker_interface.h"
+#include "component_export.h"
+#include "platform/library.h"
+#include "platform/threads.h"
+#include "testing/test_support.h"
+
+namespace {
+
+constexpr InterfaceId kTunepressId = {
+    0xE83CA7F1, 0x5F85, 0x4C96, {0x90, 0x23, 0xB8, 0xB0, 0x65, 0x0A, 0x3D, 0x23}};
+
+// A string of the calling module; `on_set`, when given, runs inside SetText,
+// that is while the component holds its lock.
+class TestString : public IStringSlots {
+ public:
+  char* GetBuffer() override { return &text[0]; }
+  void SetText(const char* value) override {
+    text = value != nullptr ? value : "";
+    ++calls;
+    if (on_set) {
+      auto run = std::move(on_set);
+      on_set = nullptr;
+      run();
+    }
+  }
+  std::string text;
+  int calls = 0;
+  std::function<void()> on_set;
+};
+
+class QpkLinkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    library_ = platform::OpenComponentLibrary("Packwright.dll");
+    ASSERT_NE(library_, nullptr);
+    create_ = reinterpret_cast<CreateInterfaceFunction>(
+        platform::FindLibraryExport(library_, kCreateInterfaceExport));
+    ASSERT_NE(create_, nullptr);
+    linker_ = static_cast<IArchiveLinker*>(create_(&kArchiveLinkerId));
+    ASSERT_NE(linker_, nullptr);
+    ASSERT_TRUE(test_support::GetWorkingFolder(&previous_folder_));
+    ASSERT_TRUE(test_support::SetWorkingFolder(folder_.path()));
+  }
+  void TearDown() override {
+    if (linker_ != nullptr) {
+      EXPECT_EQ(linker_->Release(), 0);
+    }
+    platform::CloseComponentLibrary(library_);
+    ASSERT_TRUE(test_support::SetWorkingFolder(previous_folder_));
+  }
+
+  // Registers `count` sources "f<link>.wav" of 100 bytes in `volume`.
+  void RegisterFiles(int32_t volume, int32_t first_link, int count) {
+    for (int i = 0; i < count; ++i) {
+      std::string name = "f" + std::to_string(first_link + i) + ".wav";
+      folder_.Write(name, std::string(100, 'x'));
+      ASSERT_TRUE(linker_->Register(volume, first_link + i, name.c_str()));
+    }
+  }
+  // Polls until the worker has ended; answers its error code.
+  int32_t WaitForWorker() {
+    int32_t error = -1;
+    while (!linker_->IsFinished(&error)) platform::SleepMilliseconds(1);
+    return error;
+  }
+
+  test_support::TempFolder folder_;
+  std::string previous_folder_;
+  platform::LibraryHandle library_ = nullptr;
+  CreateInterfaceFunction create_ = nullptr;
+  IArchiveLinker* linker_ = nullptr;
+};
+
+TEST_F(QpkLinkerTest, CreateInterfaceAnswersANewObjectForItsIdentifierOnly) {
+  EXPECT_EQ(create_(&kTunepressId), nullptr);
+  EXPECT_EQ(create_(nullptr), nullptr);
+  IArchiveLinker* other = static_cast<IArchiveLinker*>(create_(&kArchiveLinkerId));
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, linker_);
+  EXPECT_EQ(other->AddRef(), 2);
+  EXPECT_EQ(other->Release(), 1);
+  EXPECT_EQ(other->Release(), 0);
+}
+
+TEST_F(QpkLinkerTest, RegisterKeepsToVolumeAndLinkNumberRanges) {
+  struct Case {
+    int32_t volume;
+    int32_t link;
+  } refused[] = {{0, 1}, {27, 1}, {1, 0}, {1, 65536}, {-1, 5}, {3, -2}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(linker_->Register(c.volume, c.link, "x.wav")) << c.volume << " " << c.link;
+  }
+  // Nothing was recorded: there is nothing to link.
+  EXPECT_FALSE(linker_->Start());
+  int32_t error = -1;
+  EXPECT_TRUE(linker_->IsFinished(&error));
+  EXPECT_EQ(error, kLinkOk);
+  EXPECT_TRUE(linker_->IsFinished(nullptr));
+  EXPECT_FALSE(linker_->Cancel());
+  EXPECT_EQ(linker_->GetProgress(), 0);
+
+  EXPECT_TRUE(linker_->Register(26, 65535, "x.wav"));
+}
+
+TEST_F(QpkLinkerTest, LinksOnItsWorkerAndHandsOutTheNames) {
+  ASSERT_TRUE(linker_->SetBaseName("snd"));
+  RegisterFiles(1, 1, 2);
+  RegisterFiles(2, 3, 1);
+  ASSERT_TRUE(linker_->Start());
+  EXPECT_EQ(WaitForWorker(), kLinkOk);
+  EXPECT_EQ(linker_->GetProgress(), 100);
+
+  TestString file;
+  TestString volume;
+  linker_->GetCurrentFile(&file);
+  linker_->GetCurrentVolume(&volume);
+  EXPECT_EQ(file.text, "f3.wav");
+  EXPECT_EQ(volume.text, "sndB.qpk");
+  EXPECT_EQ(file.calls, 1);
+  EXPECT_EQ(volume.calls, 1);
+  EXPECT_EQ(folder_.Read("sndA.qpk").size(), 256 * 4 + 16u);
+  EXPECT_EQ(folder_.Read("sndB.qpk").size(), 256 * 3 + 16u);
+  EXPECT_TRUE(linker_->Cancel());  // the worker has ended: nothing to wait for
+
+  // A second link examines the files again and starts from a clean state.
+  folder_.Write("f3.wav", std::string(300, 'y'));
+  ASSERT_TRUE(linker_->Start());
+  EXPECT_EQ(WaitForWorker(), kLinkOk);
+  EXPECT_EQ(folder_.Read("sndB.qpk").size(), 256 * 4 + 16u);
+}
+
+TEST_F(QpkLinkerTest, TheRunningWorkerAloneUsesTheRegistry) {
+  ASSERT_TRUE(linker_->SetBaseName("snd"));
+  RegisterFiles(1, 1, 2);
+  // Holding the lock through GetCurrentVolume keeps the worker from naming
+  // its first volume, so it is certainly running in here.
+  TestString volume;
+  bool checked = false;
+  volume.on_set = [&] {
+    ASSERT_TRUE(linker_->Start());
+    EXPECT_FALSE(linker_->IsFinished(nullptr));
+    EXPECT_FALSE(linker_->Start());
+    EXPECT_FALSE(linker_->Register(1, 9, "f1.wav"));
+    EXPECT_FALSE(linker_->SetBaseName("other"));
+    checked = true;
+  };
+  linker_->GetCurrentVolume(&volume);
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(WaitForWorker(), kLinkOk);
+  EXPECT_EQ(folder_.Read("sndA.qpk").size(), 256 * 4 + 16u);
+  EXPECT_TRUE(folder_.Read("otherA.qpk").empty());
+}
+
+TEST_F(QpkLinkerTest, FailureArrivesAsErrorCodeAndALaterStartClearsIt) {
+  ASSERT_TRUE(linker_->SetBaseName("snd"));
+  ASSERT_TRUE(linker_->Register(1, 1, "missing.wav"));
+  ASSERT_TRUE(linker_->Start());
+  EXPECT_EQ(WaitForWorker(), kLinkSourceMissing);
+  TestString file;
+  linker_->GetCurrentFile(&file);
+  EXPECT_EQ(file.text, "missing.wav");
+  EXPECT_EQ(linker_->GetProgress(), 0);
+
+  folder_.Write("missing.wav", "now here");
+  ASSERT_TRUE(linker_->Start());
+  EXPECT_EQ(WaitForWorker(), kLinkOk);
+}
+
+TEST_F(QpkLinkerTest, LastReleaseDuringALinkWaitsForTheWorker) {
+  ASSERT_TRUE(linker_->SetBaseName("snd"));
+  RegisterFiles(1, 1, 40);
+  TestString volume;
+  volume.on_set = [&] { ASSERT_TRUE(linker_->Start()); };
+  linker_->GetCurrentVolume(&volume);
+  // Cancels and joins; the worker must not touch the object afterwards.
+  EXPECT_EQ(linker_->Release(), 0);
+  linker_ = nullptr;
+  // The worker stopped before the volume, at an entry boundary, or at its end.
+  const size_t size = folder_.Read("sndA.qpk").size();
+  EXPECT_TRUE(size == 0 || size == 256 * 42 + 16u || (size >= 512 && size % 256 == 0)) << size;
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The terminal on a Windows console. Text for a console is written as
+// UTF-16 (WriteConsoleW), so it shows right under any console code page;
+// text for a file or pipe is written as the UTF-8 bytes it is, line ends as
+// on Linux, so redirected output is the same on both systems.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/wide_text_win32.h"
+
+namespace platform {
+namespace {
+
+volatile LONG g_close_requests = 0;
+int g_forced_exit_code = 3;
+// Written outside the handler only while no text is announced (length 0).
+char g_forced_exit_text[512];
+volatile LONG g_forced_exit_length = 0;
+LONG g_close_requests_taken = 0;
+
+bool IsConsole(DWORD which) {
+  DWORD mode;
+  HANDLE handle = ::GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+// Escape sequences need a console that reads them (Windows 10 and later);
+// older consoles show them as text. Asked once per stream.
+bool ConsoleReadsEscapes(DWORD which) {
+  HANDLE handle = ::GetStdHandle(which);
+  DWORD mode;
+  if (!::GetConsoleMode(handle, &mode)) return false;
+  const DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+  return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(handle, mode | kVirtualTerminal);
+}
+
+void WriteAll(DWORD which, const std::string& text) {
+  HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  DWORD mode;
+  std::wstring wide;
+  if (::GetConsoleMode(handle, &mode) && Utf8ToWide(text, &wide)) {
+    size_t done = 0;
+    while (done < wide.size()) {
+      DWORD n = 0;
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
+      if (!::WriteConsoleW(handle, wide.data() + done, chunk, &n, nullptr) || n == 0) return;
+      done += n;
+    }
+    return;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 65536));
+    // A closed pipe: the text is dropped, the run goes on.
+    if (!::WriteFile(handle, text.data() + done, chunk, &n, nullptr) || n == 0) return;
+    done += n;
+  }
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // The first request lets the run stop at its next pump and write what
+      // it must; a second one ends the program at once.
+      if (::InterlockedIncrement(&g_close_requests) >= 2) {
+        const LONG length = ::InterlockedCompareExchange(&g_forced_exit_length, 0, 0);
+        if (length > 0) WriteAll(STD_ERROR_HANDLE, std::string(g_forced_exit_text, length));
+        ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
+      }
+      if (event == CTRL_CLOSE_EVENT) {
+        // The system ends the process when this returns: give the run the
+        // few seconds Windows allows to stop and write its timetables.
+        ::Sleep(5000);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+bool StdoutIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+// A set variable answers its size, 1 or more even when it is empty.
+bool ColourDisabled() { return ::GetEnvironmentVariableW(L"NO_COLOR", nullptr, 0) > 0; }
+
+// Windows consoles set no TERM: what decides is whether the console reads
+// escape sequences. A TERM set to "dumb" or to nothing still turns them off.
+bool TerminalTakesEscapes() {
+  static const bool takes = [] {
+    wchar_t term[16];
+    DWORD n = ::GetEnvironmentVariableW(L"TERM", term, 16);
+    if (n > 0 && n < 16 && std::wstring(term) == L"dumb") return false;
+    if (n == 0 && ::GetLastError() != ERROR_ENVVAR_NOT_FOUND) return false;  // set, empty
+    bool out = ConsoleReadsEscapes(STD_OUTPUT_HANDLE);
+    bool err = ConsoleReadsEscapes(STD_ERROR_HANDLE);
+    return out || err;
+  }();
+  return takes;
+}
+
+// The console's window width, asked each time: it is cheap, and no signal
+// tells of a resize.
+int StderrColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+void WatchTerminalSize() {}
+
+void WriteStdout(const std::string& text) { WriteAll(STD_OUTPUT_HANDLE, text); }
+void WriteStderr(const std::string& text) { WriteAll(STD_ERROR_HANDLE, text); }
+
+void WaitForEnter() {
+  HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return;
+  DWORD mode;
+  if (::GetConsoleMode(in, &mode)) {
+    wchar_t c;
+    DWORD n;
+    while (::ReadConsoleW(in, &c, 1, &n, nullptr) && n == 1) {
+      if (c == L'\n' || c == L'\r') return;
+    }
+    return;
+  }
+  char c;
+  DWORD n;
+  while (::ReadFile(in, &c, 1, &n, nullptr) && n == 1) {
+    if (c == '\n') return;
+  }
+}
+
+void SetForcedExitText(const std::string& text) {
+  ::InterlockedExchange(&g_forced_exit_length, 0);
+  const size_t length = std::min(text.size(), sizeof(g_forced_exit_text) - 1);
+  std::copy(text.data(), text.data() + length, g_forced_exit_text);
+  ::InterlockedExchange(&g_forced_exit_length, static_cast<LONG>(length));
+}
+
+void InstallCloseHandlers(int forced_exit_code) {
+  g_forced_exit_code = forced_exit_code;
+  ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+}
+
+bool TakeCloseRequest() {
+  LONG requests = ::InterlockedCompareExchange(&g_close_requests, 0, 0);
+  if (requests > g_close_requests_taken) {
+    ++g_close_requests_taken;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,297 @@
+// Files and folders through the W functions, with every path converted from
+// CP932 explicitly: the program works the same under any system code page.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/text_encoding.h"
+#include "platform/wide_text_win32.h"
+#include "platform/wildcard.h"
+
+namespace platform {
+namespace {
+
+HANDLE Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+FileHandle FromHandle(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? kInvalidFile : reinterpret_cast<FileHandle>(handle);
+}
+
+// CP932 path to the UTF-16 path the W functions take. '/' and '\' both
+// separate folders there; the second byte of 表 (0x5C) stays inside its
+// character.
+bool WidePath(const char* path, std::wstring* out) {
+  return path != nullptr && Cp932ToWide(path, out);
+}
+
+// A plain disk file: not a folder, device, pipe or console.
+// True for a plain file on a disk; `*info`, when given, receives what the
+// system told about it.
+bool IsPlainFileHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info = nullptr) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION own;
+  if (info == nullptr) info = &own;
+  return ::GetFileInformationByHandle(handle, info) &&
+         (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsPlainFileAttributes(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+uint64_t FileTimeValue(const FILETIME& time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+FileHandle OpenFileForRead(const char* path) { return OpenFileForRead(path, nullptr); }
+
+FileHandle OpenFileForRead(const char* path, FileFacts* facts) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return kInvalidFile;
+  }
+  // Others may read the file meanwhile, nobody may change it.
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return kInvalidFile;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!IsPlainFileHandle(handle, &info)) {
+    ::CloseHandle(handle);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return kInvalidFile;
+  }
+  if (facts != nullptr) {
+    facts->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    facts->write_time = FileTimeValue(info.ftLastWriteTime);
+  }
+  return FromHandle(handle);
+}
+
+bool GetReadableFileFacts(const char* path, FileFacts* facts) {
+  // Whether the open would succeed (sharing included) only an open tells.
+  FileHandle file = OpenFileForRead(path, facts);
+  if (file == kInvalidFile) return false;
+  CloseFile(file);
+  return true;
+}
+
+FileHandle CreateFileForWrite(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return kInvalidFile;
+  }
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return kInvalidFile;
+  if (!IsPlainFileHandle(handle)) {  // a device name such as NUL or COM1
+    ::CloseHandle(handle);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return kInvalidFile;
+  }
+  return FromHandle(handle);
+}
+
+void CloseFile(FileHandle file) {
+  if (file != kInvalidFile) ::CloseHandle(Handle(file));
+}
+
+bool GetFileSize(FileHandle file, uint64_t* size) {
+  LARGE_INTEGER value;
+  if (file == kInvalidFile || !::GetFileSizeEx(Handle(file), &value)) return false;
+  *size = static_cast<uint64_t>(value.QuadPart);
+  return true;
+}
+
+bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
+  FILETIME written;
+  if (file == kInvalidFile || !::GetFileTime(Handle(file), nullptr, nullptr, &written)) {
+    return false;
+  }
+  *file_time = FileTimeValue(written);
+  return true;
+}
+
+bool SetFileWriteTime(FileHandle file, uint64_t file_time) {
+  FILETIME written = {static_cast<DWORD>(file_time), static_cast<DWORD>(file_time >> 32)};
+  return file != kInvalidFile && ::SetFileTime(Handle(file), nullptr, nullptr, &written);
+}
+
+bool SeekFile(FileHandle file, uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return file != kInvalidFile && ::SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN);
+}
+
+bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  if (file == kInvalidFile) return false;
+  char* out = static_cast<char*>(buffer);
+  while (*done < size) {
+    DWORD n = 0;
+    if (!::ReadFile(Handle(file), out + *done, size - *done, &n, nullptr)) return false;
+    if (n == 0) break;
+    *done += n;
+  }
+  return true;
+}
+
+bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
+  if (file == kInvalidFile) return false;
+  const char* in = static_cast<const char*>(buffer);
+  uint32_t written = 0;
+  while (written < size) {
+    DWORD n = 0;
+    if (!::WriteFile(Handle(file), in + written, size - written, &n, nullptr) || n == 0) {
+      return false;
+    }
+    written += n;
+  }
+  return true;
+}
+
+bool RemoveFile(const char* path) {
+  std::wstring wide;
+  return WidePath(path, &wide) && ::DeleteFileW(wide.c_str());
+}
+
+bool RenameFile(const char* from, const char* to) {
+  std::wstring a;
+  std::wstring b;
+  return WidePath(from, &a) && WidePath(to, &b) &&
+         ::MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+bool MakeFolder(const char* path) {
+  std::wstring wide;
+  return WidePath(path, &wide) && ::CreateDirectoryW(wide.c_str(), nullptr);
+}
+
+bool ChangeCurrentFolder(const char* path) {
+  std::wstring wide;
+  return WidePath(path, &wide) && ::SetCurrentDirectoryW(wide.c_str());
+}
+
+bool IsPlainFile(const char* path) {
+  std::wstring wide;
+  return WidePath(path, &wide) && IsPlainFileAttributes(::GetFileAttributesW(wide.c_str()));
+}
+
+bool IsFolder(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return false;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// Sorts a name found in the folder into the listing: a CP932 name that
+// matches `pattern`, or a name with no exact CP932 form (kept as UTF-8,
+// judged by its UTF-8 bytes, as the POSIX backend keeps and judges it).
+void AddFoundName(const WIN32_FIND_DATAW& found, const std::string& pattern,
+                  FolderListing* listing) {
+  std::wstring wide = found.cFileName;
+  if (wide == L"." || wide == L"..") return;
+  if (!IsPlainFileAttributes(found.dwFileAttributes)) return;  // folders are skipped
+  std::string name;
+  if (WideToCp932(wide, &name)) {
+    if (MatchesWildcard(name, pattern)) listing->names.push_back(name);
+    return;
+  }
+  std::string utf8;
+  if (!WideToUtf8(wide, &utf8)) {
+    // Not even UTF-16 (an unpaired surrogate): ASCII kept, the rest "?".
+    utf8.clear();
+    for (wchar_t c : wide) utf8 += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  if (MatchesWildcard(utf8, pattern)) listing->unconvertible.push_back(utf8);
+}
+
+}  // namespace
+
+FolderListing ListFolder(const char* search_path) {
+  FolderListing listing;
+  std::string whole = search_path ? search_path : "";
+  // The pattern follows the last separator that is not the second byte of a
+  // double-byte character.
+  size_t cut = std::string::npos;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(whole[i]);
+    if (IsCp932LeadByte(b)) {
+      ++i;
+    } else if (b == '\\' || b == '/') {
+      cut = i;
+    }
+  }
+  std::string folder = cut == std::string::npos ? std::string() : whole.substr(0, cut + 1);
+  std::string pattern = cut == std::string::npos ? whole : whole.substr(cut + 1);
+  std::wstring wide_folder;
+  if (!Cp932ToWide(folder, &wide_folder)) return listing;
+
+  WIN32_FIND_DATAW found;
+  // A plain name is looked up directly, as on POSIX; the system's own answer
+  // gives the name as it is stored, in its own letter case.
+  std::wstring wide_pattern;
+  if (pattern.find_first_of("*?") == std::string::npos && !pattern.empty() &&
+      Cp932ToWide(pattern, &wide_pattern)) {
+    HANDLE one = ::FindFirstFileW((wide_folder + wide_pattern).c_str(), &found);
+    if (one != INVALID_HANDLE_VALUE) {
+      ::FindClose(one);
+      std::string name;
+      // A match through a short 8.3 name is not a match of the pattern.
+      if (IsPlainFileAttributes(found.dwFileAttributes) && WideToCp932(found.cFileName, &name) &&
+          MatchesWildcard(name, pattern)) {
+        listing.names.push_back(name);
+        return listing;
+      }
+    }
+  }
+
+  // Every name is read and matched here, not by the system: its matching
+  // also matches the short 8.3 names ("*.wav" would find "a.wave").
+  HANDLE scan = ::FindFirstFileW((wide_folder + L"*").c_str(), &found);
+  if (scan == INVALID_HANDLE_VALUE) return listing;
+  do {
+    AddFoundName(found, pattern, &listing);
+  } while (::FindNextFileW(scan, &found));
+  ::FindClose(scan);
+  std::sort(listing.names.begin(), listing.names.end(), ListingOrderLess);
+  std::sort(listing.unconvertible.begin(), listing.unconvertible.end());
+  return listing;
+}
+
+std::string LastSystemErrorText() {
+  DWORD code = ::GetLastError();
+  wchar_t* text = nullptr;
+  DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
+  if (text != nullptr) ::LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
+    wide.pop_back();
+  }
+  std::string out;
+  if (wide.empty() || !WideToCp932(wide, &out)) {
+    out = "Windows error " + std::to_string(static_cast<unsigned long>(code));
+  }
+  return out;
+}
+
+DirectCopyResult CopyFileData(FileHandle from, FileHandle to, uint32_t size, uint32_t* done) {
+  // Windows copies whole files, not ranges between open handles.
+  (void)from;
+  (void)to;
+  (void)size;
+  *done = 0;
+  return DirectCopyResult::kUnsupported;
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// Whole runs under faults that any system can arrange: a timetable or a
+// lock file whose name a folder holds. The program reports, ends with exit
+// code 1, and writes nothing it should not. (The faults that need POSIX are
+// in fault_run_posix_test.cc.)
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text_encoding.h"
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
+
+namespace {
+
+using namespace wave_builder;
+using test_support::Notice;
+
+const Format kStereo16{1, 2, 44100, 16};
+
+// A project with an "ogg" row (se\) and a "wav" row (sys\).
+class FolderFaultRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::CreateFolder(dir_.Path("se")));
+    ASSERT_TRUE(test_support::CreateFolder(dir_.Path("sys")));
+    for (uint32_t i = 1; i <= 3; ++i) {
+      dir_.Write("se/se00" + std::to_string(i) + ".wav",
+                 PcmWave(kStereo16, Synthesize(kStereo16, 4410, 220 + 30 * i, 0.3, i)));
+    }
+    dir_.Write("sys/sys001.wav", PcmWave(kStereo16, Synthesize(kStereo16, 4410, 430, 0.3, 7)));
+    dir_.Write("Dir.hed",
+               "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+               "\"b\", 2, \"sys\\\", \"wav\", 0, 1000\r\n");
+  }
+
+  test_support::TempFolder dir_;
+};
+
+// A timetable that cannot be written is told, and the run ends with exit
+// code 1 as soon as that is found (at the first file it encoded): what it
+// encodes could not be kept for the next run.
+TEST_F(FolderFaultRunTest, ATimetableThatCannotBeSavedEndsTheRunWithExitCode1) {
+  ASSERT_TRUE(test_support::CreateFolder(dir_.Path("se/ogg")));
+  ASSERT_TRUE(test_support::CreateFolder(dir_.Path("se/ogg/timetable.dat")));
+  test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, dir_.path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, Notice("[se\\ogg\\timetable.dat]セーブに失敗しました。"
+                            "この実行で圧縮したファイルは次回また圧縮されます"));
+  EXPECT_EQ(run.out, platform::Cp932ToUtf8ForDisplay("*** se\\実行開始 ***") + "\n");
+  EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"se001.ogg", "timetable.dat"}));
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
+}
+
+// A lock that cannot be taken (here a folder holds its name) stops the run
+// before it reads or writes anything of the project.
+TEST_F(FolderFaultRunTest, ALockThatCannotBeTakenStopsTheRun) {
+  ASSERT_TRUE(test_support::CreateFolder(dir_.Path("sonBinder.lock")));
+  test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, dir_.path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, Notice("[sonBinder.lock]ロックファイルを作成できません"));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+#!/usr/bin/env bash
+# The window program's tests on a display: Wine under Xvfb (1024 x 768),
+# with a Wine prefix and a wineserver of their own.
+#
+#   bash tests/window/run_window_tests.sh [WINDOWS_BUILD] [LINUX_BUILD]
+#                                          (defaults build-win and build)
+#
+# WINDOWS_BUILD holds sonbinder.exe, its components, window_test.exe and
+# window_probe.exe (tools/build-windows.sh --tests); LINUX_BUILD the example
+# project, make_example_sounds and sonbinder-inspect. Runs, each from a copy
+# of its project:
+#   - window_test.exe: the window and its pane in the test's own process;
+#   - the W example, given as a dropped file's whole Windows path: the
+#     window's place and size, its title after the link, the lines in their
+#     colours in their rows, Japanese text at fixed pitch; closed after the
+#     end: exit code 0;
+#   - the example with an empty folder as third row: the red line; closed: 1;
+#   - a missing script: the message boxes with their caption and text, each
+#     dismissed with Enter, then closing the window: 1;
+#   - 60 files: the vertical bar, and line-down and page-down messages
+#     moving the drawn lines; closed after the end: 0;
+#   - 400 files closed during the run: 3, no volume, no table, and a
+#     timetable that records exactly the files encoded.
+# Screenshots go to WINDOWS_BUILD/window-tests/shots and are kept; a failed
+# check names the screenshot it looked at.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+here=$root/tests/window
+win=$(cd "${1:-build-win}" && pwd)
+native=$(cd "${2:-build}" && pwd)
+bin=$win/bin
+out=$win/window-tests
+
+if [ "${SONBINDER_WINDOW_TESTS_INSIDE:-}" != 1 ]; then
+  for file in "$bin/sonbinder.exe" "$bin/window_test.exe" "$bin/window_probe.exe" \
+    "$native/example/w/Dir.hed" "$native/bin/make_example_sounds" \
+    "$native/bin/sonbinder-inspect"; do
+    if [ ! -e "$file" ]; then
+      echo "missing: $file" >&2
+      exit 1
+    fi
+  done
+  export WINEPREFIX=${SONBINDER_WINDOW_WINEPREFIX:-$win/wine-prefix-window}
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== making the Wine prefix $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 </dev/null
+    # The log's font is found under its Japanese name; windows are drawn by
+    # Wine itself (no window manager under Xvfb), which closes them at once.
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ \
+      /d IPAGothic /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Gothic' /t REG_SZ \
+      /d IPAGothic /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  fi
+  # The server must start inside the display: one left from above would
+  # make window creation fail.
+  wineserver -w
+  rm -rf "$out"
+  mkdir -p "$out/shots"
+  export SONBINDER_WINDOW_TESTS_INSIDE=1
+  LC_ALL=ja_JP.UTF-8 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$win" "$native"
+fi
+
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+
+status=0
+fail() {
+  echo "FAILED: $*"
+  status=1
+}
+
+probe() { wine "$bin/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+# geometry KEY: the numbers of one line of window_probe geometry.
+geometry() { probe geometry | awk -v key="$1" '$1 == key { $1 = ""; print substr($0, 2) }'; }
+
+# start NAME ARGS...: runs sonbinder.exe in WORK/NAME (a copy of the
+# project), its output in WORK/NAME.log; the process id in $program.
+start() {
+  local name=$1
+  shift
+  (cd "$out/$name" && exec wine "$bin/sonbinder.exe" "$@" >"$out/$name.log" 2>&1 </dev/null) &
+  program=$!
+  if ! probe wait-window 30 >/dev/null; then
+    fail "$name: no program window"
+  fi
+}
+
+# finish NAME EXPECTED: closes the window and checks the exit code.
+finish() {
+  probe close >/dev/null || fail "$1: no window to close"
+  local code=0
+  wait "$program" || code=$?
+  if [ "$code" -ne "$2" ]; then
+    fail "$1: exit code $code, expected $2"
+    cat "$out/$1.log"
+  fi
+}
+
+# wait_file PATH SECONDS
+wait_file() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# shoot NAME CHECK...: screenshots until the pane passes every check (up
+# to 10 s, as the program paints when it pumps); then reports the checks
+# that still fail. Keeps the last screenshot as shots/NAME.png.
+shoot() {
+  local name=$1
+  shift
+  local pane
+  pane=($(geometry pane))
+  local shot=$out/shots/$name.png
+  local i
+  for ((i = 0; i < 20; i++)); do
+    import -window root "$shot"
+    convert "$shot" "$out/shots/$name.ppm"
+    if python3 "$here/check_shot.py" "$out/shots/$name.ppm" "${pane[0]}" "${pane[1]}" "$@" \
+      >"$out/shots/$name.checks"; then
+      rm -f "$out/shots/$name.ppm" "$out/shots/$name.checks"
+      return 0
+    fi
+    sleep 0.5
+  done
+  fail "$name (screenshot $shot):"
+  cat "$out/shots/$name.checks"
+  rm -f "$out/shots/$name.ppm"
+}
+
+blue=2020E0
+black=202020
+red=FF0000
+
+echo "== the window and its pane (window_test.exe)"
+# Its notices go to standard error: the class-name test expects one.
+if (cd "$out" && SONBINDER_TEST_NO_MESSAGE_BOX=1 wine "$bin/window_test.exe" >window_test.log 2>&1); then
+  tr -d '\r' <"$out/window_test.log" | grep -E '^\[  PASSED'
+else
+  tr -d '\r' <"$out/window_test.log"
+  fail "window_test.exe"
+fi
+
+echo "== the W example"
+cp -r "$native/example/w" "$out/example"
+# Started as by a "Dir.hed" dropped on the program: its whole Windows path.
+start example "$(winepath -w "$out/example/Dir.hed" 2>/dev/null)"
+wait_file "$out/example/soundWA.wai" 60 || fail "example: no table written"
+wait_file "$out/example/soundWB.qpk" 60 || fail "example: no volume written"
+frame=($(geometry frame))
+client=($(geometry client))
+[ "${frame[0]} ${frame[1]}" = "290 0" ] || fail "example: the window is at ${frame[*]}"
+[ "${client[2]}" = 400 ] || fail "example: client width ${client[2]}"
+[ "${client[3]}" -ge 728 ] && [ "${client[3]}" -le 768 ] || fail "example: client height ${client[3]}"
+[ "$(geometry vbar)" = 0 ] || fail "example: a vertical bar for 32 lines"
+# The title keeps the link's last progress line once the link has ended.
+expected_title='sonBinder[100:voice\voice12.wav:soundWB.qpk]'
+for ((i = 0; i < 100; i++)); do
+  title=$(geometry title)
+  [ "$title" = "$expected_title" ] && break
+  sleep 0.1
+done
+[ "$title" = "$expected_title" ] || fail "example: title $title"
+# Rows: 0 "*** se\実行開始 ***", 1-16 the Ogg files, 17 "*** voice\実行開始 ***",
+# 18-29 the WAV files, 30 "*** Link実行中 ***", 31 "*** リンク終了 ***". The
+# first line's 19 bytes at 7 pixels each end near x = 135: its 4 kanji are
+# two columns wide, not boxes of a font without them (16 pixels each).
+shoot example \
+  row:0:$blue:40 row:1:$black:40 row:16:$black:40 row:17:$blue:40 row:29:$black:40 \
+  row:30:$blue:40 row:31:$blue:40 norow:0:$black norow:31:$black norow:32:$blue \
+  norow:32:$black ink:0:120 pixel:200:700:FFFFFF pixel:5:600:FFFFFF
+finish example 0
+for file in soundWA.qpk soundWB.qpk soundWA.wai se/ogg/timetable.dat; do
+  [ -s "$out/example/$file" ] || fail "example: $file not written"
+done
+
+echo "== an empty folder: the red line"
+cp -r "$native/example/w" "$out/empty"
+mkdir -p "$out/empty/empty"
+printf '"c", 3, "empty\\", "wav", 0, 200\r\n' >>"$out/empty/Dir.hed"
+start empty Dir.hed
+shoot empty row:30:$blue:40 row:31:$red:40 norow:32:$blue norow:31:$blue
+[ ! -e "$out/empty/soundWA.wai" ] || fail "empty: a table was written"
+finish empty 1
+
+echo "== a missing script: the message box"
+mkdir -p "$out/missing"
+start missing nothere.hed
+# A missing script: the token reader's message, then the script's own.
+box=$(probe wait-box 30) || fail "missing: no message box"
+[ "$(echo "$box" | sed -n 's/^caption //p')" = "[sonBinder]" ] || fail "missing: box $box"
+[ "$(echo "$box" | sed -n 's/^text //p')" = "[nothere.hed]ファイルが見つかりません。" ] ||
+  fail "missing: box $box"
+import -window root "$out/shots/missing-box.png"
+# box_after_enter TEXT: Enter dismisses the box; TEXT is the next box's text,
+# or empty when none follows.
+box_after_enter() {
+  xdotool key Return
+  local i shown=""
+  for ((i = 0; i < 50; i++)); do
+    shown=$(probe wait-box 0 | sed -n 's/^text //p' || true)
+    [ "$shown" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "missing: after Enter the box shows \"$shown\", expected \"$1\""
+}
+box_after_enter "#SonBinderがありません"
+box_after_enter ""
+# The run stopped before any line; the window stays open, gray.
+shoot missing pixel:200:300:808080 pixel:5:5:808080
+finish missing 1
+
+echo "== 60 files: the vertical bar and scrolling"
+"$native/bin/make_example_sounds" --bench 60 "$out/long" >/dev/null
+start long Dir.hed
+wait_file "$out/long/benchWB.qpk" 60 || fail "long: no volume written"
+pane=($(geometry pane))
+rows=$((pane[3] / 16))
+[ "$(geometry vbar)" = 1 ] || fail "long: no vertical bar for 64 lines"
+[ "$(geometry hbar)" = 0 ] || fail "long: a horizontal bar for lines narrower than the pane"
+# Lines: 0 "*** se\実行開始 ***", 1-30 se, 31 "*** sys\実行開始 ***", 32-61 sys,
+# 62 "*** Link実行中 ***", 63 "*** リンク終了 ***". The bar lies right of the
+# pane's client area; its trough is light gray below the thumb.
+shoot long row:0:$blue:40 row:1:$black:40 row:31:$blue:40 \
+  "bar:$((pane[2] + 2)):$((pane[2] + 12)):$((pane[3] - 60)):$((pane[3] - 30))"
+probe scroll v line-down 3
+shoot long-line-down row:0:$black:40 norow:0:$blue row:28:$blue:40 row:27:$black:40
+probe scroll v page-down
+# The first visible line is now 3 + one page: lines 62 and 63 are in view.
+first=$((3 + rows))
+if [ "$first" -le 62 ]; then
+  shoot long-page-down row:$((62 - first)):$blue:40 row:$((63 - first)):$blue:40 \
+    row:$((61 - first)):$black:40 norow:$((64 - first)):$black norow:$((64 - first)):$blue
+else
+  fail "long: $rows rows in view, the page-down check needs at most 59"
+fi
+finish long 0
+
+echo "== 400 files, closed during the run"
+"$native/bin/make_example_sounds" --bench 400 "$out/closed" >/dev/null
+start closed Dir.hed
+probe wait-vbar 60 >/dev/null || fail "closed: the lines did not fill the pane"
+finish closed 3
+encoded=$(find "$out/closed/se/ogg" -name '*.ogg' | wc -l)
+[ "$encoded" -gt 0 ] && [ "$encoded" -lt 200 ] || fail "closed: $encoded Ogg files, expected part of 200"
+# The timetable records exactly the files encoded before the close.
+records=$("$native/bin/sonbinder-inspect" timetable "$out/closed/se/ogg/timetable.dat" 2>&1 || true)
+echo "$records" | grep -q "timetable.dat: $encoded records;" ||
+  fail "closed: the timetable does not hold the $encoded encoded files: $(echo "$records" | head -1)"
+echo "$records" | grep -q "^$encoded current, 0 stale;" ||
+  fail "closed: the timetable's records are not all current: $(echo "$records" | tail -1)"
+ls "$out/closed"/*.qpk "$out/closed"/*.wai >/dev/null 2>&1 && fail "closed: volumes or table written"
+echo "closed after $encoded of 200 encodings"
+
+if [ "$status" -eq 0 ]; then
+  echo "Window tests passed (screenshots in $out/shots)."
+else
+  echo "Window tests FAILED (screenshots in $out/shots)."
+fi
+exit $status

@@ -1,0 +1,167 @@
+// A helper of the window tests: looks at the running window program from
+// outside, as a user or the system would, and prints what it finds as
+// "key value..." lines in UTF-8.
+//
+//   window_probe wait-window SECONDS     the program window is shown
+//   window_probe wait-vbar SECONDS       the log pane shows its vertical bar
+//                                        (the lines outnumber the rows)
+//   window_probe geometry                frame, client area, pane, which bars
+//                                        are shown, title
+//   window_probe scroll v|h REQUEST [N]  sends REQUEST (line-up, line-down,
+//                                        page-up, page-down, thumb-track) N times
+//   window_probe close                   posts WM_CLOSE to the program window
+//   window_probe wait-box SECONDS        a message box "[sonBinder]" is shown;
+//                                        prints its caption and text
+// Exit code 0 on success, 1 when the wait timed out or a window is missing.
+// A bar's range and position belong to the process of its window (Wine
+// answers them there only): the window's own tests check those.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const wchar_t kFrameClass[] = L"sonBinder";
+const wchar_t kPaneClass[] = L"DPOutputWindow_OutputWindow";
+const wchar_t kBoxCaption[] = L"[sonBinder]";
+
+void Print(const std::string& line) {
+  DWORD written = 0;
+  std::string text = line + "\n";
+  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return "";
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr,
+                        nullptr);
+  return out;
+}
+
+std::string TextOf(HWND window) {
+  wchar_t buffer[2048] = {};
+  ::GetWindowTextW(window, buffer, 2048);
+  return Utf8(buffer);
+}
+
+HWND Frame() {
+  HWND frame = ::FindWindowW(kFrameClass, nullptr);
+  return frame != nullptr && ::IsWindowVisible(frame) ? frame : nullptr;
+}
+
+HWND Pane() {
+  HWND frame = Frame();
+  return frame != nullptr ? ::FindWindowExW(frame, nullptr, kPaneClass, nullptr) : nullptr;
+}
+
+bool BarShown(HWND pane, int which) {
+  const LONG style = ::GetWindowLongW(pane, GWL_STYLE);
+  return (style & (which == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+}
+
+template <typename Ready>
+bool WaitFor(double seconds, Ready ready) {
+  const DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds * 1000);
+  for (;;) {
+    if (ready()) return true;
+    if (static_cast<LONG>(::GetTickCount() - end) > 0) return false;
+    ::Sleep(50);
+  }
+}
+
+std::string Numbers(std::initializer_list<long> values) {
+  std::string out;
+  for (long v : values) out += " " + std::to_string(v);
+  return out;
+}
+
+int Geometry() {
+  HWND frame = Frame();
+  HWND pane = Pane();
+  if (frame == nullptr || pane == nullptr) return 1;
+  RECT outer;
+  RECT client;
+  ::GetWindowRect(frame, &outer);
+  ::GetClientRect(frame, &client);
+  POINT origin = {0, 0};
+  ::ClientToScreen(frame, &origin);
+  Print("frame" + Numbers({outer.left, outer.top, outer.right, outer.bottom}));
+  Print("client" + Numbers({origin.x, origin.y, client.right, client.bottom}));
+  RECT pane_client;
+  ::GetClientRect(pane, &pane_client);
+  POINT pane_origin = {0, 0};
+  ::ClientToScreen(pane, &pane_origin);
+  Print("pane" + Numbers({pane_origin.x, pane_origin.y, pane_client.right, pane_client.bottom}));
+  Print("vbar" + Numbers({BarShown(pane, SB_VERT) ? 1 : 0}));
+  Print("hbar" + Numbers({BarShown(pane, SB_HORZ) ? 1 : 0}));
+  Print("title " + TextOf(frame));
+  return 0;
+}
+
+int RequestCode(const char* name) {
+  if (std::strcmp(name, "line-up") == 0) return SB_LINEUP;
+  if (std::strcmp(name, "line-down") == 0) return SB_LINEDOWN;
+  if (std::strcmp(name, "page-up") == 0) return SB_PAGEUP;
+  if (std::strcmp(name, "page-down") == 0) return SB_PAGEDOWN;
+  if (std::strcmp(name, "thumb-track") == 0) return SB_THUMBTRACK;
+  if (std::strcmp(name, "end-scroll") == 0) return SB_ENDSCROLL;
+  return -1;
+}
+
+int WaitBox(double seconds) {
+  HWND box = nullptr;
+  if (!WaitFor(seconds, [&] {
+        box = ::FindWindowW(L"#32770", kBoxCaption);
+        return box != nullptr && ::IsWindowVisible(box);
+      })) {
+    return 1;
+  }
+  // The message text of a message box is its static control 0xFFFF.
+  Print("caption " + TextOf(box));
+  Print("text " + TextOf(::GetDlgItem(box, 0xFFFF)));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "wait-window" && argc == 3) {
+    return WaitFor(std::atof(argv[2]), [] { return Pane() != nullptr; }) ? 0 : 1;
+  }
+  if (command == "wait-vbar" && argc == 3) {
+    return WaitFor(std::atof(argv[2]),
+                   [] {
+                     HWND pane = Pane();
+                     return pane != nullptr && BarShown(pane, SB_VERT);
+                   })
+               ? 0
+               : 1;
+  }
+  if (command == "geometry") return Geometry();
+  if (command == "scroll" && (argc == 4 || argc == 5)) {
+    HWND pane = Pane();
+    const int code = RequestCode(argv[3]);
+    if (pane == nullptr || code < 0) return 1;
+    const UINT message = argv[2][0] == 'h' ? WM_HSCROLL : WM_VSCROLL;
+    const int times = argc == 5 ? std::atoi(argv[4]) : 1;
+    for (int i = 0; i < times; ++i) ::SendMessageW(pane, message, MAKEWPARAM(code, 0), 0);
+    return 0;
+  }
+  if (command == "close") {
+    HWND frame = Frame();
+    if (frame == nullptr) return 1;
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (command == "wait-box" && argc == 3) return WaitBox(std::atof(argv[2]));
+  std::fprintf(stderr, "window_probe: unknown command\n");
+  return 2;
+}

@@ -1,0 +1,504 @@
+// The program window and its log pane on a real display (Wine under Xvfb):
+// placement, classes and styles, what the pane draws and where, the scroll
+// messages, closing, and the window base's own rules. The pixels are read
+// back from the pane on the screen.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/error_report.h"
+#include "ui/base_window.h"
+#include "ui/message_pump.h"
+#include "ui/output_pane.h"
+#include "ui/output_window.h"
+#include "ui/output_window_frame.h"
+
+namespace {
+
+HWND FindFrame() { return ::FindWindowW(L"sonBinder", nullptr); }
+
+HWND FindPane() {
+  return ::FindWindowExW(FindFrame(), nullptr, L"DPOutputWindow_OutputWindow", nullptr);
+}
+
+COutputPane* PaneObject(HWND pane) {
+  return reinterpret_cast<COutputPane*>(::GetWindowLongPtrW(pane, GWLP_USERDATA));
+}
+
+// The window classes stay registered after their windows are gone (the
+// program makes one window of each, once): a test that made them removes
+// them, so that the next test can register them again.
+void UnregisterClasses() {
+  ::UnregisterClassW(L"DPOutputWindow_OutputWindow", ::GetModuleHandleW(nullptr));
+  ::UnregisterClassW(L"sonBinder", ::GetModuleHandleW(nullptr));
+}
+
+// Handles every pending message, paints included; false once the window
+// was closed.
+bool PumpUntilIdle() {
+  for (int i = 0; i < 10000; ++i) {
+    MSG message;
+    if (!::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return true;
+    if (!PumpMessages()) return false;
+  }
+  return true;
+}
+
+// The pane's client area as it is on the screen, in 0xRRGGBB.
+class CScreenPixels {
+ public:
+  explicit CScreenPixels(HWND pane) {
+    RECT client;
+    ::GetClientRect(pane, &client);
+    width_ = client.right;
+    height_ = client.bottom;
+    HDC screen = ::GetDC(pane);
+    HDC copy = ::CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(copy, bitmap);
+    ::BitBlt(copy, 0, 0, width_, height_, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+    pixels_.assign(pixels, pixels + static_cast<size_t>(width_) * height_);
+    ::SelectObject(copy, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(copy);
+    ::ReleaseDC(pane, screen);
+  }
+  uint32_t At(int x, int y) const {
+    return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
+  }
+  // Pixels of the band of text row `row` (16 pixels from y = 2 + 16 * row)
+  // within `tolerance` of colour 0xRRGGBB, over x from 0 to `right`.
+  int CountNear(int row, uint32_t rgb, int right, int tolerance = 24) const {
+    int count = 0;
+    for (int y = 2 + 16 * row; y < 2 + 16 * row + 16 && y < height_; ++y) {
+      for (int x = 0; x < right && x < width_; ++x) {
+        const uint32_t p = At(x, y);
+        if (std::abs(static_cast<int>(p >> 16) - static_cast<int>(rgb >> 16)) <= tolerance &&
+            std::abs(static_cast<int>(p >> 8 & 0xFF) - static_cast<int>(rgb >> 8 & 0xFF)) <=
+                tolerance &&
+            std::abs(static_cast<int>(p & 0xFF) - static_cast<int>(rgb & 0xFF)) <= tolerance) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint32_t> pixels_;
+};
+
+// A line's colour for line number i, distinct for the first 100 lines.
+void ColourOf(int i, int* red, int* green, int* blue) {
+  *red = (i * 37) % 200;
+  *green = (i * 91) % 160;
+  *blue = 40 + (i * 53) % 200;
+}
+
+uint32_t Rgb(int red, int green, int blue) {
+  return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
+         static_cast<uint32_t>(blue);
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window_.Create(3));
+    pane_ = FindPane();
+    ASSERT_NE(pane_, nullptr);
+    PumpUntilIdle();
+  }
+  void TearDown() override {
+    window_.Close();
+    PumpUntilIdle();
+    UnregisterClasses();
+  }
+  // Lines "line NNN ####..." in the colours of ColourOf.
+  void PrintLines(int count) {
+    for (int i = 0; i < count; ++i) {
+      int r, g, b;
+      ColourOf(i, &r, &g, &b);
+      char text[64];
+      std::snprintf(text, sizeof(text), "line %03d ################", i);
+      window_.Print(text, r, g, b);
+    }
+    PumpUntilIdle();
+  }
+  // The line drawn in text row `row`, found by its colour; -1 for none.
+  int LineInRow(const CScreenPixels& pixels, int row, int lines) {
+    for (int i = 0; i < lines; ++i) {
+      int r, g, b;
+      ColourOf(i, &r, &g, &b);
+      if (pixels.CountNear(row, Rgb(r, g, b), 200, 6) > 30) return i;
+    }
+    return -1;
+  }
+
+  COutputWindow window_;
+  HWND pane_ = nullptr;
+};
+
+TEST_F(WindowTest, FrameAndPaneHaveTheirClassesPlaceAndSize) {
+  HWND frame = FindFrame();
+  RECT outer;
+  ASSERT_TRUE(::GetWindowRect(frame, &outer));
+  EXPECT_EQ(outer.left, 290);
+  EXPECT_EQ(outer.top, 0);
+  RECT desktop;
+  ::GetWindowRect(::GetDesktopWindow(), &desktop);
+  RECT client;
+  ::GetClientRect(frame, &client);
+  EXPECT_EQ(client.right, 400);
+  // The client area is asked to be as high as the screen. The system caps
+  // a window's height at the screen's plus its frame (the default size
+  // limits), so the client area may stay short by about the caption's
+  // height; the frame then reaches the screen's bottom edge.
+  EXPECT_LE(client.bottom, desktop.bottom);
+  EXPECT_GE(client.bottom, desktop.bottom - 40);
+  EXPECT_GE(outer.bottom, desktop.bottom);
+
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(frame, caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"sonBinder");
+  EXPECT_NE(::GetClassLongPtrW(frame, GCLP_HICON), 0) << "the program icon, resource 101";
+  EXPECT_EQ(::GetClassLongPtrW(frame, GCLP_HBRBACKGROUND), 0);
+  EXPECT_EQ(::GetWindowLongW(frame, GWL_EXSTYLE) & 0x300, 0x300);
+  EXPECT_EQ(::GetWindowLongW(frame, GWL_STYLE) & 0xCF0000, 0xCF0000);
+
+  RECT pane_client;
+  ::GetClientRect(pane_, &pane_client);
+  RECT pane_outer;
+  ::GetWindowRect(pane_, &pane_outer);
+  POINT origin = {0, 0};
+  ::ClientToScreen(frame, &origin);
+  EXPECT_EQ(pane_outer.left, origin.x);
+  EXPECT_EQ(pane_outer.top, origin.y);
+  EXPECT_EQ(pane_outer.right - pane_outer.left, 400);
+  EXPECT_EQ(pane_outer.bottom - pane_outer.top, client.bottom);
+  EXPECT_EQ(::GetWindowLongW(pane_, GWL_EXSTYLE), WS_EX_CLIENTEDGE);
+  EXPECT_EQ(::GetWindowLongW(pane_, GWL_STYLE) & 0xFFFF0000, 0x50000000);
+  EXPECT_EQ(::GetClassLongPtrW(pane_, GCLP_HBRBACKGROUND), 0);
+}
+
+TEST_F(WindowTest, PaneIsGrayWithoutLinesAndWhiteWithThem) {
+  {
+    CScreenPixels pixels(pane_);
+    EXPECT_EQ(pixels.At(200, 300), 0x808080u);
+    EXPECT_EQ(pixels.At(2, 2), 0x808080u);
+  }
+  window_.Print("*** se\\実行開始 ***", 32, 32, 224);
+  PumpUntilIdle();
+  CScreenPixels pixels(pane_);
+  EXPECT_EQ(pixels.At(200, 300), 0xFFFFFFu);
+  EXPECT_GT(pixels.CountNear(0, 0x2020E0, 200), 20) << "the blue line in row 0";
+  EXPECT_EQ(pixels.CountNear(1, 0x2020E0, 400), 0) << "nothing in row 1";
+}
+
+TEST_F(WindowTest, JapaneseTextIsDrawnAtFixedPitchNotAsBoxes) {
+  // Two lines of the same byte length: the kanji line is as wide as the
+  // ASCII line (two columns per character), and its glyphs are not the
+  // hollow boxes of a missing font (which have ink only on their edges).
+  window_.Print("\x8E\xC0\x8D\x73\x8A\x4A\x8E\x6E", 32, 32, 32);  // 実行開始
+  window_.Print("ABCDEFGH", 32, 32, 32);
+  PumpUntilIdle();
+  CScreenPixels pixels(pane_);
+  auto ink_right = [&](int row) {
+    int right = -1;
+    for (int y = 2 + 16 * row; y < 18 + 16 * row; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (pixels.At(x, y) != 0xFFFFFF) right = std::max(right, x);
+      }
+    }
+    return right;
+  };
+  const int kanji_right = ink_right(0);
+  const int ascii_right = ink_right(1);
+  EXPECT_GT(kanji_right, 40);
+  EXPECT_NEAR(kanji_right, ascii_right, 8) << "4 kanji are as wide as 8 ASCII characters";
+  // 実 has ink in the middle of its cell; a box glyph has none there.
+  int middle_ink = 0;
+  for (int y = 6; y < 14; ++y) {
+    for (int x = 4; x < 12; ++x) middle_ink += pixels.At(x, y) != 0xFFFFFF;
+  }
+  EXPECT_GT(middle_ink, 4);
+}
+
+TEST_F(WindowTest, VerticalBarAppearsOnceLinesFillTheRows) {
+  CScreenPixels before(pane_);
+  const int rows = before.height() / 16;
+  PrintLines(rows - 1);
+  EXPECT_EQ(::GetWindowLongW(pane_, GWL_STYLE) & WS_VSCROLL, 0);
+  PrintLines(1);  // now as many lines as rows
+  EXPECT_NE(::GetWindowLongW(pane_, GWL_STYLE) & WS_VSCROLL, 0);
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(::GetScrollInfo(pane_, SB_VERT, &info));
+  EXPECT_EQ(info.nMin, 0);
+  EXPECT_EQ(info.nMax, rows);
+  EXPECT_EQ(static_cast<int>(info.nPage), rows);
+  RECT client;
+  ::GetClientRect(pane_, &client);
+  EXPECT_LT(client.right, 400) << "the bar takes part of the width";
+  EXPECT_EQ(::GetWindowLongW(pane_, GWL_STYLE) & WS_HSCROLL, 0);
+}
+
+TEST_F(WindowTest, ScrollMessagesMoveTheDrawnLines) {
+  PrintLines(100);
+  COutputPane* pane = PaneObject(pane_);
+  ASSERT_NE(pane, nullptr);
+  const int page = pane->view().visible_lines();
+  ASSERT_GT(page, 10);
+  EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), 0);
+  EXPECT_EQ(LineInRow(CScreenPixels(pane_), 5, 100), 5);
+
+  ::SendMessageW(pane_, WM_VSCROLL, SB_LINEUP, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(pane->view().first_visible_line(), 0);
+
+  for (int i = 0; i < 3; ++i) ::SendMessageW(pane_, WM_VSCROLL, SB_LINEDOWN, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(pane->view().first_visible_line(), 3);
+  EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), 3);
+  EXPECT_EQ(LineInRow(CScreenPixels(pane_), 2, 100), 5);
+
+  ::SendMessageW(pane_, WM_VSCROLL, SB_PAGEDOWN, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(pane->view().first_visible_line(), 3 + page);
+  EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), 3 + page);
+
+  ::SendMessageW(pane_, WM_VSCROLL, SB_PAGEUP, 0);
+  ::SendMessageW(pane_, WM_VSCROLL, SB_ENDSCROLL, 0);  // changes nothing
+  PumpUntilIdle();
+  EXPECT_EQ(pane->view().first_visible_line(), 3);
+
+  // Thumb tracking takes the bar's track position, read from the system.
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_POS;
+  info.nPos = 60;
+  ::SetScrollInfo(pane_, SB_VERT, &info, FALSE);
+  info.fMask = SIF_TRACKPOS;
+  ::GetScrollInfo(pane_, SB_VERT, &info);
+  const int track = info.nTrackPos;
+  EXPECT_GT(track, 3) << "the thumb moved to 60 (or as far as the page allows)";
+  ::SendMessageW(pane_, WM_VSCROLL, SB_THUMBTRACK, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(pane->view().first_visible_line(), track);
+  EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), track);
+
+  // Line-down stops at the line count, where no line is left in view.
+  for (int i = 0; i < 150; ++i) ::SendMessageW(pane_, WM_VSCROLL, SB_LINEDOWN, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(pane->view().first_visible_line(), 100);
+  CScreenPixels empty(pane_);
+  EXPECT_EQ(LineInRow(empty, 0, 100), -1);
+  EXPECT_EQ(empty.At(100, 10), 0xFFFFFFu) << "white: the pane holds lines";
+}
+
+TEST_F(WindowTest, HorizontalBarAndPositionShiftTheLines) {
+  window_.Print(std::string(120, 'M').c_str(), 255, 0, 0);
+  PumpUntilIdle();
+  EXPECT_NE(::GetWindowLongW(pane_, GWL_STYLE) & WS_HSCROLL, 0);
+  COutputPane* pane = PaneObject(pane_);
+  auto first_ink = [&] {
+    CScreenPixels pixels(pane_);
+    for (int x = 0; x < pixels.width(); ++x) {
+      for (int y = 2; y < 18; ++y) {
+        if (pixels.At(x, y) != 0xFFFFFF) return x;
+      }
+    }
+    return -1;
+  };
+  const int unshifted = first_ink();
+  for (int i = 0; i < 3; ++i) ::SendMessageW(pane_, WM_HSCROLL, SB_LINERIGHT, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(pane->view().horizontal_position(), 3);
+  EXPECT_EQ(pane->view().LineX(), -22);
+  // Drawn 24 pixels further left; the glyphs keep their shape, so the
+  // first ink of the shifted line lies within one character of x = 0.
+  const int shifted = first_ink();
+  EXPECT_GE(unshifted, 2);
+  EXPECT_LE(shifted, 8);
+}
+
+TEST_F(WindowTest, NewLinesBelowTheViewDoNotMoveIt) {
+  PrintLines(100);
+  COutputPane* pane = PaneObject(pane_);
+  EXPECT_EQ(pane->view().first_visible_line(), 0);
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_POS | SIF_RANGE;
+  ::GetScrollInfo(pane_, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_EQ(info.nMax, 100);
+  EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), 0);
+}
+
+TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
+  window_.SetQuiet(true);
+  window_.Print("*** se\\実行開始 ***", 32, 32, 224);
+  window_.Print("00:[a.ogg(00001)] category(01)", 32, 32, 32);
+  window_.Print("[se\\]にwavファイルがありません", 255, 0, 0);
+  window_.SetStatus("sonBinder: table");  // no status line in the window
+  window_.ShowSummary("files 2\nvolumes 1\n");
+  PumpUntilIdle();
+  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].colour, 0x0000FFu);
+  EXPECT_EQ(std::string(lines[1].text.GetText()), "files 2");
+  EXPECT_EQ(std::string(lines[2].text.GetText()), "volumes 1");
+  wchar_t title[64] = {};
+  ::GetWindowTextW(FindFrame(), title, 64);
+  EXPECT_EQ(std::wstring(title), L"sonBinder");
+  CScreenPixels pixels(pane_);
+  EXPECT_GT(pixels.CountNear(0, 0xFF0000, 300), 20) << "the red line in row 0";
+}
+
+TEST(WindowCloseTest, ClosingQuitsOnceAndLaterPrintsAndTitlesDoNothing) {
+  COutputWindow window;
+  ASSERT_TRUE(window.Create(3));
+  window.Print("one", 0, 0, 0);
+  window.SetTitle("sonBinder[50:a:b]");
+  PumpUntilIdle();
+  HWND frame = FindFrame();
+  wchar_t title[64] = {};
+  ::GetWindowTextW(frame, title, 64);
+  EXPECT_EQ(std::wstring(title), L"sonBinder[50:a:b]");
+  COutputPane* pane = PaneObject(FindPane());
+  ASSERT_NE(pane, nullptr);
+
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  int falses = 0;
+  for (int i = 0; i < 200; ++i) falses += PumpMessages() ? 0 : 1;
+  EXPECT_EQ(falses, 1) << "the quit request is taken exactly once";
+  EXPECT_FALSE(::IsWindow(frame));
+  EXPECT_EQ(pane->GetHandle(), nullptr) << "the pane forgot its window";
+  EXPECT_TRUE(pane->view().lines().empty());
+  window.Print("after", 0, 0, 0);
+  window.SetTitle("after");
+  EXPECT_TRUE(pane->view().lines().empty());
+  // A summary after the close goes to standard error.
+  testing::internal::CaptureStderr();
+  window.ShowSummary("files 1\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "files 1\n");
+  EXPECT_TRUE(PumpMessages());
+  UnregisterClasses();
+}
+
+// A base window that counts the size-limits messages its handler saw.
+class CCountingWindow : public CBaseWindow {
+ public:
+  CCountingWindow(const char* name, int left) {
+    SetClassName(name);
+    SetCaption(name);
+    left_ = left;
+    top_ = 10;
+    width_ = 200;
+    height_ = 100;
+  }
+  ~CCountingWindow() override {
+    if (window_ != nullptr && ::IsWindow(window_)) ::DestroyWindow(window_);
+  }
+  int size_limit_calls = 0;
+
+ protected:
+  MessageResult OnSizeLimits(WindowHandle w, MessageWord p, MessageLong l) override {
+    ++size_limit_calls;
+    return CBaseWindow::OnSizeLimits(w, p, l);
+  }
+  MessageResult OnDestroy(WindowHandle, MessageWord, MessageLong) override { return 0; }
+};
+
+TEST(BaseWindowTest, MessagesBeforeTheCreationMessageTouchNoObject) {
+  CCountingWindow window("sonBinderTestWindowA", 10);
+  ASSERT_TRUE(window.Create(::GetModuleHandleW(nullptr)));
+  // The size limits are asked before the non-client creation message: that
+  // one reached the default processing, not the (not yet attached) object.
+  EXPECT_EQ(window.size_limit_calls, 0);
+  EXPECT_EQ(reinterpret_cast<CBaseWindow*>(::GetWindowLongPtrW(window.GetHandle(), GWLP_USERDATA)),
+            &window);
+}
+
+TEST(BaseWindowTest, SecondWindowOfATakenClassNameFails) {
+  CCountingWindow first("sonBinderTestWindowB", 10);
+  ASSERT_TRUE(first.Create(::GetModuleHandleW(nullptr)));
+  CCountingWindow second("sonBinderTestWindowB", 30);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(second.Create(::GetModuleHandleW(nullptr)));
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(second.GetHandle(), nullptr);
+  EXPECT_NE(shown.find("[sonBinder]"), std::string::npos) << shown;
+  EXPECT_GT(shown.size(), std::string("[sonBinder] \n").size()) << "the system's text is shown";
+}
+
+TEST(WindowCreationTest, APaneThatCannotBeCreatedFailsTheWindowWithBothMessages) {
+  // Another window class under the pane's name: the pane's registration
+  // fails, then the program window's creation.
+  WNDCLASSEXW taken = {};
+  taken.cbSize = sizeof(taken);
+  taken.lpfnWndProc = ::DefWindowProcW;
+  taken.hInstance = ::GetModuleHandleW(nullptr);
+  taken.lpszClassName = L"DPOutputWindow_OutputWindow";
+  ASSERT_NE(::RegisterClassExW(&taken), 0);
+  {
+    COutputWindow window;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window.Create(3));
+    const std::string shown = testing::internal::GetCapturedStderr();
+    // In UTF-8: the pane's message after the system's text of each failure.
+    const size_t pane = shown.find(u8"OutputWindowの生成に失敗しました");
+    ASSERT_NE(pane, std::string::npos) << shown;
+    EXPECT_NE(shown.find("[sonBinder]"), std::string::npos);
+    EXPECT_GT(shown.rfind("[sonBinder]"), pane) << "the window's own failure follows: " << shown;
+    EXPECT_EQ(FindFrame(), nullptr);
+    window.Print("nothing", 0, 0, 0);  // no window: nothing, no failure
+  }
+  UnregisterClasses();
+}
+
+TEST(ErrorReportTest, SystemTextIsShownAsItIsNotAsAFormat) {
+  // The system's text for ERROR_BAD_EXE_FORMAT holds the insert "%1".
+  testing::internal::CaptureStderr();  // sets the last error itself
+  ::SetLastError(ERROR_BAD_EXE_FORMAT);
+  ShowLastError();
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown.rfind("[sonBinder] ", 0), 0u) << shown;
+  EXPECT_NE(shown.find("%1"), std::string::npos) << shown;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ErrorBox("ドライブ名がありません"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), u8"[sonBinder] ドライブ名がありません\n");
+}
+
+TEST(BaseWindowTest, FitClientSizeMovesAWindowLeftOfTheScreenToLeftZero) {
+  CCountingWindow window("sonBinderTestWindowC", -8);
+  ASSERT_TRUE(window.Create(::GetModuleHandleW(nullptr)));
+  window.GetPlacement().SetClientWidth(300);
+  window.GetPlacement().SetClientHeight(150);
+  window.FitClientSize();
+  RECT outer;
+  RECT client;
+  ::GetWindowRect(window.GetHandle(), &outer);
+  ::GetClientRect(window.GetHandle(), &client);
+  EXPECT_EQ(outer.left, 0);
+  EXPECT_EQ(outer.top, 10);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 150);
+}
+
+}  // namespace

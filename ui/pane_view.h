@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/log_line.h"
+
+// The log pane without a window system: every line printed, the scroll
+// positions, and the arithmetic of a paint (which lines are visible, where
+// they are drawn, the scroll bars) and of a scroll request.
+
+// What a scroll bar message asks for. Back is up or left, forward down or
+// right. kOther covers thumb released, to top, to bottom and end of scroll.
+enum class ScrollRequest {
+  kLineBack,
+  kLineForward,
+  kPageBack,
+  kPageForward,
+  kThumbTrack,
+  kOther,
+};
+
+// A scroll bar as the platform reports it when a scroll message arrives.
+struct ScrollBarReading {
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  int32_t page = 0;
+  int32_t track = 0;  // the thumb-track position
+};
+
+// A scroll bar as a paint sets it: hidden, or shown with an inclusive range,
+// a page and a position.
+struct ScrollBarSetting {
+  bool shown = false;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  int32_t page = 0;
+  int32_t position = 0;
+};
+
+class CPaneView {
+ public:
+  // The line height of a created pane; the columns are half of it wide.
+  static constexpr int32_t kLineHeight = 16;
+
+  // Appends a copy of `text` in the colour of LogColour(red, green, blue).
+  // The view does not move. The longest length is kept here, so that a
+  // paint does not measure every line again.
+  void AddLine(const CString& text, int red, int green, int blue);
+  // Removes every line; the scroll positions stay.
+  void Clear();
+
+  // The first part of a paint: visible lines = height / line height and
+  // visible columns = width / (line height / 2), by integer division; the
+  // line count and the longest line are taken now.
+  void Layout(int32_t client_width, int32_t client_height);
+  // The background of a paint: white when there is a line, gray without.
+  bool PaintsWhite() const { return !lines_.empty(); }
+  // Hidden while the visible lines exceed the line count; otherwise range
+  // 0 to the line count (inclusive), page = visible lines.
+  ScrollBarSetting VerticalBar() const;
+  // Hidden while the visible columns exceed the longest line; otherwise
+  // range 0 to the longest line, page = visible columns.
+  ScrollBarSetting HorizontalBar() const;
+
+  // Lines first visible line to DrawEnd() - 1 are drawn, line i at
+  // (LineX(), LineY(i)) of the client area.
+  int32_t DrawEnd() const;
+  int32_t LineX() const;
+  int32_t LineY(int32_t index) const;
+
+  // Applies a scroll request to the first visible line (vertical) or the
+  // horizontal position, clamped to the bar's range as read. Answers the
+  // new position, which the caller sets on the bar before repainting.
+  int32_t ScrollVertical(ScrollRequest request, const ScrollBarReading& bar);
+  int32_t ScrollHorizontal(ScrollRequest request, const ScrollBarReading& bar);
+
+  void SetLineHeight(int32_t line_height) { line_height_ = line_height; }
+  int32_t line_height() const { return line_height_; }
+  int32_t first_visible_line() const { return first_visible_line_; }
+  int32_t horizontal_position() const { return horizontal_position_; }
+  int32_t visible_lines() const { return visible_lines_; }
+  int32_t visible_columns() const { return visible_columns_; }
+  int32_t line_count() const { return line_count_; }
+  int32_t longest_line() const { return longest_line_; }
+  // Every line printed, oldest first.
+  const std::vector<CLogLine>& lines() const { return lines_; }
+
+ private:
+  std::vector<CLogLine> lines_;
+  int32_t longest_stored_ = 0;  // the greatest length among lines_, kept by AddLine
+  int32_t line_height_ = kLineHeight;
+  int32_t first_visible_line_ = 0;
+  int32_t horizontal_position_ = 0;
+  // Taken by Layout, at each paint.
+  int32_t visible_lines_ = 0;
+  int32_t visible_columns_ = 0;
+  int32_t line_count_ = 0;
+  int32_t longest_line_ = 0;
+};
+
+// The position that `request` gives from `current` on a bar read as `bar`:
+// one line -1/+1, one page -/+ the page, thumb tracking the track position,
+// anything else unchanged; then clamped to the bar's minimum and maximum.
+int32_t ScrolledPosition(ScrollRequest request, int32_t current, const ScrollBarReading& bar);

@@ -1,0 +1,297 @@
+#include "ui/pane_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui/pane_paint.h"
+
+namespace {
+
+// Records a paint: the bars, the fill and every line drawn with its colour.
+class CRecordingCanvas : public IPaneCanvas {
+ public:
+  struct Drawn {
+    int32_t x;
+    int32_t y;
+    std::string bytes;
+    uint32_t colour;
+  };
+
+  void SetVerticalBar(const ScrollBarSetting& bar) override { vertical = bar; }
+  void SetHorizontalBar(const ScrollBarSetting& bar) override { horizontal = bar; }
+  void GetClientSize(int32_t* width, int32_t* height) override {
+    // A shown vertical bar takes 16 pixels of the width, as on a desktop.
+    if (vertical.shown) *width -= 16;
+    if (horizontal.shown) *height -= 16;
+    filled_width = *width;
+    filled_height = *height;
+  }
+  void Fill(bool white_fill, int32_t width, int32_t height) override {
+    ++fills;
+    white = white_fill;
+    EXPECT_EQ(width, filled_width);
+    EXPECT_EQ(height, filled_height);
+  }
+  uint32_t SetTextColour(uint32_t value) override {
+    const uint32_t old = colour;
+    colour = value;
+    return old;
+  }
+  void DrawText(int32_t x, int32_t y, const char* bytes, int32_t length) override {
+    drawn.push_back({x, y, std::string(bytes, static_cast<size_t>(length)), colour});
+  }
+
+  ScrollBarSetting vertical;
+  ScrollBarSetting horizontal;
+  int fills = 0;
+  bool white = false;
+  int32_t filled_width = 0;
+  int32_t filled_height = 0;
+  uint32_t colour = 0x123456;  // the surface's colour before the paint
+  std::vector<Drawn> drawn;
+};
+
+CPaneView ViewWithLines(int count) {
+  CPaneView view;
+  for (int i = 0; i < count; ++i) view.AddLine(CString(std::to_string(i).c_str()), 32, 32, 32);
+  return view;
+}
+
+ScrollBarReading Bar(int32_t maximum, int32_t page, int32_t track = 0) {
+  ScrollBarReading bar;
+  bar.maximum = maximum;
+  bar.page = page;
+  bar.track = track;
+  return bar;
+}
+
+TEST(PaneViewTest, ColourPartsAreTakenModulo256) {
+  EXPECT_EQ(LogColour(300, -1, 224), 44u | 255u << 8 | 224u << 16);
+  EXPECT_EQ(LogColour(32, 32, 224), 0xE02020u);
+  EXPECT_EQ(LogColour(255, 0, 0), 0x0000FFu);
+  CPaneView view;
+  view.AddLine("x", 300, -1, 224);
+  EXPECT_EQ(view.lines()[0].colour, 0xE0FF2Cu);
+}
+
+TEST(PaneViewTest, EmptyPanePaintsGrayAndTheFirstLineMakesItWhite) {
+  CPaneView view;
+  CRecordingCanvas empty;
+  PaintPane(view, 400, 600, empty);
+  EXPECT_EQ(empty.fills, 1);
+  EXPECT_FALSE(empty.white);
+  EXPECT_TRUE(empty.drawn.empty());
+  EXPECT_EQ(empty.colour, 0x123456u);  // nothing drawn, colour untouched
+
+  view.AddLine("*** se実行開始 ***", 32, 32, 224);
+  CRecordingCanvas one;
+  PaintPane(view, 400, 600, one);
+  EXPECT_TRUE(one.white);
+  ASSERT_EQ(one.drawn.size(), 1u);
+  EXPECT_EQ(one.drawn[0].x, 2);
+  EXPECT_EQ(one.drawn[0].y, 2);
+  EXPECT_EQ(one.drawn[0].colour, 0xE02020u);
+  EXPECT_EQ(one.colour, 0x123456u);  // the surface's colour is put back
+}
+
+TEST(PaneViewTest, VisibleLinesAndColumnsOf400By600) {
+  CPaneView view = ViewWithLines(5);
+  view.Layout(400, 600);
+  EXPECT_EQ(view.visible_lines(), 37);
+  EXPECT_EQ(view.visible_columns(), 50);
+  view.Layout(407, 607);  // integer division
+  EXPECT_EQ(view.visible_lines(), 37);
+  EXPECT_EQ(view.visible_columns(), 50);
+  view.Layout(7, 15);
+  EXPECT_EQ(view.visible_lines(), 0);
+  EXPECT_EQ(view.visible_columns(), 0);
+}
+
+TEST(PaneViewTest, VerticalBarAppearsAtAsManyLinesAsRows) {
+  struct Case {
+    int lines;
+    bool shown;
+  };
+  for (const Case& c : {Case{0, false}, Case{36, false}, Case{37, true}, Case{100, true}}) {
+    CPaneView view = ViewWithLines(c.lines);
+    view.Layout(400, 600);
+    const ScrollBarSetting bar = view.VerticalBar();
+    EXPECT_EQ(bar.shown, c.shown) << c.lines << " lines";
+    if (!c.shown) continue;
+    EXPECT_EQ(bar.minimum, 0);
+    EXPECT_EQ(bar.maximum, c.lines) << "the maximum is the line count itself";
+    EXPECT_EQ(bar.page, 37);
+    EXPECT_EQ(bar.position, 0);
+  }
+}
+
+TEST(PaneViewTest, HorizontalBarAppearsAtALineAsLongAsTheColumns) {
+  struct Case {
+    int length;
+    bool shown;
+  };
+  for (const Case& c : {Case{0, false}, Case{49, false}, Case{50, true}, Case{300, true}}) {
+    CPaneView view;
+    view.AddLine("short", 0, 0, 0);
+    view.AddLine(CString(c.length), 0, 0, 0);  // c.length spaces
+    view.AddLine("", 0, 0, 0);
+    view.Layout(400, 600);
+    const ScrollBarSetting bar = view.HorizontalBar();
+    const int longest = std::max(c.length, 5);
+    EXPECT_EQ(view.longest_line(), longest);
+    EXPECT_EQ(bar.shown, c.shown) << c.length << " bytes";
+    if (!c.shown) continue;
+    EXPECT_EQ(bar.maximum, c.length);
+    EXPECT_EQ(bar.page, 50);
+  }
+}
+
+TEST(PaneViewTest, LongestLineKeptAsLinesAreAddedEqualsMeasuringThemAll) {
+  CPaneView view;
+  int measured = 0;
+  for (int i = 0; i < 2000; ++i) {
+    // Lengths that rise and fall, with a few double-byte lines among them.
+    std::string text((i * 37) % 211, 'a');
+    if (i % 7 == 0) text += "\x95\x5C\x8E\xA6";  // 表示
+    view.AddLine(CString(text.c_str()), 0, 0, 0);
+    measured = std::max(measured, static_cast<int>(text.size()));
+    view.Layout(400, 600);
+    ASSERT_EQ(view.longest_line(), measured) << "after line " << i;
+  }
+  view.Clear();
+  view.Layout(400, 600);
+  EXPECT_EQ(view.longest_line(), 0);
+  EXPECT_EQ(view.line_count(), 0);
+  EXPECT_FALSE(view.HorizontalBar().shown);
+}
+
+TEST(PaneViewTest, LinesBeyondTheViewDoNotMoveIt) {
+  CPaneView view = ViewWithLines(100);
+  CRecordingCanvas canvas;
+  PaintPane(view, 400, 600, canvas);
+  EXPECT_EQ(view.first_visible_line(), 0);
+  ASSERT_EQ(canvas.drawn.size(), 37u);
+  for (int i = 0; i < 37; ++i) {
+    EXPECT_EQ(canvas.drawn[static_cast<size_t>(i)].bytes, std::to_string(i));
+    EXPECT_EQ(canvas.drawn[static_cast<size_t>(i)].y, 2 + 16 * i);
+  }
+}
+
+TEST(PaneViewTest, LineRequestsStopAtTheEndsOfTheRange) {
+  CPaneView view = ViewWithLines(100);
+  view.Layout(400, 600);
+  EXPECT_EQ(view.ScrollVertical(ScrollRequest::kLineBack, Bar(100, 37)), 0);
+  for (int i = 0; i < 150; ++i) view.ScrollVertical(ScrollRequest::kLineForward, Bar(100, 37));
+  EXPECT_EQ(view.first_visible_line(), 100);
+
+  CRecordingCanvas canvas;
+  PaintPane(view, 400, 600, canvas);
+  EXPECT_TRUE(canvas.drawn.empty()) << "scrolled past the last line: nothing is drawn";
+  EXPECT_TRUE(canvas.white);
+  EXPECT_EQ(canvas.vertical.position, 100);
+
+  view.ScrollVertical(ScrollRequest::kLineBack, Bar(100, 37));
+  CRecordingCanvas last;
+  PaintPane(view, 400, 600, last);
+  ASSERT_EQ(last.drawn.size(), 1u);
+  EXPECT_EQ(last.drawn[0].bytes, "99");
+  EXPECT_EQ(last.drawn[0].y, 2);
+}
+
+TEST(PaneViewTest, EachRequestMovesByItsAmountAndIsClamped) {
+  struct Case {
+    ScrollRequest request;
+    int32_t current;
+    int32_t track;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {ScrollRequest::kLineForward, 10, 0, 11}, {ScrollRequest::kLineBack, 10, 0, 9},
+      {ScrollRequest::kPageForward, 10, 0, 47}, {ScrollRequest::kPageBack, 40, 0, 3},
+      {ScrollRequest::kPageBack, 10, 0, 0},     {ScrollRequest::kPageForward, 80, 0, 100},
+      {ScrollRequest::kThumbTrack, 10, 63, 63}, {ScrollRequest::kThumbTrack, 10, 500, 100},
+      {ScrollRequest::kThumbTrack, 10, -4, 0},  {ScrollRequest::kOther, 10, 63, 10},
+      {ScrollRequest::kOther, 150, 0, 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScrolledPosition(c.request, c.current, Bar(100, 37, c.track)), c.expected)
+        << static_cast<int>(c.request) << " from " << c.current;
+  }
+  // A bar that reads as an empty range (no bar yet) keeps the view at 0.
+  EXPECT_EQ(ScrolledPosition(ScrollRequest::kLineForward, 0, ScrollBarReading()), 0);
+}
+
+TEST(PaneViewTest, PageDownAndThumbTrackMoveTheDrawnLines) {
+  CPaneView view = ViewWithLines(100);
+  view.Layout(400, 600);
+  view.ScrollVertical(ScrollRequest::kPageForward, Bar(100, 37));
+  CRecordingCanvas paged;
+  PaintPane(view, 400, 600, paged);
+  ASSERT_FALSE(paged.drawn.empty());
+  EXPECT_EQ(paged.drawn.front().bytes, "37");
+  EXPECT_EQ(paged.drawn.front().y, 2);
+  EXPECT_EQ(paged.drawn.back().bytes, "73");
+  EXPECT_EQ(paged.vertical.position, 37);
+
+  view.ScrollVertical(ScrollRequest::kThumbTrack, Bar(100, 37, 80));
+  CRecordingCanvas tracked;
+  PaintPane(view, 400, 600, tracked);
+  ASSERT_EQ(tracked.drawn.size(), 20u);  // lines 80 to 99
+  EXPECT_EQ(tracked.drawn.front().bytes, "80");
+  EXPECT_EQ(tracked.drawn.back().y, 2 + 19 * 16);
+}
+
+TEST(PaneViewTest, HorizontalPositionShiftsEveryLineLeft) {
+  CPaneView view;
+  view.AddLine(CString(120), 0, 0, 0);
+  view.AddLine("b", 0, 0, 0);
+  view.Layout(400, 600);
+  for (int i = 0; i < 3; ++i) view.ScrollHorizontal(ScrollRequest::kLineForward, Bar(120, 50));
+  EXPECT_EQ(view.horizontal_position(), 3);
+  CRecordingCanvas canvas;
+  PaintPane(view, 400, 600, canvas);
+  ASSERT_EQ(canvas.drawn.size(), 2u);
+  EXPECT_EQ(canvas.drawn[0].x, -22);
+  EXPECT_EQ(canvas.drawn[1].x, -22);
+  EXPECT_EQ(canvas.horizontal.position, 3);
+
+  view.SetLineHeight(15);  // an odd height: (15 * 3) / 2 truncates to 22
+  EXPECT_EQ(view.LineX(), -20);
+}
+
+TEST(PaneViewTest, DoubleByteLineIsDrawnWhole) {
+  CPaneView view;
+  const char kText[] = "\x95\x5C\x8E\xA6 se\\a.ogg";  // 表示 se\a.ogg: 13 bytes
+  view.AddLine(kText, 255, 0, 0);
+  CRecordingCanvas canvas;
+  PaintPane(view, 400, 600, canvas);
+  ASSERT_EQ(canvas.drawn.size(), 1u);
+  EXPECT_EQ(canvas.drawn[0].bytes, std::string(kText));
+  EXPECT_EQ(canvas.drawn[0].colour, 0x0000FFu);
+  EXPECT_EQ(view.longest_line(), 13);
+}
+
+TEST(PaneViewTest, BarsAreSetBeforeTheFillSoItCoversTheSmallerClientArea) {
+  CPaneView view = ViewWithLines(40);
+  view.AddLine(CString(60), 0, 0, 0);
+  CRecordingCanvas canvas;
+  PaintPane(view, 400, 600, canvas);
+  EXPECT_TRUE(canvas.vertical.shown);
+  EXPECT_TRUE(canvas.horizontal.shown);
+  EXPECT_EQ(canvas.filled_width, 384);
+  EXPECT_EQ(canvas.filled_height, 584);
+}
+
+TEST(PaneViewTest, TenThousandLinesAreKeptInOrder) {
+  CPaneView view = ViewWithLines(10000);
+  ASSERT_EQ(view.lines().size(), 10000u);
+  for (int i = 0; i < 10000; i += 997) {
+    EXPECT_EQ(std::string(view.lines()[static_cast<size_t>(i)].text.GetText()), std::to_string(i));
+  }
+  EXPECT_EQ(std::string(view.lines().back().text.GetText()), "9999");
+}
+
+}  // namespace
