@@ -1,6 +1,9 @@
 #include "packwright/qpk_writer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -25,10 +28,6 @@ class ScopedFile {
  private:
   platform::FileHandle file_;
 };
-
-bool Write(const ScopedFile& file, const std::vector<uint8_t>& bytes) {
-  return platform::WriteFile(file.get(), bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
 
 // Phase 1: size and last-write time of every source, from one look-up of
 // its name; the source is opened only when it is stored.
@@ -123,26 +122,46 @@ int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_fil
 // write of these pieces one by one would have named on a failure.
 class PendingBytes {
  public:
-  void Append(const uint8_t* data, size_t size) { bytes_.insert(bytes_.end(), data, data + size); }
+  void Append(const uint8_t* data, size_t size) {
+    if (size != 0) std::memcpy(Space(size), data, size);
+  }
   void Append(const std::vector<uint8_t>& data) { Append(data.data(), data.size()); }
-  void AppendZeros(size_t size) { bytes_.resize(bytes_.size() + size, 0); }
-  uint8_t* AppendSpace(size_t size) {
-    AppendZeros(size);
-    return bytes_.data() + bytes_.size() - size;
+  uint8_t* AppendZeros(size_t size) {
+    uint8_t* space = Space(size);
+    if (size != 0) std::memset(space, 0, size);
+    return space;
+  }
+  // Room for `size` more bytes, left as they are: for a caller that fills
+  // every one of them. Throws std::bad_alloc when memory runs out.
+  uint8_t* Space(size_t size) {
+    if (size > capacity_ - size_) Grow(size);
+    uint8_t* space = bytes_.get() + size_;
+    size_ += size;
+    return space;
   }
   // Writes and forgets them; false when the write failed.
   bool Flush(const ScopedFile& file) {
-    if (bytes_.empty()) return true;
-    const bool written = Write(file, bytes_);
-    bytes_.clear();
+    if (size_ == 0) return true;
+    const bool written =
+        platform::WriteFile(file.get(), bytes_.get(), static_cast<uint32_t>(size_));
+    size_ = 0;
     return written;
   }
-  void Clear() { bytes_.clear(); }
+  void Clear() { size_ = 0; }
 
  private:
-  std::vector<uint8_t> bytes_;
-};
+  void Grow(size_t more) {
+    const size_t capacity = std::max(size_ + more, 2 * capacity_);
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
+    if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
 
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 // Sources up to this size are read into the pending bytes and go out with
 // them: for small files one read and a larger write cost less than a copy
 // of their own from file to file.
@@ -160,7 +179,7 @@ int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCo
   if (entry.data_size == 0) return kLinkNoMemory;
   if (entry.data_size <= kReadThroughLimit) {
     uint32_t done = 0;
-    uint8_t* space = pending.AppendSpace(entry.data_size);
+    uint8_t* space = pending.Space(entry.data_size);
     // A source that grew since it was examined contributes its first
     // bytes only; one that shrank cannot be stored.
     if (!platform::ReadFile(source.get(), space, entry.data_size, &done) ||
@@ -248,7 +267,7 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
 
   uint8_t* link_map = nullptr;
   try {
-    link_map = pending.AppendSpace(qpk::LinkMapSize(highest_link));
+    link_map = pending.AppendZeros(qpk::LinkMapSize(highest_link));
   } catch (const std::bad_alloc&) {
     return kLinkFileError;
   }
