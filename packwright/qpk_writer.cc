@@ -118,8 +118,9 @@ int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_fil
 
 // The bytes of a volume not yet written: the tables and the first header,
 // then the data of each small entry, its fill and the next header (or the
-// footer) go out in one write each. Each write goes out while the current file is the one a
-// write of these pieces one by one would have named on a failure.
+// footer) go out in one write each. Each write goes out while the current
+// file is the one that a write of these pieces one by one would have named
+// on a failure.
 class PendingBytes {
  public:
   void Append(const uint8_t* data, size_t size) {
@@ -162,6 +163,7 @@ class PendingBytes {
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
+
 // Sources up to this size are read into the pending bytes and go out with
 // them: for small files one read and a larger write cost less than a copy
 // of their own from file to file.
