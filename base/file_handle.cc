@@ -4,7 +4,12 @@ CFileHandle::~CFileHandle() { Close(); }
 
 bool CFileHandle::OpenRead(const char* path) {
   Close();
-  return Adopt(platform::OpenFileForRead(path));
+  platform::FileFacts facts;
+  handle_ = platform::OpenFileForRead(path, &facts);
+  if (handle_ == platform::kInvalidFile) return false;
+  write_time_ = facts.write_time;
+  size_at_open_ = facts.size;
+  return true;
 }
 
 bool CFileHandle::Create(const char* path) {

@@ -5,7 +5,8 @@
 #include "platform/file_system.h"
 
 // An open file handle together with the file's last-write time (a Windows
-// file time: 100 ns units since 1601-01-01 UTC). Opening closes any file
+// file time: 100 ns units since 1601-01-01 UTC) and, for a file opened for
+// reading, its size, both as the open found them. Opening closes any file
 // held before. Failures are silent: the caller reports them.
 class CFileHandle {
  public:
@@ -22,10 +23,13 @@ class CFileHandle {
   // Low half, then high half; a null destination is ignored.
   void GetWriteTime(uint32_t* low, uint32_t* high) const;
   platform::FileHandle Get() const { return handle_; }
+  // The size at the open; 0 for a created file.
+  uint64_t size_at_open() const { return size_at_open_; }
 
  private:
   bool Adopt(platform::FileHandle handle);
 
   platform::FileHandle handle_ = platform::kInvalidFile;
   uint64_t write_time_ = 0;
+  uint64_t size_at_open_ = 0;
 };

@@ -10,10 +10,7 @@ bool CFileReader::Open(const CString& path) {
   head_size_ = 0;
   file_size_ = 0;
   if (!handle_.OpenRead(path.GetText())) return false;
-  if (!platform::GetFileSize(handle_.Get(), &file_size_)) {
-    handle_.Close();
-    return false;
-  }
+  file_size_ = handle_.size_at_open();
   uint32_t wanted = file_size_ < kHeadBytes ? static_cast<uint32_t>(file_size_) : kHeadBytes;
   uint32_t done = 0;
   // A head that cannot be read leaves every read to the file itself.

@@ -15,7 +15,8 @@
 #     files (the bytes the volume stores).
 #
 #   bash bench/parallel_benchmark.sh [ROUNDS]      (default 3)
-#   environment: SECONDS_PER_FILE (60), FILES (3 * nproc), RERUN_FILES (2000)
+#   environment: SECONDS_PER_FILE (60), FILES (3 * nproc), RERUN_FILES (2000),
+#                RERUN_ONLY=1 to measure the unchanged rerun alone
 #
 # Uses build/ (configured and built here when needed). Each figure is the
 # median of ROUNDS rounds, the program and its reference alternating.
@@ -50,6 +51,7 @@ measure() {
 echo "machine: $cores processors; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # 1. First run on every core.
+if [ "${RERUN_ONLY:-0}" != 1 ]; then
 "$build/bin/make_example_sounds" --music "$files" "$seconds" "$work/music"
 mkdir "$work/oggenc"
 run_wall=() run_cpu=() par_wall=() par_cpu=() seq_cpu=() one_cpu=()
@@ -86,6 +88,7 @@ printf '%-52s %9.3f s\n' "sonbinder --jobs 1 (CPU)" "$oc"
 printf '%-52s %9.2f\n' "sonbinder --jobs 1 CPU / one after another" "$(calc "$oc / $sc")"
 printf '%-52s %9.2f\n' "sonbinder CPU / xargs CPU" "$(calc "$rc / $pc")"
 rm -rf "$work/music" "$work/oggenc"
+fi
 
 # 2. The unchanged rerun over many short files.
 "$build/bin/make_example_sounds" --music "$rerun_files" 0.2 "$work/short"

@@ -11,8 +11,12 @@
 namespace {
 
 // Between two polls the program sleeps this long, so that waiting for the
-// worker costs no processor time while the title still follows it.
+// worker costs no processor time while the title still follows it. The
+// first polls come sooner: a short link (an unchanged rerun) is not kept
+// waiting for most of a long sleep after it ended.
 constexpr int kPollMilliseconds = 5;
+constexpr int kFirstPollMilliseconds = 1;
+constexpr int kFirstPolls = 50;
 
 }  // namespace
 
@@ -84,6 +88,7 @@ StepResult CArchiveLinker::Link() {
   // during the link is seen even when the worker ends at once.
   CString shown;
   int32_t error = kLinkOk;
+  int polls = 0;
   for (;;) {
     if (!PumpMessages()) {
       // Stop at the worker's next safe point and wait for it.
@@ -100,7 +105,8 @@ StepResult CArchiveLinker::Link() {
     // The title keeps the line of the finished link.
     ShowProgress(&shown);
     if (finished) break;
-    platform::SleepMilliseconds(kPollMilliseconds);
+    platform::SleepMilliseconds(polls < kFirstPolls ? kFirstPollMilliseconds : kPollMilliseconds);
+    ++polls;
   }
   if (window_ != nullptr) window_->ClearProgress();
   if (error == kLinkOk) return StepResult::kDone;

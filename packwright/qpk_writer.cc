@@ -1,6 +1,9 @@
 #include "packwright/qpk_writer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -26,29 +29,24 @@ class ScopedFile {
   platform::FileHandle file_;
 };
 
-bool Write(const ScopedFile& file, const std::vector<uint8_t>& bytes) {
-  return platform::WriteFile(file.get(), bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-// Phase 1: size and last-write time of every source.
+// Phase 1: size and last-write time of every source, from one look-up of
+// its name; the source is opened only when it is stored.
 int32_t ExamineSources(CQpkRegistry& registry, CQpkWorkerHost& host) {
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     for (CQpkEntry& entry : registry.volume(v).entries) {
       if (entry.path.empty()) continue;
-      ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
-      if (!source.valid()) {
+      platform::FileFacts facts;
+      if (!platform::GetReadableFileFacts(entry.path.c_str(), &facts)) {
         host.SetCurrentFile(entry.path);
         return kLinkSourceMissing;
       }
-      uint64_t size = 0;
       // Sizes are 32 bits in the format; a larger source cannot be stored.
-      if (!platform::GetFileSize(source.get(), &size) ||
-          size > std::numeric_limits<uint32_t>::max() ||
-          !platform::GetFileWriteTime(source.get(), &entry.write_time)) {
+      if (facts.size > std::numeric_limits<uint32_t>::max()) {
         host.SetCurrentFile(entry.path);
         return kLinkFileError;
       }
-      entry.data_size = static_cast<uint32_t>(size);
+      entry.data_size = static_cast<uint32_t>(facts.size);
+      entry.write_time = facts.write_time;
     }
   }
   return kLinkOk;
@@ -118,16 +116,80 @@ int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_fil
   return kLinkOk;
 }
 
-// Phase 5 for one entry of an open volume file.
-int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
-                   CQpkWorkerHost& host) {
-  static const uint8_t kZeros[qpk::kSectorSize] = {};
-  if (!Write(volume_file, entry.header)) return kLinkFileError;
+// The bytes of a volume not yet written: the tables and the first header,
+// then the data of each small entry, its fill and the next header (or the
+// footer) go out in one write each. Each write goes out while the current
+// file is the one that a write of these pieces one by one would have named
+// on a failure.
+class PendingBytes {
+ public:
+  void Append(const uint8_t* data, size_t size) {
+    if (size != 0) std::memcpy(Space(size), data, size);
+  }
+  void Append(const std::vector<uint8_t>& data) { Append(data.data(), data.size()); }
+  uint8_t* AppendZeros(size_t size) {
+    uint8_t* space = Space(size);
+    if (size != 0) std::memset(space, 0, size);
+    return space;
+  }
+  // Room for `size` more bytes, left as they are: for a caller that fills
+  // every one of them. Throws std::bad_alloc when memory runs out.
+  uint8_t* Space(size_t size) {
+    if (size > capacity_ - size_) Grow(size);
+    uint8_t* space = bytes_.get() + size_;
+    size_ += size;
+    return space;
+  }
+  // Writes and forgets them; false when the write failed.
+  bool Flush(const ScopedFile& file) {
+    if (size_ == 0) return true;
+    const bool written =
+        platform::WriteFile(file.get(), bytes_.get(), static_cast<uint32_t>(size_));
+    size_ = 0;
+    return written;
+  }
+  void Clear() { size_ = 0; }
+
+ private:
+  void Grow(size_t more) {
+    const size_t capacity = std::max(size_ + more, 2 * capacity_);
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
+    if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Sources up to this size are read into the pending bytes and go out with
+// them: for small files one read and a larger write cost less than a copy
+// of their own from file to file.
+constexpr uint32_t kReadThroughLimit = 64u << 10;
+
+// Phase 5 for the data of one entry, once its header is written: a small
+// source is read into `pending`, a larger one copied directly. Its fill is
+// left to the pending bytes.
+int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
+                      PendingBytes& pending, CQpkWorkerHost& host) {
   ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
   host.SetCurrentFile(entry.path);
   if (!source.valid()) return kLinkFileError;
   // A 0-byte source has no copy buffer: it fails as memory does.
   if (entry.data_size == 0) return kLinkNoMemory;
+  if (entry.data_size <= kReadThroughLimit) {
+    uint32_t done = 0;
+    uint8_t* space = pending.Space(entry.data_size);
+    // A source that grew since it was examined contributes its first
+    // bytes only; one that shrank cannot be stored.
+    if (!platform::ReadFile(source.get(), space, entry.data_size, &done) ||
+        done != entry.data_size) {
+      return kLinkFileError;
+    }
+    return kLinkOk;
+  }
   // The system copies from file to file where it can, which moves every
   // byte once; elsewhere the bytes go through the copy buffer.
   uint32_t done = 0;
@@ -142,10 +204,6 @@ int32_t StoreEntry(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyB
       if (result != kLinkOk) return result;
       break;
     }
-  }
-  const uint64_t fill = qpk::FillSize(entry.header.size(), entry.data_size);
-  if (fill != 0 && !platform::WriteFile(volume_file.get(), kZeros, static_cast<uint32_t>(fill))) {
-    return kLinkFileError;
   }
   return kLinkOk;
 }
@@ -201,37 +259,42 @@ class TemporaryVolumes {
 
 // Phase 5 for one volume: tables, entries, footer, into `volume_file`.
 int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_file,
-                    CCopyBuffer& buffer, int64_t* stored, CQpkWorkerHost& host) {
+                    CCopyBuffer& buffer, PendingBytes& pending, int64_t* stored,
+                    CQpkWorkerHost& host) {
   const CQpkVolume& volume = registry.volume(v);
   const int32_t highest_link = registry.highest_link();
   const int64_t file_count = registry.file_count();
-  if (!Write(volume_file, volume.pointer_table)) return kLinkFileError;
+  pending.Clear();
+  pending.Append(volume.pointer_table);
 
-  std::vector<uint8_t> link_map;
+  uint8_t* link_map = nullptr;
   try {
-    link_map.assign(qpk::LinkMapSize(highest_link), 0);
+    link_map = pending.AppendZeros(qpk::LinkMapSize(highest_link));
   } catch (const std::bad_alloc&) {
     return kLinkFileError;
   }
   const std::vector<CQpkLinkPair>& pairs = registry.link_map();
   for (int32_t link = 1; link <= highest_link; ++link) {
-    uint8_t* record = link_map.data() + 3 * (link - 1);
+    uint8_t* record = link_map + 3 * (link - 1);
     record[0] = static_cast<uint8_t>(pairs[link].volume);
     WriteLe16(record + 1, static_cast<uint16_t>(pairs[link].index & 0xFFFF));
   }
-  if (!Write(volume_file, link_map)) return kLinkFileError;
 
   for (const CQpkEntry& entry : volume.entries) {
     if (host.TestCancel()) return kLinkCancelled;
-    int32_t result = StoreEntry(entry, volume_file, buffer, host);
+    pending.Append(entry.header);
+    if (!pending.Flush(volume_file)) return kLinkFileError;
+    int32_t result = CopyEntryData(entry, volume_file, buffer, pending, host);
     if (result != kLinkOk) return result;
+    pending.AppendZeros(qpk::FillSize(entry.header.size(), entry.data_size));
     ++*stored;
     host.SetProgress(static_cast<int32_t>(*stored * 100 / file_count));
   }
 
   uint8_t footer[qpk::kFooterSize];
   qpk::BuildFooter(footer, v, static_cast<uint32_t>(volume.entries.size()));
-  if (!platform::WriteFile(volume_file.get(), footer, sizeof(footer))) return kLinkFileError;
+  pending.Append(footer, sizeof(footer));
+  if (!pending.Flush(volume_file)) return kLinkFileError;
   return kLinkOk;
 }
 
@@ -239,6 +302,7 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
 int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
                          CQpkWorkerHost& host) {
   CCopyBuffer buffer;
+  PendingBytes pending;
   TemporaryVolumes temporaries;
   int64_t stored = 0;
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
@@ -249,7 +313,7 @@ int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
     // Closed before the temporaries are renamed or removed.
     ScopedFile volume_file(temporaries.Create(file_name));
     if (!volume_file.valid()) return kLinkFileError;
-    int32_t result = WriteVolume(registry, v, volume_file, buffer, &stored, host);
+    int32_t result = WriteVolume(registry, v, volume_file, buffer, pending, &stored, host);
     if (result != kLinkOk) return result;
   }
   if (!temporaries.PutInPlace()) return kLinkFileError;

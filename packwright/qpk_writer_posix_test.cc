@@ -62,6 +62,49 @@ TEST_F(QpkWriterTestPosix, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
   EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
 }
 
+// Small sources are read into the bytes written with the next header,
+// larger ones copied from file to file (or through the buffer from another
+// file system): around the size where one way gives way to the other, each
+// entry's header, data and fill are where the pointer table says, on this
+// file system and from another one.
+TEST_F(QpkWriterTestPosix, SourcesAroundTheReadThroughSizeLandWhereThePointersSay) {
+  const uint32_t kLimit = 64u << 10;
+  const uint32_t sizes[] = {1, kLimit - 1, kLimit, kLimit + 1, 3 * kLimit + 7, 256 - 32};
+  char pattern[] = "/dev/shm/packwright_test_XXXXXX";
+  std::vector<std::string> folders = {""};
+  if (mkdtemp(pattern) != nullptr) folders.push_back(std::string(pattern) + "/");
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder.empty() ? "here" : folder);
+    registry_ = CQpkRegistry();
+    std::vector<std::string> contents;
+    for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); ++i) {
+      contents.push_back(Content(sizes[i], static_cast<int>(i) + 1));
+      const std::string name = folder + "s" + std::to_string(i) + ".wav";
+      Source(name, contents.back());
+      Register(1, static_cast<int32_t>(i) + 1, name);
+    }
+    ASSERT_EQ(Link(), kLinkOk);
+    const std::string volume = Volume('A');
+    auto sector = [&](size_t k) { return static_cast<size_t>(SectorAt(volume, 3 * k)) * 256; };
+    for (size_t i = 0; i < contents.size(); ++i) {
+      const std::string name = folder + "s" + std::to_string(i) + ".wav";
+      const size_t header = 16 + (name.size() + 1 + 15) / 16 * 16;
+      const size_t at = sector(i + 1);
+      const size_t end = sector(i + 2);
+      ASSERT_LE(at + header + contents[i].size(), end) << i;
+      const size_t fill = end - at - header - contents[i].size();
+      EXPECT_EQ(volume.substr(at + 16, name.size() + 1), name + '\0') << i;
+      EXPECT_TRUE(volume.substr(at + header, contents[i].size()) == contents[i]) << i;
+      EXPECT_EQ(volume.substr(at + header + contents[i].size(), fill), std::string(fill, '\0'))
+          << i;
+      EXPECT_LT(fill, 256u) << i;
+    }
+    // The footer follows the last entry's fill.
+    EXPECT_EQ(volume.size(), sector(contents.size() + 1) + 16);
+  }
+  if (folders.size() > 1) std::system(("rm -rf '" + folders[1] + "'").c_str());
+}
+
 // The limit stands for a full disk: writes beyond 4096 bytes fail (with
 // EFBIG). The writer itself is tested here; the program's own handling of
 // the limit is a test of the program.

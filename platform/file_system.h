@@ -16,6 +16,20 @@ constexpr FileHandle kInvalidFile = -1;
 
 // Opens an existing file for reading.
 FileHandle OpenFileForRead(const char* path);
+// A file's size and last modification time (a Windows file time, as
+// GetFileWriteTime gives it).
+struct FileFacts {
+  uint64_t size = 0;
+  uint64_t write_time = 0;
+};
+// OpenFileForRead that also fills `*facts` from the look the open takes at
+// the file, without another system call.
+FileHandle OpenFileForRead(const char* path, FileFacts* facts);
+// Fills `*facts` for `path` as OpenFileForRead would find them. False
+// where that open would fail: no plain file of that name, or one that this
+// process may not read. Where the system can tell that from a look-up of
+// the name (POSIX: a stat and a permission check) the file is not opened.
+bool GetReadableFileFacts(const char* path, FileFacts* facts);
 // Creates a plain file, or truncates an existing one, for writing.
 FileHandle CreateFileForWrite(const char* path);
 void CloseFile(FileHandle file);

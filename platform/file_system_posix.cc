@@ -27,9 +27,19 @@ bool SystemPath(const char* path, std::string* out) {
 
 int Descriptor(FileHandle file) { return static_cast<int>(file); }
 
+// The last modification time of `st` as a Windows file time.
+uint64_t FileTimeOf(const struct stat& st) {
+  int64_t seconds = st.st_mtim.tv_sec;
+  int64_t nanos = st.st_mtim.tv_nsec;
+  int64_t ticks = seconds * 10000000LL + nanos / 100;
+  return kUnixEpochAsFileTime + static_cast<uint64_t>(ticks);
+}
+
 }  // namespace
 
-FileHandle OpenFileForRead(const char* path) {
+FileHandle OpenFileForRead(const char* path) { return OpenFileForRead(path, nullptr); }
+
+FileHandle OpenFileForRead(const char* path, FileFacts* facts) {
   std::string system_path;
   if (!SystemPath(path, &system_path)) return kInvalidFile;
   // O_NONBLOCK: a FIFO or device of that name must not hang the open; only
@@ -44,7 +54,27 @@ FileHandle OpenFileForRead(const char* path) {
     errno = EISDIR;
     return kInvalidFile;
   }
+  if (facts != nullptr) {
+    facts->size = static_cast<uint64_t>(st.st_size);
+    facts->write_time = FileTimeOf(st);
+  }
   return fd;
+}
+
+bool GetReadableFileFacts(const char* path, FileFacts* facts) {
+  std::string system_path;
+  if (!SystemPath(path, &system_path)) return false;
+  struct stat st;
+  if (::stat(system_path.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  // Permission to read, as the open would judge it (the effective ids).
+  if (::faccessat(AT_FDCWD, system_path.c_str(), R_OK, AT_EACCESS) != 0) return false;
+  facts->size = static_cast<uint64_t>(st.st_size);
+  facts->write_time = FileTimeOf(st);
+  return true;
 }
 
 FileHandle CreateFileForWrite(const char* path) {
@@ -68,10 +98,7 @@ bool GetFileSize(FileHandle file, uint64_t* size) {
 bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
   struct stat st;
   if (file == kInvalidFile || ::fstat(Descriptor(file), &st) != 0) return false;
-  int64_t seconds = st.st_mtim.tv_sec;
-  int64_t nanos = st.st_mtim.tv_nsec;
-  int64_t ticks = seconds * 10000000LL + nanos / 100;
-  *file_time = kUnixEpochAsFileTime + static_cast<uint64_t>(ticks);
+  *file_time = FileTimeOf(st);
   return true;
 }
 

@@ -1,6 +1,9 @@
-// What only a POSIX file system can hold: FIFOs, and names with a backslash.
+// What only a POSIX file system can hold: FIFOs, names with a backslash,
+// symbolic links.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -25,6 +28,50 @@ TEST(FileSystemPosixTest, NameWithABackslashIsReportedNotListed) {
   platform::FolderListing listing = platform::ListFolder(dir.Path("*.wav").c_str());
   EXPECT_EQ(listing.names, std::vector<std::string>{"ok.wav"});
   EXPECT_EQ(listing.unconvertible, std::vector<std::string>{"x\\05.wav"});
+}
+
+// The facts of a name are those of the file opened by that name, and a
+// name the open would refuse has none.
+TEST(FileSystemPosixTest, FactsOfANameAreThoseOfTheOpenFileAndOnlyOfAFileToOpen) {
+  test_support::TempFolder dir;
+  dir.Write("t.bin", "twelve bytes");
+  struct timespec times[2] = {{0, 0}, {1700000000, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("t.bin").c_str(), times, 0), 0);
+  const uint64_t kTime = 116444736000000000ULL + 1700000000ULL * 10000000ULL + 1234567ULL;
+  platform::FileFacts facts;
+  ASSERT_TRUE(platform::GetReadableFileFacts(dir.Path("t.bin").c_str(), &facts));
+  EXPECT_EQ(facts.size, 12u);
+  EXPECT_EQ(facts.write_time, kTime);
+  platform::FileFacts at_open;
+  platform::FileHandle f = platform::OpenFileForRead(dir.Path("t.bin").c_str(), &at_open);
+  ASSERT_NE(f, platform::kInvalidFile);
+  platform::CloseFile(f);
+  EXPECT_EQ(at_open.size, 12u);
+  EXPECT_EQ(at_open.write_time, kTime);
+
+  ASSERT_EQ(mkdir(dir.Path("folder").c_str(), 0777), 0);
+  ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("t.bin", dir.Path("link").c_str()), 0);
+  ASSERT_EQ(symlink("none", dir.Path("dangling").c_str()), 0);
+  const struct {
+    const char* name;
+    bool opens;
+  } cases[] = {
+      {"link", true}, {"none", false}, {"folder", false}, {"fifo", false}, {"dangling", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(c.name);
+    f = platform::OpenFileForRead(path.c_str());
+    EXPECT_EQ(f != platform::kInvalidFile, c.opens);
+    platform::CloseFile(f);
+    EXPECT_EQ(platform::GetReadableFileFacts(path.c_str(), &facts), c.opens);
+  }
+  // A file this process may not read (root reads every file).
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(dir.Path("t.bin").c_str(), 0200), 0);
+    EXPECT_EQ(platform::OpenFileForRead(dir.Path("t.bin").c_str()), platform::kInvalidFile);
+    EXPECT_FALSE(platform::GetReadableFileFacts(dir.Path("t.bin").c_str(), &facts));
+  }
 }
 
 }  // namespace

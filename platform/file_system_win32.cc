@@ -27,11 +27,14 @@ bool WidePath(const char* path, std::wstring* out) {
 }
 
 // A plain disk file: not a folder, device, pipe or console.
-bool IsPlainFileHandle(HANDLE handle) {
+// True for a plain file on a disk; `*info`, when given, receives what the
+// system told about it.
+bool IsPlainFileHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info = nullptr) {
   if (::GetFileType(handle) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  return ::GetFileInformationByHandle(handle, &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  BY_HANDLE_FILE_INFORMATION own;
+  if (info == nullptr) info = &own;
+  return ::GetFileInformationByHandle(handle, info) &&
+         (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool IsPlainFileAttributes(DWORD attributes) {
@@ -45,7 +48,9 @@ uint64_t FileTimeValue(const FILETIME& time) {
 
 }  // namespace
 
-FileHandle OpenFileForRead(const char* path) {
+FileHandle OpenFileForRead(const char* path) { return OpenFileForRead(path, nullptr); }
+
+FileHandle OpenFileForRead(const char* path, FileFacts* facts) {
   std::wstring wide;
   if (!WidePath(path, &wide)) {
     ::SetLastError(ERROR_INVALID_NAME);
@@ -55,12 +60,25 @@ FileHandle OpenFileForRead(const char* path) {
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kInvalidFile;
-  if (!IsPlainFileHandle(handle)) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!IsPlainFileHandle(handle, &info)) {
     ::CloseHandle(handle);
     ::SetLastError(ERROR_ACCESS_DENIED);
     return kInvalidFile;
   }
+  if (facts != nullptr) {
+    facts->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    facts->write_time = FileTimeValue(info.ftLastWriteTime);
+  }
   return FromHandle(handle);
+}
+
+bool GetReadableFileFacts(const char* path, FileFacts* facts) {
+  // Whether the open would succeed (sharing included) only an open tells.
+  FileHandle file = OpenFileForRead(path, facts);
+  if (file == kInvalidFile) return false;
+  CloseFile(file);
+  return true;
 }
 
 FileHandle CreateFileForWrite(const char* path) {

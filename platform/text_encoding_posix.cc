@@ -43,14 +43,27 @@ class Converter {
   iconv_t cd_;
 };
 
+// Bytes below 0x80 are the same characters in CP932 and in UTF-8, and
+// most paths hold nothing else: those are copied without iconv, which
+// costs more than the look-up of the file they name.
+bool CopyIfAscii(const std::string& text, std::string* out) {
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  }
+  *out = text;
+  return true;
+}
+
 }  // namespace
 
 bool Cp932ToUtf8(const std::string& text, std::string* out) {
+  if (CopyIfAscii(text, out)) return true;
   thread_local Converter converter("UTF-8", "CP932");
   return converter.Convert(text, out);
 }
 
 bool Utf8ToCp932(const std::string& text, std::string* out) {
+  if (CopyIfAscii(text, out)) return true;
   thread_local Converter converter("CP932", "UTF-8");
   return converter.Convert(text, out);
 }

@@ -13,6 +13,24 @@ TEST(TextEncodingTest, Cp932AndUtf8RoundTrip) {
   EXPECT_EQ(back, "\x95\x5C");
 }
 
+// ASCII text takes a path of its own; text with one byte beyond it takes
+// the converter. Both must give what the other would.
+TEST(TextEncodingTest, AsciiAndMixedTextConvertTheSameWay) {
+  std::string ascii;
+  for (int b = 1; b < 0x80; ++b) ascii += static_cast<char>(b);
+  std::string out;
+  ASSERT_TRUE(platform::Cp932ToUtf8(ascii, &out));
+  EXPECT_EQ(out, ascii);
+  ASSERT_TRUE(platform::Utf8ToCp932(ascii, &out));
+  EXPECT_EQ(out, ascii);
+  ASSERT_TRUE(platform::Cp932ToUtf8(ascii + "\x82\xA0", &out));  // あ at the end
+  EXPECT_EQ(out, ascii + "\xE3\x81\x82");
+  ASSERT_TRUE(platform::Utf8ToCp932("\xE3\x81\x82" + ascii, &out));
+  EXPECT_EQ(out, "\x82\xA0" + ascii);
+  // A lone lead byte after ASCII still fails.
+  EXPECT_FALSE(platform::Cp932ToUtf8("music/a\x81", &out));
+}
+
 TEST(TextEncodingTest, DisplayConversionEscapesOnlyBadBytes) {
   // A lead byte at the very end has no trail byte.
   EXPECT_EQ(platform::Cp932ToUtf8ForDisplay("ab\x81"), "ab\\x81");

@@ -324,7 +324,7 @@ test_support::ProgramRun RunAndInterrupt(const std::string& cwd,
 // records are exactly those of the files whose lines were printed, with
 // that run's bytes, and nothing else was written.
 TEST_F(JobsEquivalenceTest, AClosedRunLeavesWhatARunOfOneAtATimeLeavesAtThatPoint) {
-  constexpr int kFiles = 60;
+  constexpr int kFiles = 100;
   test_support::TempFolder dir;
   const std::string fixture = dir.path() + "fixture/";
   ASSERT_EQ(mkdir(fixture.c_str(), 0777), 0);
