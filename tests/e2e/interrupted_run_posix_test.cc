@@ -16,6 +16,7 @@
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 #include "tests/e2e/expected_output.h"
+#include "tests/e2e/run_and_interrupt_posix.h"
 
 namespace {
 
@@ -38,57 +39,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-struct Interrupted {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the program in `cwd` on Dir.hed and sends SIGINT once `lines_before`
-// lines have arrived on its standard output.
-Interrupted RunAndInterrupt(const std::string& cwd, int lines_before) {
-  Interrupted result;
-  std::string program = test_support::BinFolder() + "sonbinder";
-  int out_pipe[2];
-  if (pipe(out_pipe) != 0) return result;
-  char err_name[] = "/tmp/sonbinder_err_XXXXXX";
-  int err_fd = mkstemp(err_name);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in_fd = open("/dev/null", O_RDONLY);
-    dup2(in_fd, 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_fd, 2);
-    close(out_pipe[0]);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    // One file at a time, so that the interrupt lands while dozens of files
-    // wait on any machine; jobs_equivalence_posix_test closes runs on many
-    // threads.
-    execl(program.c_str(), program.c_str(), "--jobs", "1", "Dir.hed", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  bool sent = false;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(out_pipe[0], buf, sizeof(buf))) > 0) {
-    result.out.append(buf, static_cast<size_t>(n));
-    if (!sent && SplitLines(result.out).size() >= static_cast<size_t>(lines_before)) {
-      kill(pid, SIGINT);
-      sent = true;
-    }
-  }
-  close(out_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  lseek(err_fd, 0, SEEK_SET);
-  while ((n = read(err_fd, buf, sizeof(buf))) > 0) result.err.append(buf, static_cast<size_t>(n));
-  close(err_fd);
-  unlink(err_name);
-  return result;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -108,7 +58,10 @@ TEST(InterruptedRunTest, StopsBetweenFilesAndKeepsTheTimetableOfWhatWasEncoded) 
             "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"long\\\", \"ogg\", 40, 0\r\n"
             "\"b\", 2, \"other\\\", \"wav\", 0, 1000\r\n");
 
-  Interrupted run = RunAndInterrupt(root, 2);
+  // One file at a time, so that the interrupt lands while dozens of files
+  // wait on any machine; jobs_equivalence_posix_test closes runs on many
+  // threads. The signal goes once the first result line is out.
+  test_support::ProgramRun run = e2e::RunAndInterrupt(root, {"--jobs", "1", "Dir.hed"}, 2);
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.err, test_support::Notice("実行を中断しました"));
   std::vector<std::string> lines = SplitLines(run.out);

@@ -22,6 +22,7 @@
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 #include "tests/e2e/expected_output.h"
+#include "tests/e2e/run_and_interrupt_posix.h"
 
 namespace {
 
@@ -269,55 +270,6 @@ TEST_F(JobsEquivalenceTest, EightThreadsPrintAndWriteAsOne) {
   }
 }
 
-// Runs `args` in `cwd` and sends SIGINT once the row's start line is out,
-// before a file of it is done, so that the run is interrupted even on a
-// fast machine with many threads.
-test_support::ProgramRun RunAndInterrupt(const std::string& cwd,
-                                         const std::vector<std::string>& args) {
-  test_support::ProgramRun result;
-  std::string program = test_support::BinFolder() + "sonbinder";
-  int out_pipe[2];
-  if (pipe(out_pipe) != 0) return result;
-  char err_name[] = "/tmp/sonbinder_err_XXXXXX";
-  int err_fd = mkstemp(err_name);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in_fd = open("/dev/null", O_RDONLY);
-    dup2(in_fd, 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_fd, 2);
-    close(out_pipe[0]);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  bool sent = false;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(out_pipe[0], buf, sizeof(buf))) > 0) {
-    result.out.append(buf, static_cast<size_t>(n));
-    size_t lines = 0;
-    for (char ch : result.out) lines += ch == '\n';
-    if (!sent && lines >= 1) {
-      kill(pid, SIGINT);
-      sent = true;
-    }
-  }
-  close(out_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  lseek(err_fd, 0, SEEK_SET);
-  while ((n = read(err_fd, buf, sizeof(buf))) > 0) result.err.append(buf, static_cast<size_t>(n));
-  close(err_fd);
-  unlink(err_name);
-  return result;
-}
-
 // A run closed in the middle stops at a place that depends on timing, so
 // it is compared with a run of one file at a time cut at the same place:
 // the log is a prefix of that run's log, the Ogg files and timetable
@@ -338,7 +290,10 @@ TEST_F(JobsEquivalenceTest, AClosedRunLeavesWhatARunOfOneAtATimeLeavesAtThatPoin
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     const std::string root = dir.path() + "closed" + jobs + "/";
     ASSERT_EQ(std::system(("cp -a '" + fixture + "' '" + root + "'").c_str()), 0);
-    test_support::ProgramRun run = RunAndInterrupt(root, {"--jobs", jobs, "Dir.hed"});
+    // SIGINT once the row's start line is out, before a file of it is done,
+    // so that the run is interrupted even on a fast machine with many
+    // threads.
+    test_support::ProgramRun run = e2e::RunAndInterrupt(root, {"--jobs", jobs, "Dir.hed"}, 1);
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.err, test_support::Notice("実行を中断しました"));
     ASSERT_EQ(reference.run.out.compare(0, run.out.size(), run.out), 0)
