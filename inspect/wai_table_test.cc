@@ -10,6 +10,7 @@
 #include "inspect/bgi_text.h"
 #include "tallyforge/last_message.h"
 #include "tallyforge/xxi_compiler.h"
+#include "testing/test_system.h"
 
 namespace {
 
@@ -45,17 +46,6 @@ void ExpectRoundTrip(const std::string& text, const std::string& label) {
   EXPECT_EQ(image_again, image) << "text given back:\n" << again << GetLastMessage();
 }
 
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
 TEST(WaiTableTest, EveryCompilableTextOfTheCompilersCorpusComesBackAsTheSameBytes) {
   const char* root = std::getenv("SONBINDER_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
@@ -68,7 +58,8 @@ TEST(WaiTableTest, EveryCompilableTextOfTheCompilersCorpusComesBackAsTheSameByte
   };
   int compiled = 0;
   for (const char* name : names) {
-    const std::string text = ReadFile(std::string(root) + "/tallyforge/fuzz_corpus/" + name);
+    const std::string text =
+        test_support::ReadWholeFile(std::string(root) + "/tallyforge/fuzz_corpus/" + name);
     ASSERT_FALSE(text.empty()) << name;
     if (Compile(text).empty()) continue;  // a text the compiler rejects gives no table
     ExpectRoundTrip(text, name);

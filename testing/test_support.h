@@ -18,18 +18,6 @@ inline std::string Notice(const std::string& cp932_message) {
   return "[sonBinder] " + platform::Cp932ToUtf8ForDisplay(cp932_message) + "\n";
 }
 
-// The whole contents of the file at `system_path`; empty when it is missing.
-inline std::string ReadWholeFile(const std::string& system_path) {
-  std::string out;
-  FILE* f = OpenSystemFile(system_path, "rb");
-  if (f == nullptr) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
-
 inline bool WriteBytes(const std::string& path, const std::string& bytes) {
   FILE* f = OpenSystemFile(path, "wb");
   if (f == nullptr) return false;
@@ -41,12 +29,7 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
 inline std::string ReadBytes(const std::string& path) {
   FILE* f = OpenSystemFile(path, "rb");
   if (f == nullptr) return "<missing>";
-  std::string bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
+  return ReadToEndAndClose(f);
 }
 
 inline bool Exists(const std::string& path) { return PathExists(path); }

@@ -18,6 +18,11 @@ void RemoveTree(const std::string& path);
 void ClearFolder(const std::string& path);
 
 FILE* OpenSystemFile(const std::string& path, const char* mode);
+// Everything left to read in `f`, which is then closed; empty when `f` is
+// null.
+std::string ReadToEndAndClose(FILE* f);
+// The whole contents of the file at `system_path`; empty when it is missing.
+std::string ReadWholeFile(const std::string& system_path);
 bool CreateFolder(const std::string& path);
 bool RemoveEmptyFolder(const std::string& path);
 bool RemovePlainFile(const std::string& path);

@@ -48,14 +48,7 @@ HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition
 }
 
 std::string ReadBack(const std::wstring& path) {
-  std::string text;
-  FILE* f = ::_wfopen(path.c_str(), L"rb");
-  if (f == nullptr) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  return text;
+  return ReadToEndAndClose(::_wfopen(path.c_str(), L"rb"));
 }
 
 }  // namespace

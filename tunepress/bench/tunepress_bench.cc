@@ -19,6 +19,7 @@
 
 #include "clients/ogg_encoder.h"
 #include "script/link_script.h"
+#include "testing/test_system.h"
 #include "tunepress/oggenc_quality.h"
 
 namespace {
@@ -103,17 +104,6 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   if (f == nullptr) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
 }
 
 bool RunProgram(const std::vector<std::string>& args) {
@@ -239,13 +229,16 @@ int main(int argc, char** argv) {
         ok = ok && encoder.Encode("se\\", "se\\ogg\\", name.c_str(), options.ratio);
         stop_tunepress();
         double child0 = CpuSeconds(RUSAGE_CHILDREN);
-        ok = ok && RunProgram({options.oggenc, "-Q", "-q", q, "--serial",
-                               std::to_string(SerialOf(ReadFile("se/ogg/" + base))), "-o",
-                               "ref/" + base, "se/" + name});
+        ok = ok &&
+             RunProgram({options.oggenc, "-Q", "-q", q, "--serial",
+                         std::to_string(SerialOf(test_support::ReadWholeFile("se/ogg/" + base))),
+                         "-o", "ref/" + base, "se/" + name});
         oggenc += CpuSeconds(RUSAGE_CHILDREN) - child0;
         if (r == 0) {
           ++compared;
-          if (ReadFile("se/ogg/" + base) == ReadFile("ref/" + base)) ++identical;
+          if (test_support::ReadWholeFile("se/ogg/" + base) ==
+              test_support::ReadWholeFile("ref/" + base))
+            ++identical;
         }
         start_tunepress();
       }
