@@ -167,6 +167,15 @@ class FaultRunTest : public ::testing::Test {
                "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
                "\"b\", 2, \"sys\\\", \"wav\", 0, 1000\r\n");
   }
+  // se004.wav to se030.wav, half a second each, behind the three short
+  // files: a run is still encoding them well after its first result line.
+  void AddLongerFiles() {
+    for (int i = 4; i <= 30; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "se/se%03d.wav", i);
+      dir_.Write(name, Tone(22050, i));
+    }
+  }
   // A run to its end without any fault.
   void RunClean() {
     Program run(dir_.path());
@@ -236,11 +245,7 @@ TEST_F(FaultRunTest, AWritePastTheFileSizeLimitFailsTheRunNotTheProgram) {
 // A run killed without warning (SIGKILL) keeps the records of what it
 // encoded up to its last second: the next run encodes only the rest.
 TEST_F(FaultRunTest, AKilledRunKeepsTheTimetableOfWhatItEncoded) {
-  for (int i = 4; i <= 30; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "se/se%03d.wav", i);
-    dir_.Write(name, Tone(22050, i));
-  }
+  AddLongerFiles();
   {
     Program run(dir_.path());
     // The first file's record is written as soon as it is encoded, before
@@ -326,11 +331,7 @@ TEST_F(FaultRunTest, LinksPlantedBesideTheOutputsAreNeverWrittenThrough) {
 // A second interrupt ends the program at once; it says so all the same,
 // and whatever it leaves is whole.
 TEST_F(FaultRunTest, ASecondInterruptEndsTheRunAtOnceAndSaysSo) {
-  for (int i = 4; i <= 30; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "se/se%03d.wav", i);
-    dir_.Write(name, Tone(22050, i));
-  }
+  AddLongerFiles();
   Program run(dir_.path());
   ASSERT_TRUE(run.WaitFor("00:[se001.ogg(00001)]"));
   run.Signal(SIGINT);
