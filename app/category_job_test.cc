@@ -41,7 +41,7 @@ TEST_F(JobFixture, CheckSourceHoldsTheRulesOfEachKind) {
     bool loop;
     const char* broken;  // null: passes
   } cases[] = {
-      {kLinkKindW, kMono8_22k, false, nullptr},
+      {kLinkKindW, kMono8, false, nullptr},
       {kLinkKindW, {1, 6, 44100, 16}, false, nullptr},
       {kLinkKindW, {3, 1, 44100, 16}, false, nullptr},  // not PCM: the tag is not a rule
       {kLinkKindW, {1, 2, 48000, 16}, false, "22050Hz または 44100Hzではありません"},
@@ -49,7 +49,7 @@ TEST_F(JobFixture, CheckSourceHoldsTheRulesOfEachKind) {
       {kLinkKindW, {1, 2, 11025, 24}, true, "8bitまたは16bitではありません"},
       {kLinkKindW, kStereo16, true, "ループ情報が入っています"},
       {kLinkKindB, kStereo16, true, nullptr},
-      {kLinkKindB, kMono8_22k, false, "16bitデータではありません"},
+      {kLinkKindB, kMono8, false, "16bitデータではありません"},
       {kLinkKindB, {1, 1, 44100, 16}, true, "ステレオデータではありません"},
       {kLinkKindB, {1, 2, 22050, 16}, true, "44.1kHzではありません"},
       {kLinkKindB, kStereo16, false, "ループ情報が入っていません"},
@@ -74,7 +74,7 @@ TEST_F(JobFixture, ThreeFilesGiveFourLinesAndRegisterEach) {
   ASSERT_TRUE(Prepare("seWA.QPK", "\"a\", 3, \"se\\\", \"wav\", 0, 0\r\n"));
   Folder("se");
   dir_.Write("se/se010.wav", Wave(kStereo16));
-  dir_.Write("se/se001.wav", Wave(kMono8_22k));
+  dir_.Write("se/se001.wav", Wave(kMono8));
   dir_.Write("se/se002.wav", Wave({1, 6, 44100, 16}));
   dir_.Write("se/notes.txt", "not a sound");
   std::string out, err;

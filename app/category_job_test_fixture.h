@@ -18,10 +18,6 @@ namespace {
 using namespace wave_builder;
 using test_support::Notice;
 
-const Format kMono8_22k{1, 1, 22050, 8};
-const Format kStereo16{1, 2, 44100, 16};
-const Loop kLoop{100, 900, 3};
-
 inline std::string Wave(const Format& f, bool looped = false) {
   return PcmWave(f, Synthesize(f, 2205, 440, 0.2), looped ? &kLoop : nullptr);
 }

@@ -25,10 +25,6 @@ struct ReadCase {
   Expected facts;
 };
 
-const Format kMono8{1, 1, 22050, 8};
-const Format kStereo16{1, 2, 44100, 16};
-const Loop kLoop{100, 900, 3};
-
 std::string Fmt(const Format& f) { return Chunk("fmt ", FormatBody(f)); }
 std::string Smpl(const std::vector<Loop>& loops, int64_t count = -1) {
   return Chunk("smpl", SamplerBody(loops, count));

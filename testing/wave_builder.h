@@ -41,6 +41,11 @@ struct Loop {
   uint32_t play_count = 0;
 };
 
+// The formats and the loop most tests build their files with.
+constexpr Format kMono8{1, 1, 22050, 8};
+constexpr Format kStereo16{1, 2, 44100, 16};
+constexpr Loop kLoop{100, 900, 3};
+
 // A sampler body: the 36-byte head with `loops.size()` as its loop count
 // (or `count_override` when it is not negative), then one 24-byte record
 // per loop.

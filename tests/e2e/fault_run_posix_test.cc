@@ -30,8 +30,6 @@ namespace {
 using namespace wave_builder;
 using test_support::Notice;
 
-const Format kStereo16{1, 2, 44100, 16};
-
 // A WAV of `frames` frames of a tone; `seed` makes files differ.
 std::string Tone(uint32_t frames, uint32_t seed = 1) {
   return PcmWave(kStereo16, Synthesize(kStereo16, frames, 220 + 30 * seed, 0.3, seed));

@@ -16,8 +16,6 @@ namespace {
 using namespace wave_builder;
 using test_support::Notice;
 
-const Format kStereo16{1, 2, 44100, 16};
-
 // A project with an "ogg" row (se\) and a "wav" row (sys\).
 class FolderFaultRunTest : public ::testing::Test {
  protected:

@@ -28,8 +28,6 @@ namespace {
 
 using namespace wave_builder;
 
-const Format kStereo16{1, 2, 44100, 16};
-
 std::string Name(const char* prefix, int i, const char* extension = ".wav") {
   char text[32];
   std::snprintf(text, sizeof(text), "%s%04d%s", prefix, i, extension);

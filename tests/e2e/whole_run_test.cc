@@ -19,10 +19,6 @@ namespace {
 using namespace wave_builder;
 using e2e::StoredFile;
 
-const Format kMono8{1, 1, 22050, 8};
-const Format kStereo16{1, 2, 44100, 16};
-const Loop kLoop{100, 900, 3};
-
 std::string Wave(const Format& f, const Loop* loop = nullptr, uint32_t seed = 1) {
   return PcmWave(f, Synthesize(f, 2205, 330, 0.3, seed), loop);
 }
