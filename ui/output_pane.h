@@ -33,7 +33,6 @@ class COutputPane : public CBaseWindow {
   MessageResult OnPaint(WindowHandle w, MessageWord p, MessageLong l) override;
   MessageResult OnVScroll(WindowHandle w, MessageWord p, MessageLong l) override;
   MessageResult OnHScroll(WindowHandle w, MessageWord p, MessageLong l) override;
-  MessageResult OnClose(WindowHandle w, MessageWord p, MessageLong l) override;
   MessageResult OnDestroy(WindowHandle w, MessageWord p, MessageLong l) override;
 
  private:

@@ -192,11 +192,6 @@ MessageResult COutputPane::OnHScroll(WindowHandle window, MessageWord word, Mess
   return 0;
 }
 
-MessageResult COutputPane::OnClose(WindowHandle window, MessageWord, MessageLong) {
-  ::DestroyWindow(window);
-  return 0;
-}
-
 MessageResult COutputPane::OnDestroy(WindowHandle, MessageWord, MessageLong) {
   ReleaseBitmap();
   if (font_ != nullptr) ::DeleteObject(font_);

@@ -7,8 +7,8 @@
 // The program's top-level window: class and caption "sonBinder", the
 // program's icon, at left 290 and top 0 with a client area 400 pixels wide
 // and as high as the screen, entirely covered by its log pane. Closing it
-// destroys it and asks the message loop to quit (exit code 0); the pane is
-// destroyed with it.
+// destroys it and asks the message loop to quit (exit code 0), as every
+// CBaseWindow does; the pane is destroyed with it.
 class COutputWindowFrame : public CBaseWindow {
  public:
   static constexpr const char* kClassName = "sonBinder";
@@ -28,8 +28,6 @@ class COutputWindowFrame : public CBaseWindow {
  protected:
   MessageResult OnCreate(WindowHandle w, MessageWord p, MessageLong l) override;
   MessageResult OnSize(WindowHandle w, MessageWord p, MessageLong l) override;
-  MessageResult OnClose(WindowHandle w, MessageWord p, MessageLong l) override;
-  MessageResult OnDestroy(WindowHandle w, MessageWord p, MessageLong l) override;
 
  private:
   COutputPane pane_;

@@ -56,16 +56,6 @@ MessageResult COutputWindowFrame::OnSize(WindowHandle, MessageWord, MessageLong 
   return 0;
 }
 
-MessageResult COutputWindowFrame::OnClose(WindowHandle window, MessageWord, MessageLong) {
-  ::DestroyWindow(window);
-  return 0;
-}
-
-MessageResult COutputWindowFrame::OnDestroy(WindowHandle, MessageWord, MessageLong) {
-  ::PostQuitMessage(0);
-  return 0;
-}
-
 COutputWindow::COutputWindow() = default;
 
 COutputWindow::~COutputWindow() { delete frame_; }
