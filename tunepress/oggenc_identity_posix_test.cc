@@ -27,6 +27,26 @@ uint32_t FirstPageSerial(const Bytes& ogg) {
                                                  (static_cast<uint32_t>(ogg[17]) << 24));
 }
 
+// The WAV image at `wav` (the bytes `image`) encoded at `quality` by
+// Tunepress into *ours, and by oggenc at "-q `q`" with the serial number of
+// Tunepress's stream into *theirs (via the file `ogg`).
+void EncodeWithBoth(TunepressLibrary& library, const Bytes& image, const std::string& wav,
+                    float quality, const std::string& q, const std::string& ogg, Bytes* ours,
+                    Bytes* theirs) {
+  IOggEncoder* encoder = library.CreateEncoder();
+  ASSERT_NE(encoder, nullptr);
+  RecordingMemory memory;
+  bool encoded =
+      encoder->Encode(image.data(), static_cast<int32_t>(image.size()), quality, &memory);
+  encoder->Release();
+  ASSERT_TRUE(encoded);
+  *ours = memory.bytes;
+  std::string command = std::string(kOggenc) + " -Q -q " + q + " --serial " +
+                        std::to_string(FirstPageSerial(*ours)) + " -o '" + ogg + "' '" + wav + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_TRUE(ReadFileBytes(ogg, theirs));
+}
+
 struct IdentityCase {
   const char* name;
   uint16_t channels;
@@ -71,27 +91,16 @@ TEST(OggencIdentityTest, SameBytesAsOggencAtTheSameQualityAndSerial) {
     Bytes image = MakeWave(layout);
     const float quality = static_cast<float>(c.ratio) * 0.01f;
 
-    IOggEncoder* encoder = library.CreateEncoder();
-    ASSERT_NE(encoder, nullptr);
-    RecordingMemory ours;
-    bool encoded =
-        encoder->Encode(image.data(), static_cast<int32_t>(image.size()), quality, &ours);
-    encoder->Release();
-    ASSERT_TRUE(encoded);
-
     std::string wav = folder.Path("in.wav");
     std::string ogg = folder.Path("out.ogg");
     ASSERT_TRUE(WriteFileBytes(wav, image));
     std::string q = OggencQuality(quality);
     ASSERT_FALSE(q.empty());
-    std::string command = std::string(kOggenc) + " -Q -q " + q + " --serial " +
-                          std::to_string(FirstPageSerial(ours.bytes)) + " -o '" + ogg + "' '" +
-                          wav + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Bytes ours;
     Bytes theirs;
-    ASSERT_TRUE(ReadFileBytes(ogg, &theirs));
-    EXPECT_EQ(ours.bytes.size(), theirs.size());
-    EXPECT_TRUE(ours.bytes == theirs) << "streams differ";
+    ASSERT_NO_FATAL_FAILURE(EncodeWithBoth(library, image, wav, quality, q, ogg, &ours, &theirs));
+    EXPECT_EQ(ours.size(), theirs.size());
+    EXPECT_TRUE(ours == theirs) << "streams differ";
   }
 }
 
@@ -123,20 +132,10 @@ TEST(OggencIdentityTest, EveryRatioGivesOggencsBytesWhereATextReachesItsQuality)
     }
     ASSERT_EQ(OggencQualityOf(q.c_str()), quality) << q;
 
-    IOggEncoder* encoder = library.CreateEncoder();
-    ASSERT_NE(encoder, nullptr);
-    RecordingMemory ours;
-    bool encoded =
-        encoder->Encode(image.data(), static_cast<int32_t>(image.size()), quality, &ours);
-    encoder->Release();
-    ASSERT_TRUE(encoded);
-    std::string command = std::string(kOggenc) + " -Q -q " + q + " --serial " +
-                          std::to_string(FirstPageSerial(ours.bytes)) + " -o '" + ogg + "' '" +
-                          wav + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Bytes ours;
     Bytes theirs;
-    ASSERT_TRUE(ReadFileBytes(ogg, &theirs));
-    EXPECT_TRUE(ours.bytes == theirs) << "streams differ at -q " << q;
+    ASSERT_NO_FATAL_FAILURE(EncodeWithBoth(library, image, wav, quality, q, ogg, &ours, &theirs));
+    EXPECT_TRUE(ours == theirs) << "streams differ at -q " << q;
   }
   EXPECT_EQ(unreachable, (std::vector<int>{3, 6, 12, 24, 47, 48, 49, 81, 83, 85, 94, 96, 98}));
 }
