@@ -23,16 +23,24 @@ TEST(SerialNumberTest, ClassicGeneratorSequence) {
   EXPECT_EQ(top.Next(), static_cast<int>(((0xFFFFFFFFu * 214013u + 2531011u) >> 16) & 0x7FFF));
 }
 
+// Calls StreamSerialNow() between two readings of the clock, puts its
+// answer in *serial when given, and tells whether it is the first number
+// of a generator seeded with one of the seconds in between.
+bool SerialNowIsSeededByTheClock(int* serial = nullptr) {
+  std::time_t before = std::time(nullptr);
+  int now = StreamSerialNow();
+  std::time_t after = std::time(nullptr);
+  if (serial != nullptr) *serial = now;
+  for (std::time_t t = before; t <= after; ++t) {
+    if (SerialGenerator(static_cast<uint32_t>(t)).Next() == now) return true;
+  }
+  return false;
+}
+
 TEST(SerialNumberTest, SeededWithTheTimeInSeconds) {
   test_support::UnsetEnv("SOURCE_DATE_EPOCH");
-  std::time_t before = std::time(nullptr);
-  int serial = StreamSerialNow();
-  std::time_t after = std::time(nullptr);
-  bool matches = false;
-  for (std::time_t t = before; t <= after; ++t) {
-    matches = matches || SerialGenerator(static_cast<uint32_t>(t)).Next() == serial;
-  }
-  EXPECT_TRUE(matches);
+  int serial = -1;
+  EXPECT_TRUE(SerialNowIsSeededByTheClock(&serial));
   EXPECT_GE(serial, 0);
   EXPECT_LE(serial, 32767);
 }
@@ -74,14 +82,7 @@ TEST(SerialNumberTest, SourceDateEpochReplacesTheClock) {
   EXPECT_EQ(StreamSerialNow(), SerialGenerator(1700000000u).Next());
   // A value that is not a number of seconds falls back to the clock.
   test_support::SetEnv("SOURCE_DATE_EPOCH", "soon");
-  std::time_t before = std::time(nullptr);
-  int serial = StreamSerialNow();
-  std::time_t after = std::time(nullptr);
-  bool matches = false;
-  for (std::time_t t = before; t <= after; ++t) {
-    matches = matches || SerialGenerator(static_cast<uint32_t>(t)).Next() == serial;
-  }
-  EXPECT_TRUE(matches);
+  EXPECT_TRUE(SerialNowIsSeededByTheClock());
   test_support::UnsetEnv("SOURCE_DATE_EPOCH");
 }
 
