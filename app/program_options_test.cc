@@ -2,7 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+// Parses `text` and expects it to succeed exactly when `ok`; then the path,
+// or else the error, is to be `path_or_error`. True when `*options` holds a
+// parse for the caller to check further.
+bool ParsesAs(const char* text, bool ok, const std::string& path_or_error,
+              ProgramOptions* options) {
+  std::string error;
+  const bool parsed = ParseProgramOptions(text, options, &error);
+  EXPECT_EQ(parsed, ok) << text;
+  if (parsed != ok) return false;
+  if (!ok) {
+    EXPECT_EQ(error, path_or_error) << text;
+    return false;
+  }
+  EXPECT_EQ(options->path, path_or_error) << text;
+  return true;
+}
 
 // The command-line text as the platform hands it over: POSIX joins the
 // arguments with single spaces, Windows gives the line as typed.
@@ -35,13 +54,7 @@ TEST(ProgramOptionsTest, LeadingWholeWordsOnly) {
   };
   for (const Case& c : cases) {
     ProgramOptions options;
-    std::string error;
-    ASSERT_EQ(ParseProgramOptions(c.text, &options, &error), c.ok) << c.text;
-    if (!c.ok) {
-      EXPECT_EQ(error, c.path_or_error) << c.text;
-      continue;
-    }
-    EXPECT_EQ(options.path, c.path_or_error) << c.text;
+    if (!ParsesAs(c.text, c.ok, c.path_or_error, &options)) continue;
     EXPECT_EQ(options.check, c.check) << c.text;
     EXPECT_EQ(options.quiet, c.quiet) << c.text;
     EXPECT_EQ(options.verbose, c.verbose) << c.text;
@@ -76,14 +89,8 @@ TEST(ProgramOptionsTest, JobsTakesANumberFrom1To256) {
   };
   for (const Case& c : cases) {
     ProgramOptions options;
-    std::string error;
-    ASSERT_EQ(ParseProgramOptions(c.text, &options, &error), c.ok) << c.text;
-    if (!c.ok) {
-      EXPECT_EQ(error, c.path_or_error) << c.text;
-      continue;
-    }
+    if (!ParsesAs(c.text, c.ok, c.path_or_error, &options)) continue;
     EXPECT_EQ(options.jobs, c.jobs) << c.text;
-    EXPECT_EQ(options.path, c.path_or_error) << c.text;
   }
 }
 
