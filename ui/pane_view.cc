@@ -2,6 +2,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// A bar over `total` units of which `visible` fit: hidden while more fit
+// than there are, otherwise range 0 to `total` with a page of `visible`.
+ScrollBarSetting BarOver(int32_t total, int32_t visible, int32_t position) {
+  ScrollBarSetting bar;
+  if (visible > total) return bar;
+  bar.shown = true;
+  bar.maximum = total;
+  bar.page = visible;
+  bar.position = position;
+  return bar;
+}
+
+}  // namespace
+
 void CPaneView::AddLine(const CString& text, int red, int green, int blue) {
   CLogLine line;
   line.text = text;
@@ -25,23 +41,11 @@ void CPaneView::Layout(int32_t client_width, int32_t client_height) {
 }
 
 ScrollBarSetting CPaneView::VerticalBar() const {
-  ScrollBarSetting bar;
-  if (visible_lines_ > line_count_) return bar;
-  bar.shown = true;
-  bar.maximum = line_count_;
-  bar.page = visible_lines_;
-  bar.position = first_visible_line_;
-  return bar;
+  return BarOver(line_count_, visible_lines_, first_visible_line_);
 }
 
 ScrollBarSetting CPaneView::HorizontalBar() const {
-  ScrollBarSetting bar;
-  if (visible_columns_ > longest_line_) return bar;
-  bar.shown = true;
-  bar.maximum = longest_line_;
-  bar.page = visible_columns_;
-  bar.position = horizontal_position_;
-  return bar;
+  return BarOver(longest_line_, visible_columns_, horizontal_position_);
 }
 
 int32_t CPaneView::DrawEnd() const {
