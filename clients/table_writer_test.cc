@@ -69,6 +69,19 @@ class TableWriterTest : public ::testing::Test {
   // The CP932 path of `name` in the folder (ASCII names only).
   CString Path(const std::string& name) { return CString((folder_.path() + name).c_str()); }
   bool Exists(const std::string& name) { return test_support::PathExists(folder_.path() + name); }
+  // A table of one row, of kind B or W, for the volume `volume` in the
+  // folder, whose write is expected to fail; answers what standard error
+  // got.
+  std::string StderrOfAFailedWrite(bool kind_b, const std::string& volume) {
+    testing::internal::CaptureStderr();
+    {
+      CTableWriter writer;
+      EXPECT_TRUE(writer.Init(kind_b, Path(volume)));
+      writer.AddCategoryRow(1, 1);
+      EXPECT_FALSE(writer.WriteAndCompile(1));
+    }
+    return testing::internal::GetCapturedStderr();
+  }
   // Every name in the folder, sorted.
   std::vector<std::string> FolderNames() {
     std::vector<std::string> names;
@@ -177,14 +190,7 @@ TEST_F(TableWriterTest, AFolderInTheTablesPlaceIsReportedBeforeAnythingIsWritten
     SCOPED_TRACE(kind_b);
     const std::string table = kind_b ? "bgmBA.bgi" : "seWA.wai";
     ASSERT_TRUE(test_support::CreateFolder(folder_.Path(table)));
-    testing::internal::CaptureStderr();
-    {
-      CTableWriter writer;
-      ASSERT_TRUE(writer.Init(kind_b, Path(kind_b ? "bgmBA.QPK" : "seWA.QPK")));
-      writer.AddCategoryRow(1, 1);
-      EXPECT_FALSE(writer.WriteAndCompile(1));
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(StderrOfAFailedWrite(kind_b, kind_b ? "bgmBA.QPK" : "seWA.QPK"),
               Notice("[" + folder_.path() + table + "]セーブに失敗しました"));
     EXPECT_EQ(FolderNames(), std::vector<std::string>{table});
     ASSERT_TRUE(test_support::RemoveEmptyFolder(folder_.Path(table)));
@@ -295,14 +301,7 @@ TEST_F(TableWriterTest, FailedSaveIsReportedForBothKinds) {
   for (bool kind_b : {false, true}) {
     SCOPED_TRACE(kind_b);
     const std::string name = kind_b ? "missing/bgmBA.bgi" : "missing/seWA.txt";
-    testing::internal::CaptureStderr();
-    {
-      CTableWriter writer;
-      ASSERT_TRUE(writer.Init(kind_b, Path(kind_b ? "missing/bgmBA.QPK" : "missing/seWA.QPK")));
-      writer.AddCategoryRow(1, 1);
-      EXPECT_FALSE(writer.WriteAndCompile(1));
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(StderrOfAFailedWrite(kind_b, kind_b ? "missing/bgmBA.QPK" : "missing/seWA.QPK"),
               Notice("[" + folder_.path() + name + "]セーブに失敗しました"));
   }
 }
