@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/path_text.h"
 #include "platform/text_encoding.h"
 #include "platform/wide_text_win32.h"
 #include "platform/wildcard.h"
@@ -219,17 +220,8 @@ void AddFoundName(const WIN32_FIND_DATAW& found, const std::string& pattern,
 FolderListing ListFolder(const char* search_path) {
   FolderListing listing;
   std::string whole = search_path ? search_path : "";
-  // The pattern follows the last separator that is not the second byte of a
-  // double-byte character.
-  size_t cut = std::string::npos;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(whole[i]);
-    if (IsCp932LeadByte(b)) {
-      ++i;
-    } else if (b == '\\' || b == '/') {
-      cut = i;
-    }
-  }
+  // The pattern follows the last separator; the folder keeps its own.
+  size_t cut = ToSlashSeparators(whole).rfind('/');
   std::string folder = cut == std::string::npos ? std::string() : whole.substr(0, cut + 1);
   std::string pattern = cut == std::string::npos ? whole : whole.substr(cut + 1);
   std::wstring wide_folder;
