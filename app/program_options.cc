@@ -4,7 +4,7 @@ namespace {
 
 // One option: its names and what it sets. An option that takes a value
 // reads it from the next argument.
-struct OptionSpec {
+struct OptionRule {
   const char* long_name;
   const char* short_name;  // null when there is none
   bool takes_value;
@@ -12,7 +12,7 @@ struct OptionSpec {
   bool (*apply)(ProgramOptions* options, const std::string& value);
 };
 
-const OptionSpec kOptions[] = {
+const OptionRule kOptions[] = {
     {"--help", "-h", false, [](ProgramOptions* o, const std::string&) { return o->help = true; }},
     {"--version", "-V", false,
      [](ProgramOptions* o, const std::string&) { return o->version = true; }},
@@ -37,10 +37,10 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* FindOption(const std::string& arg) {
-  for (const OptionSpec& spec : kOptions) {
-    if (arg == spec.long_name || (spec.short_name != nullptr && arg == spec.short_name)) {
-      return &spec;
+const OptionRule* FindOption(const std::string& arg) {
+  for (const OptionRule& rule : kOptions) {
+    if (arg == rule.long_name || (rule.short_name != nullptr && arg == rule.short_name)) {
+      return &rule;
     }
   }
   return nullptr;
@@ -84,20 +84,20 @@ bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::
   while (at < text.size() && text[at] == '-') {
     const std::string word = TakeWord(text, &at);
     if (word == "--") break;
-    const OptionSpec* spec = FindOption(word);
-    if (spec == nullptr) {
+    const OptionRule* rule = FindOption(word);
+    if (rule == nullptr) {
       *error = "unknown option: " + word;
       return false;
     }
     std::string value;
-    if (spec->takes_value) {
+    if (rule->takes_value) {
       if (at >= text.size()) {
         *error = "option " + word + " needs a value";
         return false;
       }
       value = TakeWord(text, &at);
     }
-    if (!spec->apply(options, value)) {
+    if (!rule->apply(options, value)) {
       *error = "option " + word + ": bad value " + value;
       return false;
     }
