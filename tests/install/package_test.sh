@@ -11,6 +11,8 @@
 #
 #   bash tests/install/package_test.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source=../example_copy.sh
+source "$(dirname "$0")/../example_copy.sh"
 build=$(cd "$1" && pwd)
 scratch=$(mktemp -d /tmp/sonbinder_install_XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -24,8 +26,7 @@ fail() {
 # $scratch/NAME (keeping times) and runs PROGRAM on it; the log goes to
 # $scratch/NAME.log.
 run_example() {
-  cp -a "$build/example/$2" "$scratch/$3"
-  rm -rf "$scratch/$3"/*/ogg "$scratch/$3"/*.qpk "$scratch/$3"/*.wai "$scratch/$3"/*.bgi
+  copy_example_sources "$build/example/$2" "$scratch/$3"
   local status=0
   "$1" "$scratch/$3/Dir.hed" >"$scratch/$3.log" 2>"$scratch/$3.err" </dev/null || status=$?
   [ "$status" -eq 0 ] || fail "$1 on the $2 example: exit code $status: $(cat "$scratch/$3.err")"

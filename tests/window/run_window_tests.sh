@@ -24,6 +24,8 @@
 # Screenshots go to WINDOWS_BUILD/window-tests/shots and are kept; a failed
 # check names the screenshot it looked at.
 set -euo pipefail
+# shellcheck source=../example_copy.sh
+source "$(dirname "$0")/../example_copy.sh"
 cd "$(dirname "$0")/../.."
 root=$PWD
 here=$root/tests/window
@@ -152,7 +154,7 @@ else
 fi
 
 echo "== the W example"
-cp -r "$native/example/w" "$out/example"
+copy_example_sources "$native/example/w" "$out/example"
 # Started as by a "Dir.hed" dropped on the program: its whole Windows path.
 start example "$(winepath -w "$out/example/Dir.hed" 2>/dev/null)"
 wait_file "$out/example/soundWA.wai" 60 || fail "example: no table written"
@@ -185,7 +187,7 @@ for file in soundWA.qpk soundWB.qpk soundWA.wai se/ogg/timetable.dat; do
 done
 
 echo "== an empty folder: the red line"
-cp -r "$native/example/w" "$out/empty"
+copy_example_sources "$native/example/w" "$out/empty"
 mkdir -p "$out/empty/empty"
 printf '"c", 3, "empty\\", "wav", 0, 200\r\n' >>"$out/empty/Dir.hed"
 start empty Dir.hed

@@ -7,6 +7,8 @@
 #
 #   example_identity.sh LINUX_BUILD WINDOWS_BIN WORK
 set -euo pipefail
+# shellcheck source=../example_copy.sh
+source "$(dirname "$0")/../example_copy.sh"
 linux_build=$1
 windows_bin=$2
 work=$3
@@ -68,8 +70,8 @@ compare() {
 for kind in w b; do
   # cp -a keeps the sources' file times to the nanosecond: both runs record
   # the same times in the timetables and volumes.
-  cp -a "$linux_build/example/$kind" "$work/linux-$kind"
-  cp -a "$linux_build/example/$kind" "$work/windows-$kind"
+  copy_example_sources "$linux_build/example/$kind" "$work/linux-$kind"
+  copy_example_sources "$linux_build/example/$kind" "$work/windows-$kind"
   run "$kind" linux 1
   run "$kind" windows 1
   # A volume records the write time of every file in it, and the Ogg files
