@@ -50,6 +50,10 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done);
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size);
 
 bool RemoveFile(const char* path);
+// Sets the last modification time of the file `path` to now, without
+// opening it for writing and without changing its contents. False when it
+// is missing or its time cannot be set (a read-only share).
+bool TouchFile(const char* path);
 // Replaces `to` with `from` in one step (both in the same folder).
 bool RenameFile(const char* from, const char* to);
 

@@ -120,6 +120,17 @@ bool SetFileWriteTime(FileHandle file, uint64_t file_time) {
   return ::futimens(Descriptor(file), times) == 0;
 }
 
+bool TouchFile(const char* path) {
+  std::string system_path;
+  if (!SystemPath(path, &system_path)) return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = 0;
+  times[1].tv_nsec = UTIME_NOW;
+  return ::utimensat(AT_FDCWD, system_path.c_str(), times, 0) == 0;
+}
+
 bool SeekFile(FileHandle file, uint64_t offset) {
   if (file == kInvalidFile) return false;
   off_t at = ::lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET);

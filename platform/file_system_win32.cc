@@ -124,6 +124,21 @@ bool SetFileWriteTime(FileHandle file, uint64_t file_time) {
   return file != kInvalidFile && ::SetFileTime(Handle(file), nullptr, nullptr, &written);
 }
 
+bool TouchFile(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return false;
+  // Opened for its attributes only: the contents stay shared with readers.
+  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  const bool set = ::SetFileTime(handle, nullptr, nullptr, &now) != 0;
+  ::CloseHandle(handle);
+  return set;
+}
+
 bool SeekFile(FileHandle file, uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
