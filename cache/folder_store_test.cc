@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,12 @@ TEST_F(FolderStoreTest, ConcurrentWritersAndReadersNeverSeeAPartEntry) {
   std::vector<std::string> entries;
   for (int k = 0; k < kKeys; ++k) entries.push_back(EntryOf(KeyNumber(k), std::string(200000 + k, 'a' + k)));
   std::atomic<int> bad{0};
+  std::string first_reason;
+  std::mutex reason_lock;
+  auto fail = [&](const std::string& why) {
+    std::lock_guard<std::mutex> hold(reason_lock);
+    if (bad++ == 0) first_reason = why;
+  };
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
@@ -107,18 +114,18 @@ TEST_F(FolderStoreTest, ConcurrentWritersAndReadersNeverSeeAPartEntry) {
         const int k = (t + round) % kKeys;
         std::string why;
         if (t % 2 == 0) {
-          if (!store.Store(KeyNumber(k), entries[k], &why)) ++bad;
+          if (!store.Store(KeyNumber(k), entries[k], &why)) fail("store: " + why);
         } else {
           std::string got;
           const cache::FetchResult result = store.Fetch(KeyNumber(k), &got, &why);
-          if (result == cache::FetchResult::kFailed) ++bad;
-          if (result == cache::FetchResult::kFound && got != entries[k]) ++bad;
+          if (result == cache::FetchResult::kFailed) fail("fetch: " + why);
+          if (result == cache::FetchResult::kFound && got != entries[k]) fail("a part entry");
         }
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(bad.load(), 0) << first_reason;
   cache::CFolderStore store(folder_);
   const auto files = store.ListFiles();
   EXPECT_EQ(files.size(), static_cast<size_t>(kKeys));

@@ -56,7 +56,10 @@ class Nginx {
   Nginx() = default;
   Nginx(const Nginx&) = delete;
   Nginx& operator=(const Nginx&) = delete;
-  ~Nginx() { Stop(); }
+  ~Nginx() {
+    Stop();
+    if (!folder_.empty()) test_support::RemoveTree(folder_);
+  }
 
   // False when nginx cannot be found or does not start.
   bool Start() {
