@@ -1,12 +1,16 @@
 #include "app/app.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "app/command_line.h"
 #include "app/project_check.h"
 #include "base/error_report.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/http_client.h"
+#include "platform/text_encoding.h"
 #include "platform/threads.h"
 #include "ui/message_pump.h"
 
@@ -79,12 +83,42 @@ StepResult CApp::Run() {
   // Whatever ended the run, what it encoded is recorded for the next one; a
   // timetable that cannot be written makes the run a failed one.
   StepResult result = steps;
+  // The stores the encoding threads queued are sent before the run ends.
+  if (cache_) cache_->Finish();
   if (!encoder_->SaveTimetable()) result = StepResult::kFailed;
   if (summary_) window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
   if (steps != StepResult::kClosed) WaitUntilClosed();
   return result;
+}
+
+void CApp::StartCache() {
+  if (cache_location_.empty()) return;
+  cache_.reset(new (std::nothrow) cache::CEncodeCache);
+  if (!cache_) return;
+  // Lines about the cache go to standard error, beside the log, never into it.
+  auto warn = [](const std::string& line) {
+    platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(line));
+  };
+  const std::string shown = cache::IsHttpLocation(cache_location_)
+                                ? platform::RedactUrl(cache_location_)
+                                : cache_location_;
+  cache::KeyContext context;
+  if (!encoder_->GetEncoderIdentity(&context.encoder_identity)) {
+    cache_->Refuse(shown, "Tunepress does not tell its identity", warn);
+    return;
+  }
+  const char* salt = std::getenv("SONBINDER_CACHE_SALT");
+  if (salt != nullptr) context.salt = salt;
+  context.serial_rule = cache::SerialRuleOf(std::getenv("SOURCE_DATE_EPOCH"));
+  std::string why;
+  std::unique_ptr<cache::CCacheStore> store = cache::OpenCacheStore(cache_location_, &why);
+  if (!store) {
+    cache_->Refuse(shown, why, warn);
+    return;
+  }
+  cache_->Start(std::move(store), cache_read_only_, context, warn);
 }
 
 StepResult CApp::LockProject() {
@@ -111,6 +145,7 @@ StepResult CApp::RunSteps() {
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
+  StartCache();
   const CString link_name = script_->GetLinkName();
   if (!linker_->Init(link_name, window_.get())) return StepResult::kFailed;
   const LinkKind kind = script_->GetLinkKind();
@@ -125,6 +160,7 @@ StepResult CApp::RunSteps() {
       ErrorBox("メモリが足りません(CApp::Run())");
       return StepResult::kFailed;
     }
+    if (cache_ && cache_->IsUsed()) job->SetCache(cache_.get(), i);
     jobs_.push_back(std::move(job));
   }
   for (const std::unique_ptr<CCategoryJob>& job : jobs_) {
@@ -157,7 +193,15 @@ RunSummary CApp::CollectSummary() const {
   RunSummary summary;
   bool drive_used[26] = {};
   for (size_t i = 0; i < jobs_run_ && i < jobs_.size(); ++i) {
-    const RowTally& tally = jobs_[i]->GetTally();
+    RowTally tally = jobs_[i]->GetTally();
+    if (cache_ && cache_->IsUsed()) {
+      const cache::CEncodeCache::Counts counts = cache_->GetCounts(static_cast<int>(i));
+      tally.cache_used = true;
+      tally.cache_hits = counts.hits;
+      tally.cache_misses = counts.misses;
+      tally.cache_stores = counts.stores;
+      tally.cache_errors = counts.errors;
+    }
     summary.rows.push_back(tally);
     if (tally.stored > 0 && tally.drive_index >= 0 && tally.drive_index < 26) {
       drive_used[tally.drive_index] = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "base/memory_file.h"
+
 struct CEncodingPool::Worker {
   CEncodingPool* pool = nullptr;
   IOggEncoder* encoder = nullptr;  // one reference, released when the thread ends
@@ -63,11 +65,39 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 
 void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
   task->succeeded = COggEncoder::LoadSource(task->source.get(), task->source_path, &task->image,
-                                            &task->failure) &&
-                    COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
-                                                 &task->partial, &task->failure);
+                                            &task->failure);
   task->source.reset();  // closes the file
-  task->image.Free();    // the WAV image is not needed any more
+  if (task->succeeded) {
+    task->succeeded = task->cache != nullptr ? EncodeThroughCache(encoder, task)
+                                             : COggEncoder::EncodeToPartial(
+                                                   encoder, task->image, task->ratio,
+                                                   task->ogg_path, &task->partial, &task->failure);
+  }
+  task->image.Free();  // the WAV image is not needed any more
+}
+
+bool CEncodingPool::EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task) {
+  cache::CacheKey key;
+  const bool keyed =
+      task->cache->KeyOf(task->image.GetData(), static_cast<size_t>(task->image.GetSize()),
+                         task->ratio, &key);
+  if (keyed) {
+    std::string ogg;
+    // A hit is written exactly as the encoded bytes would be.
+    if (task->cache->Lookup(task->row, key, &ogg)) {
+      task->from_cache = true;
+      return COggEncoder::WritePartial(ogg.data(), static_cast<uint32_t>(ogg.size()),
+                                       task->ogg_path, &task->partial, &task->failure);
+    }
+  }
+  CMemoryFile output;
+  if (!COggEncoder::EncodeToMemory(encoder, task->image, task->ratio, &output)) return false;
+  if (keyed) {
+    task->cache->QueueStore(task->row, key, output.GetData(),
+                            static_cast<size_t>(output.GetSize()));
+  }
+  return COggEncoder::WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()),
+                                   task->ogg_path, &task->partial, &task->failure);
 }
 
 void CEncodingPool::Submit(CEncodingTask* task) {

@@ -9,6 +9,7 @@
 #include "base/cstring.h"
 #include "base/file_reader.h"
 #include "base/memory.h"
+#include "cache/encode_cache.h"
 #include "clients/ogg_encoder.h"
 #include "platform/threads.h"
 
@@ -23,11 +24,17 @@ struct CEncodingTask {
   int32_t ratio = 0;
   CString ogg_path;  // the Ogg file's path; the result goes to its replacement
   CString name;      // shown in the status line
+  // The run's encode cache, or null: the thread looks the image up there
+  // first and takes a valid entry's bytes instead of encoding; after a
+  // miss it queues the encoded bytes to be stored. Counted for `row`.
+  cache::CEncodeCache* cache = nullptr;
+  int row = 0;
 
   // Set by the pool; read by the caller once IsFinished answers true.
   bool succeeded = false;
   std::string partial;  // the complete replacement of the Ogg file, on success
   CString failure;      // a message to show before the caller's own, or empty
+  bool from_cache = false;  // the replacement holds a cache entry's bytes
 
   enum class State { kNew, kQueued, kRunning, kFinished, kDropped };
   State state = State::kNew;  // guarded by the pool's lock
@@ -35,7 +42,7 @@ struct CEncodingTask {
 
 // A fixed number of threads, each with an encoder object of its own, that
 // take tasks first in, first out and encode each with
-// COggEncoder::EncodeToPartial. Used from the program's thread only: it
+// COggEncoder::EncodeToPartial, or take its bytes from the encode cache. Used from the program's thread only: it
 // submits, polls and stops; the threads touch nothing but their task.
 class CEncodingPool {
  public:
@@ -76,6 +83,9 @@ class CEncodingPool {
   static void ThreadMain(void* argument);
   void Work(IOggEncoder* encoder);
   static void Encode(IOggEncoder* encoder, CEncodingTask* task);
+  // The task's replacement from a valid cache entry, or encoded (and
+  // queued to be stored).
+  static bool EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task);
 
   platform::Lock lock_;
   platform::Condition changed_;  // a task was queued or ended, or the pool stops

@@ -7,6 +7,7 @@
 #include "base/file_handle.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
+#include "ogg_encoder_identity_interface.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -109,11 +110,24 @@ bool COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image, in
                                   const CString& ogg_path, std::string* partial, CString* failure) {
   *failure = "";
   partial->clear();
-  if (encoder == nullptr || image.GetSize() <= 0) return false;
   CMemoryFile output;
-  if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), &output)) return false;
-  const platform::ReplaceResult written = platform::WriteReplacement(
-      ogg_path.GetText(), output.GetData(), static_cast<uint32_t>(output.GetSize()), partial);
+  if (!EncodeToMemory(encoder, image, ratio, &output)) return false;
+  return WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()), ogg_path, partial,
+                      failure);
+}
+
+bool COggEncoder::EncodeToMemory(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                                 CMemory* output) {
+  if (encoder == nullptr || image.GetSize() <= 0) return false;
+  return encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), output);
+}
+
+bool COggEncoder::WritePartial(const void* data, uint32_t size, const CString& ogg_path,
+                               std::string* partial, CString* failure) {
+  *failure = "";
+  partial->clear();
+  const platform::ReplaceResult written =
+      platform::WriteReplacement(ogg_path.GetText(), data, size, partial);
   if (written == platform::ReplaceResult::kWriteFailed) {
     failure->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", ogg_path.GetText());
   }
@@ -122,6 +136,22 @@ bool COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image, in
     return false;
   }
   return true;
+}
+
+bool COggEncoder::GetEncoderIdentity(std::string* identity) {
+  auto* object = static_cast<IOggEncoderIdentity*>(
+      encoder_.CreateOther("Tunepress.dll", kOggEncoderIdentityId));
+  if (object == nullptr) return false;
+  const int32_t length = object->GetIdentity(nullptr, 0);
+  bool told = false;
+  if (length > 0) {
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    told = object->GetIdentity(&text[0], length + 1) == length;
+    text.resize(static_cast<size_t>(length));
+    if (told) *identity = text;
+  }
+  object->Release();
+  return told;
 }
 
 bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, uint32_t time_low,

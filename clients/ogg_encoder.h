@@ -63,6 +63,19 @@ class COggEncoder {
   // caller to show (empty when there is none), and no file is left behind.
   static bool EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
                               const CString& ogg_path, std::string* partial, CString* failure);
+  // The two halves of EncodeToPartial, for a caller that keeps the encoded
+  // bytes (the encode cache) or has them from elsewhere. EncodeToMemory
+  // answers true with the Ogg stream in *output; WritePartial writes `size`
+  // bytes at `data` as the replacement of `ogg_path`, as EncodeToPartial
+  // does. Both may run on any thread.
+  static bool EncodeToMemory(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                             CMemory* output);
+  static bool WritePartial(const void* data, uint32_t size, const CString& ogg_path,
+                           std::string* partial, CString* failure);
+  // The identity text of the loaded Tunepress (IOggEncoderIdentity), which
+  // names everything in it that decides the bytes of an encoding. False
+  // before a successful Init, and for a Tunepress too old to tell it.
+  bool GetEncoderIdentity(std::string* identity);
   // Puts `partial` in place of output_folder + the Ogg name of wav_name and
   // records the source's time and ratio. False (`partial` removed, nothing
   // recorded) when it cannot take the Ogg file's place.
