@@ -57,9 +57,9 @@ const char* DescribeEntryCheck(EntryCheck check) {
     case EntryCheck::kOtherKey:
       return "an entry of another key";
     case EntryCheck::kWrongLength:
-      return "payload cut short or followed by other bytes";
+      return "cut short, or has bytes after its payload";
     case EntryCheck::kWrongChecksum:
-      return "payload does not match its checksum";
+      return "damaged: its payload does not match its checksum";
   }
   return "unknown";
 }

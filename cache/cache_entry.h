@@ -42,7 +42,7 @@ enum class EntryCheck {
   kWrongLength,    // the payload is cut short or has bytes after it
   kWrongChecksum,  // the payload's bytes are not the ones stored
 };
-// A short English description, for messages.
+// A short English description that reads after "the entry ... is".
 const char* DescribeEntryCheck(EntryCheck check);
 
 // Checks every field of `entry` (`size` bytes) against the key `expected`

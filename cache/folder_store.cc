@@ -48,7 +48,7 @@ FetchResult ReadWhole(const std::string& path, std::string* data, std::string* w
 
 }  // namespace
 
-CFolderStore::CFolderStore(const std::string& folder) : folder_(folder) {
+CFolderStore::CFolderStore(const std::string& folder) : location_(folder), folder_(folder) {
   if (folder_.empty() || (folder_.back() != '/' && folder_.back() != '\\')) folder_ += '/';
 }
 

@@ -21,7 +21,7 @@ class CFolderStore final : public CCacheStore {
 
   FetchResult Fetch(const CacheKey& key, std::string* entry, std::string* why) override;
   bool Store(const CacheKey& key, const std::string& entry, std::string* why) override;
-  std::string Describe() const override { return folder_; }
+  std::string Describe() const override { return location_; }
 
   // The file of `key`'s entry.
   std::string PathOf(const CacheKey& key) const;
@@ -39,7 +39,8 @@ class CFolderStore final : public CCacheStore {
   std::vector<FoundFile> ListFiles() const;
 
  private:
-  std::string folder_;  // ends with a separator
+  std::string location_;  // as given
+  std::string folder_;    // ends with a separator
 };
 
 }  // namespace cache
