@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/sha256.h"
@@ -43,21 +45,30 @@ struct KeyContext {
 // The serial rule for SOURCE_DATE_EPOCH's value (null when unset).
 std::string SerialRuleOf(const char* source_date_epoch);
 
-// Where the encoder finds the format and the samples: "RIFF", "WAVE", "fmt "
-// at 12, an optional "fact" chunk right after the format chunk (an odd size
-// takes no pad byte), then "data". False for any other arrangement or a
-// chunk that reaches beyond `size`; nothing outside image[0, size) is read.
+// Reads `n` bytes at `offset` of a WAV file into `destination`; false when
+// they cannot be read.
+using ReadRange = std::function<bool(uint64_t offset, void* destination, uint32_t n)>;
+
+// Where the encoder finds the format and the samples in a WAV file of
+// `size` bytes: "RIFF", "WAVE", "fmt " at 12, an optional "fact" chunk right
+// after the format chunk (an odd size takes no pad byte), then "data".
+// False for any other arrangement, for a chunk that reaches beyond `size`
+// and for a file larger than the program loads (2 GiB).
 struct WaveParts {
-  const uint8_t* format = nullptr;
+  uint64_t format_offset = 0;
   uint32_t format_size = 0;
-  const uint8_t* samples = nullptr;
+  uint64_t samples_offset = 0;
   uint32_t samples_size = 0;
 };
-bool FindWaveParts(const uint8_t* image, size_t size, WaveParts* parts);
+bool FindWaveParts(uint64_t size, const ReadRange& read, WaveParts* parts);
 
-// The key of encoding `image` at `ratio` under `context`. False when the
-// image does not have the arrangement above (the encoder refuses it; there
-// is nothing to cache) or the hash failed.
+// The key of encoding the WAV file read through `read` (`size` bytes) at
+// `ratio` under `context`, the samples read in pieces. False when the file
+// does not have the arrangement above (the encoder refuses it; there is
+// nothing to cache), cannot be read, or the hash failed.
+bool MakeCacheKey(const KeyContext& context, uint64_t size, const ReadRange& read, int32_t ratio,
+                  CacheKey* key);
+// The same for a WAV image in memory.
 bool MakeCacheKey(const KeyContext& context, const uint8_t* image, size_t size, int32_t ratio,
                   CacheKey* key);
 

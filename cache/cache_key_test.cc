@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "little_endian.h"
@@ -100,6 +101,32 @@ TEST(CacheKeyTest, ImagesTheEncoderRefusesHaveNoKey) {
   WriteLe32(reinterpret_cast<unsigned char*>(&huge[40]), 0xFFFFFFF0u);
   cache::CacheKey key;
   EXPECT_FALSE(KeyOf(huge, 40, kContext, &key));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CacheKeyTest, ReadInPiecesItIsTheKeyOfTheImage) {
+  const std::string image = PcmWave(kStereo16, Synthesize(kStereo16, 200000, 440, 0.3), &kLoop);
+  int reads = 0;
+  const cache::ReadRange read = [&](uint64_t offset, void* destination, uint32_t n) {
+    ++reads;
+    if (offset > image.size() || n > image.size() - offset) return false;
+    std::memcpy(destination, image.data() + offset, n);
+    return true;
+  };
+  cache::CacheKey from_reader;
+  ASSERT_TRUE(cache::MakeCacheKey(kContext, image.size(), read, 40, &from_reader));
+  EXPECT_EQ(from_reader.Hex(), HexKeyOf(image));
+  EXPECT_GT(reads, 4);  // 800 000 sample bytes come in several pieces
+  // A file larger than the program loads has no key, whatever it holds.
+  EXPECT_FALSE(cache::MakeCacheKey(kContext, 0x80000000ull, read, 40, &from_reader));
+  // A read that fails gives no key.
+  const cache::ReadRange failing = [&](uint64_t offset, void* destination, uint32_t n) {
+    return offset < 1000 && read(offset, destination, n);
+  };
+  EXPECT_FALSE(cache::MakeCacheKey(kContext, image.size(), failing, 40, &from_reader));
 }
 
 }  // namespace

@@ -54,6 +54,14 @@ bool CEncodeCache::KeyOf(const uint8_t* image, size_t size, int32_t ratio, Cache
   return MakeCacheKey(context_, image, size, ratio, key);
 }
 
+bool CEncodeCache::KeyOf(uint64_t size, const ReadRange& read, int32_t ratio, CacheKey* key) {
+  {
+    platform::ScopedLock hold(lock_);
+    if (!reading_ || finishing_) return false;
+  }
+  return MakeCacheKey(context_, size, read, ratio, key);
+}
+
 bool CEncodeCache::Lookup(int row, const CacheKey& key, std::string* ogg) {
   {
     platform::ScopedLock hold(lock_);

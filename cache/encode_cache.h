@@ -54,6 +54,8 @@ class CEncodeCache {
   // The key of encoding `image` at `ratio`. False when the cache is off or
   // the image is not one the encoder takes.
   bool KeyOf(const uint8_t* image, size_t size, int32_t ratio, CacheKey* key);
+  // The same for a WAV file of `size` bytes read through `read`, in pieces.
+  bool KeyOf(uint64_t size, const ReadRange& read, int32_t ratio, CacheKey* key);
   // Any thread. True with the Ogg bytes in *ogg when the store holds a
   // valid entry of `key`; counted as a hit or a miss of `row`.
   bool Lookup(int row, const CacheKey& key, std::string* ogg);

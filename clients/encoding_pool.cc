@@ -64,23 +64,31 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 }
 
 void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
-  task->succeeded = COggEncoder::LoadSource(task->source.get(), task->source_path, &task->image,
-                                            &task->failure);
-  task->source.reset();  // closes the file
-  if (task->succeeded) {
-    task->succeeded = task->cache != nullptr ? EncodeThroughCache(encoder, task)
-                                             : COggEncoder::EncodeToPartial(
-                                                   encoder, task->image, task->ratio,
+  if (task->cache != nullptr) {
+    task->succeeded = EncodeThroughCache(encoder, task);
+  } else {
+    task->succeeded = COggEncoder::LoadSource(task->source.get(), task->source_path,
+                                              &task->image, &task->failure) &&
+                      COggEncoder::EncodeToPartial(encoder, task->image, task->ratio,
                                                    task->ogg_path, &task->partial, &task->failure);
   }
-  task->image.Free();  // the WAV image is not needed any more
+  task->source.reset();  // closes the file
+  task->image.Free();    // the WAV image is not needed any more
 }
 
 bool CEncodingPool::EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task) {
+  CFileReader* source = task->source.get();
+  if (source == nullptr) return false;
+  // The key is read from the file in pieces, so that a hit never holds the
+  // whole WAV image.
   cache::CacheKey key;
-  const bool keyed =
-      task->cache->KeyOf(task->image.GetData(), static_cast<size_t>(task->image.GetSize()),
-                         task->ratio, &key);
+  const bool keyed = task->cache->KeyOf(
+      source->GetSize(),
+      [source](uint64_t offset, void* destination, uint32_t n) {
+        return n == 0 || (offset <= 0xFFFFFFFFu &&
+                          source->ReadAt(static_cast<uint32_t>(offset), destination, n));
+      },
+      task->ratio, &key);
   if (keyed) {
     std::string ogg;
     // A hit is written exactly as the encoded bytes would be.
@@ -90,10 +98,18 @@ bool CEncodingPool::EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task
                                        task->ogg_path, &task->partial, &task->failure);
     }
   }
+  if (!COggEncoder::LoadSource(source, task->source_path, &task->image, &task->failure)) {
+    return false;
+  }
   CMemoryFile output;
   if (!COggEncoder::EncodeToMemory(encoder, task->image, task->ratio, &output)) return false;
-  if (keyed) {
-    task->cache->QueueStore(task->row, key, output.GetData(),
+  // Stored under the key of the very image encoded: a file that changed
+  // since its key was read is never stored under the old one.
+  cache::CacheKey image_key;
+  if (keyed && task->cache->KeyOf(task->image.GetData(),
+                                  static_cast<size_t>(task->image.GetSize()), task->ratio,
+                                  &image_key)) {
+    task->cache->QueueStore(task->row, image_key, output.GetData(),
                             static_cast<size_t>(output.GetSize()));
   }
   return COggEncoder::WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()),
