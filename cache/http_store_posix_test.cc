@@ -143,3 +143,19 @@ TEST(HttpStoreFaultTest, NothingListeningIsNotConnected) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpStoreTlsTest, ATlsErrorIsAFailure) {
+  // nginx answers plain HTTP where the client expects TLS.
+  http_test::Nginx nginx;
+  ASSERT_TRUE(nginx.Start());
+  cache::CHttpStore store("https://127.0.0.1:" + std::to_string(nginx.Port()) + "/");
+  std::string got;
+  std::string why;
+  EXPECT_EQ(store.Fetch(KeyNumber(1), &got, &why), cache::FetchResult::kFailed);
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(store.Store(KeyNumber(1), "entry", &why));
+}
+
+}  // namespace
