@@ -335,15 +335,6 @@ void CCategoryJob::Show(const Failure& failure) {
   }
 }
 
-bool CCategoryJob::CheckSource(const CWaveFile& wave, const CString& path) {
-  const char* broken = BrokenSourceRule(wave, kind_ == kLinkKindB);
-  if (broken == nullptr) return true;
-  CString line;
-  line.Format("[%s]%s", path.GetText(), broken);
-  window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
-  return false;
-}
-
 int32_t CCategoryJob::GetLinkNumber(const CString& name) {
   CString text(name);
   const int length = text.GetLength();

@@ -38,9 +38,6 @@ class CCategoryJob {
   // done; a file encoded after the one that failed, or after the close, is
   // thrown away (no Ogg file of it is put in place, nothing recorded).
   StepResult Run();
-  // True when `wave` meets the rules of the link kind; otherwise prints the
-  // red line "[path]rule" and answers false.
-  bool CheckSource(const CWaveFile& wave, const CString& path);
   // The first run of decimal digits in `name`, double-byte characters
   // stepped over whole; -1 when there is none. A run too large for 32 bits
   // gives INT32_MAX, which no registration accepts.

@@ -33,8 +33,10 @@ TEST(CCategoryJobTest, LinkNumberIsTheFirstRunOfDigits) {
   }
 }
 
-TEST_F(JobFixture, CheckSourceHoldsTheRulesOfEachKind) {
-  ASSERT_TRUE(Prepare("seWA.QPK", ""));
+// Each rule of each kind, held by a run of one file: a file that breaks
+// one ends the row with its red line and nothing else; one that keeps them
+// all is stored.
+TEST_F(JobFixture, RunHoldsTheSourceRulesOfEachKind) {
   struct Case {
     LinkKind kind;
     Format format;
@@ -54,20 +56,40 @@ TEST_F(JobFixture, CheckSourceHoldsTheRulesOfEachKind) {
       {kLinkKindB, {1, 2, 22050, 16}, true, "44.1kHzではありません"},
       {kLinkKindB, kStereo16, false, "ループ情報が入っていません"},
   };
-  CCategoryEntry entry;
+  int n = 0;
   for (const Case& c : cases) {
-    CWaveFile wave;
-    wave.channels = static_cast<int32_t>(c.format.channels);
-    wave.sample_rate = static_cast<int32_t>(c.format.rate);
-    wave.bits_per_sample = static_cast<int32_t>(c.format.bits);
-    wave.loop = c.loop;
-    CCategoryJob job(linker_, encoder_, table_, entry, window_, c.kind);
+    SCOPED_TRACE(n++);
+    test_support::TempFolder case_dir;
+    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
+    ASSERT_TRUE(test_support::CreateFolder("se"));
+    case_dir.Write("se/x1.wav", Wave(c.format, c.loop));
+    const bool b = c.kind == kLinkKindB;
+    case_dir.Write("Dir.hed", std::string("\"#SonBinder\" \"") + (b ? "seBA.QPK" : "seWA.QPK") +
+                                  "\"\r\n\"a\", 0, \"se\\\", \"wav\", 0, 0\r\n");
+    CLinkScript script;
+    COggEncoder encoder;
+    CArchiveLinker linker;
+    CTableWriter table;
+    ASSERT_TRUE(script.Load("Dir.hed") && encoder.Init(script) &&
+                linker.Init(script.GetLinkName(), &window_) && table.Init(b, script.GetLinkName()));
+    ASSERT_EQ(script.GetLinkKind(), c.kind);
+    CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_, c.kind);
     testing::internal::CaptureStdout();
-    bool ok = job.CheckSource(wave, "se\\x.wav");
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ok, c.broken == nullptr) << out;
-    EXPECT_EQ(out, c.broken ? Lines({std::string("[se\\x.wav]") + c.broken}) : "");
+    testing::internal::CaptureStderr();
+    const StepResult result = job.Run();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string start = "*** se\\実行開始 ***";
+    if (c.broken != nullptr) {
+      EXPECT_EQ(result, StepResult::kFailed);
+      EXPECT_EQ(out, Lines({start, std::string("[se\\x1.wav]") + c.broken}));
+    } else {
+      EXPECT_EQ(result, StepResult::kDone);
+      EXPECT_EQ(out, Lines({start, b ? "00:[x1.wav(00001)] (00000100-00000900:0003)"
+                                     : "00:[x1.wav(00001)] category(00) "}));
+    }
   }
+  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
 }
 
 TEST_F(JobFixture, ThreeFilesGiveFourLinesAndRegisterEach) {
