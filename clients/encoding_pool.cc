@@ -62,10 +62,13 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 }
 
 void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
-  task->succeeded = COggEncoder::LoadSource(task->source.get(), task->source_path, &task->image,
-                                            &task->failure) &&
-                    COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
-                                                 &task->partial, &task->failure);
+  // Nothing here may show a message or touch a global: this runs on an
+  // encoding thread.
+  task->outcome = COggEncoder::LoadSource(task->source.get(), &task->image);
+  if (task->succeeded()) {
+    task->outcome = COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
+                                                 &task->partial);
+  }
   task->source.reset();  // closes the file
   task->image.Free();    // the WAV image is not needed any more
 }
@@ -78,14 +81,14 @@ void CEncodingPool::Submit(CEncodingTask* task) {
     return;
   }
   if (workers_.empty() || stopping_) {
-    task->succeeded = false;
+    task->outcome = EncodeOutcome();
     task->state = stopping_ ? CEncodingTask::State::kDropped : CEncodingTask::State::kFinished;
     return;
   }
   try {
     queue_.push_back(task);
   } catch (const std::bad_alloc&) {
-    task->succeeded = false;
+    task->outcome = EncodeOutcome();
     task->state = CEncodingTask::State::kFinished;
     return;
   }

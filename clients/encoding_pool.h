@@ -25,9 +25,11 @@ struct CEncodingTask {
   CString name;      // shown in the status line
 
   // Set by the pool; read by the caller once IsFinished answers true.
-  bool succeeded = false;
+  // The thread shows nothing: the caller tells a failure on its own thread
+  // (COggEncoder::DescribeFailure).
+  EncodeOutcome outcome;
   std::string partial;  // the complete replacement of the Ogg file, on success
-  CString failure;      // a message to show before the caller's own, or empty
+  bool succeeded() const { return outcome.result == EncodeOutcome::Result::kEncoded; }
 
   enum class State { kNew, kQueued, kRunning, kFinished, kDropped };
   State state = State::kNew;  // guarded by the pool's lock

@@ -3,6 +3,7 @@ add_library(sonbinder_client_ogg STATIC
   ${CMAKE_CURRENT_LIST_DIR}/encoding_pool.cc
   ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder.cc
   ${CMAKE_CURRENT_LIST_DIR}/timetable.cc
+  ${CMAKE_CURRENT_LIST_DIR}/timetable_store.cc
 )
 sonbinder_export_folder(sonbinder_client_ogg)
 target_link_libraries(sonbinder_client_ogg

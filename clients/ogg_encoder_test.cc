@@ -169,12 +169,15 @@ TEST_F(OggEncoderTest, TimetableIsWrittenAsTheRunGoes) {
   ASSERT_TRUE(script.Load("Dir.hed"));
   COggEncoder encoder;
   ASSERT_TRUE(encoder.Init(script));
-  ASSERT_TRUE(encoder.Encode("se\\", "se\\ogg\\", "se001.wav", 40));
+  CEncodingPool pool;
+  pool.Start(encoder, 2);
+  ASSERT_TRUE(EncodeFile(encoder, pool, "se\\", "se001.wav", 40));
   EXPECT_FALSE(Exists("se/ogg/timetable.dat"));  // not yet due: nothing asked for it
-  ASSERT_TRUE(encoder.SaveTimetableWhenDue());
+  ASSERT_TRUE(encoder.GetTimetable().SaveWhenDue());
   EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se001.wav", 1700000001, 0, 40));
-  ASSERT_TRUE(encoder.Encode("se\\", "se\\ogg\\", "se002.wav", 40));
-  ASSERT_TRUE(encoder.SaveTimetable());
+  ASSERT_TRUE(EncodeFile(encoder, pool, "se\\", "se002.wav", 40));
+  pool.Stop();
+  ASSERT_TRUE(encoder.GetTimetable().SaveAll());
   EXPECT_EQ(Timetable(), std::string(4, '\0') + Record("se001.wav", 1700000001, 0, 40) +
                              Record("se002.wav", 1700000002, 0, 40));
 }
