@@ -1,4 +1,7 @@
 // The tests of every system; POSIX-only ones are in category_job_posix_test.cc.
+#include <atomic>
+#include <thread>
+
 #include "app/category_job_test_fixture.h"
 
 namespace {
@@ -225,6 +228,81 @@ TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(out, Lines(lines));
     EXPECT_EQ(err, c.message.empty() ? "" : Notice(c.message));
+  }
+  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
+}
+
+// An allocation fault that fails, on threads other than the test's, every
+// CMemory allocation of the size it is set to (any size but it when
+// `g_fault_other_sizes`), and keeps the size it failed.
+std::thread::id g_test_thread;
+std::atomic<int32_t> g_fault_size{0};
+std::atomic<bool> g_fault_other_sizes{false};
+std::atomic<int32_t> g_failed_size{0};
+
+bool FailOnOtherThreads(int32_t size) {
+  if (std::this_thread::get_id() == g_test_thread) return false;
+  if ((size == g_fault_size) == g_fault_other_sizes) return false;
+  g_failed_size = size;
+  return true;
+}
+
+// Memory that runs out on an encoding thread is told on the program's
+// thread, once the file's turn comes, with the texts and in the order of a
+// run that encodes on the program's thread: the memory message first.
+TEST_F(JobFixture, MemoryThatRunsOutOnAnEncodingThreadIsToldByTheProgramsThread) {
+  const std::string wave = Wave(kStereo16);
+  const std::string memory =
+      "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n";
+  struct Case {
+    const char* name;
+    bool other_sizes;           // false: the image of the source fails; true: Tunepress's result
+    std::string after_memory;  // the message between the memory message and the row's own
+  } cases[] = {
+      {"the source's image", false, "CMemoryFile::Load(se\\se1.wav) ファイルのロードに失敗しました"},
+      {"Tunepress's result", true, ""},
+  };
+  g_test_thread = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempFolder case_dir;
+    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
+    ASSERT_TRUE(test_support::CreateFolder("se"));
+    case_dir.Write("se/se1.wav", wave);
+    case_dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n");
+    CLinkScript script;
+    COggEncoder encoder;
+    CArchiveLinker linker;
+    CTableWriter table;
+    ASSERT_TRUE(script.Load("Dir.hed") && encoder.Init(script) &&
+                linker.Init(script.GetLinkName(), &window_) &&
+                table.Init(false, script.GetLinkName()));
+    CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_, kLinkKindW, 2);
+    g_fault_size = static_cast<int32_t>(wave.size());
+    g_fault_other_sizes = c.other_sizes;
+    g_failed_size = 0;
+    CMemory::SetAllocationFaultForTesting(&FailOnOtherThreads);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const StepResult result = job.Run();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    CMemory::SetAllocationFaultForTesting(nullptr);
+    EXPECT_EQ(result, StepResult::kFailed);
+    // The allocation failed on an encoding thread, not on the test's.
+    ASSERT_GT(g_failed_size.load(), 0);
+    if (!c.other_sizes) {
+      EXPECT_EQ(g_failed_size.load(), static_cast<int32_t>(wave.size()));
+    }
+    CString memory_message;
+    memory_message.Format(memory.c_str(), g_failed_size.load());
+    std::string expected = Notice(memory_message.GetText());
+    if (!c.after_memory.empty()) expected += Notice(c.after_memory);
+    expected += Notice("[se\\se1.wav]ogg圧縮に失敗しました");
+    EXPECT_EQ(err, expected);
+    EXPECT_EQ(out, Lines({"*** se\\実行開始 ***"}));
+    // Nothing of the file is left: no Ogg file, no partial one.
+    EXPECT_EQ(case_dir.Names("se/ogg"), std::vector<std::string>{});
   }
   ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
 }
