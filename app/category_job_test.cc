@@ -62,37 +62,20 @@ TEST_F(JobFixture, RunHoldsTheSourceRulesOfEachKind) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n++);
-    test_support::TempFolder case_dir;
-    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
-    ASSERT_TRUE(test_support::CreateFolder("se"));
-    case_dir.Write("se/x1.wav", Wave(c.format, c.loop));
     const bool b = c.kind == kLinkKindB;
-    case_dir.Write("Dir.hed", std::string("\"#SonBinder\" \"") + (b ? "seBA.QPK" : "seWA.QPK") +
-                                  "\"\r\n\"a\", 0, \"se\\\", \"wav\", 0, 0\r\n");
-    CLinkScript script;
-    COggEncoder encoder;
-    CArchiveLinker linker;
-    CTableWriter table;
-    ASSERT_TRUE(script.Load("Dir.hed") && encoder.Init(script) &&
-                linker.Init(script.GetLinkName(), &window_) && table.Init(b, script.GetLinkName()));
-    ASSERT_EQ(script.GetLinkKind(), c.kind);
-    CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_, c.kind);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const StepResult result = job.Run();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const RowRun run = RunFreshRow(b ? "seBA.QPK" : "seWA.QPK", "\"a\", 0, \"se\\\", \"wav\", 0, 0\r\n",
+                                   {{"x1.wav", Wave(c.format, c.loop)}});
+    EXPECT_EQ(run.err, "");
     const std::string start = "*** se\\実行開始 ***";
     if (c.broken != nullptr) {
-      EXPECT_EQ(result, StepResult::kFailed);
-      EXPECT_EQ(out, Lines({start, std::string("[se\\x1.wav]") + c.broken}));
+      EXPECT_EQ(run.result, StepResult::kFailed);
+      EXPECT_EQ(run.out, Lines({start, std::string("[se\\x1.wav]") + c.broken}));
     } else {
-      EXPECT_EQ(result, StepResult::kDone);
-      EXPECT_EQ(out, Lines({start, b ? "00:[x1.wav(00001)] (00000100-00000900:0003)"
-                                     : "00:[x1.wav(00001)] category(00) "}));
+      EXPECT_EQ(run.result, StepResult::kDone);
+      EXPECT_EQ(run.out, Lines({start, b ? "00:[x1.wav(00001)] (00000100-00000900:0003)"
+                                         : "00:[x1.wav(00001)] category(00) "}));
     }
   }
-  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
 }
 
 TEST_F(JobFixture, ThreeFilesGiveFourLinesAndRegisterEach) {
@@ -206,30 +189,13 @@ TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test_support::TempFolder case_dir;
-    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
-    ASSERT_TRUE(test_support::CreateFolder("se"));
-    for (const auto& file : c.files) case_dir.Write("se/" + file.first, file.second);
-    case_dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n" + c.row);
-    CLinkScript script;
-    COggEncoder encoder;
-    CArchiveLinker linker;
-    CTableWriter table;
-    ASSERT_TRUE(script.Load("Dir.hed") && encoder.Init(script) &&
-                linker.Init(script.GetLinkName(), &window_) &&
-                table.Init(false, script.GetLinkName()));
-    CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_, kLinkKindW);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(job.Run(), StepResult::kFailed);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
+    const RowRun run = RunFreshRow("seWA.QPK", c.row, c.files);
+    EXPECT_EQ(run.result, StepResult::kFailed);
     std::vector<std::string> lines = {"*** se\\実行開始 ***"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-    EXPECT_EQ(out, Lines(lines));
-    EXPECT_EQ(err, c.message.empty() ? "" : Notice(c.message));
+    EXPECT_EQ(run.out, Lines(lines));
+    EXPECT_EQ(run.err, c.message.empty() ? "" : Notice(c.message));
   }
-  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
 }
 
 // An allocation fault that fails, on threads other than the test's, every
@@ -265,30 +231,14 @@ TEST_F(JobFixture, MemoryThatRunsOutOnAnEncodingThreadIsToldByTheProgramsThread)
   g_test_thread = std::this_thread::get_id();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test_support::TempFolder case_dir;
-    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
-    ASSERT_TRUE(test_support::CreateFolder("se"));
-    case_dir.Write("se/se1.wav", wave);
-    case_dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n");
-    CLinkScript script;
-    COggEncoder encoder;
-    CArchiveLinker linker;
-    CTableWriter table;
-    ASSERT_TRUE(script.Load("Dir.hed") && encoder.Init(script) &&
-                linker.Init(script.GetLinkName(), &window_) &&
-                table.Init(false, script.GetLinkName()));
-    CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_, kLinkKindW, 2);
     g_fault_size = static_cast<int32_t>(wave.size());
     g_fault_other_sizes = c.other_sizes;
     g_failed_size = 0;
     CMemory::SetAllocationFaultForTesting(&FailOnOtherThreads);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const StepResult result = job.Run();
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const RowRun run =
+        RunFreshRow("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n", {{"se1.wav", wave}}, 2);
     CMemory::SetAllocationFaultForTesting(nullptr);
-    EXPECT_EQ(result, StepResult::kFailed);
+    EXPECT_EQ(run.result, StepResult::kFailed);
     // The allocation failed on an encoding thread, not on the test's.
     ASSERT_GT(g_failed_size.load(), 0);
     if (!c.other_sizes) {
@@ -299,12 +249,12 @@ TEST_F(JobFixture, MemoryThatRunsOutOnAnEncodingThreadIsToldByTheProgramsThread)
     std::string expected = Notice(memory_message.GetText());
     if (!c.after_memory.empty()) expected += Notice(c.after_memory);
     expected += Notice("[se\\se1.wav]ogg圧縮に失敗しました");
-    EXPECT_EQ(err, expected);
-    EXPECT_EQ(out, Lines({"*** se\\実行開始 ***"}));
-    // Nothing of the file is left: no Ogg file, no partial one.
-    EXPECT_EQ(case_dir.Names("se/ogg"), std::vector<std::string>{});
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(run.out, Lines({"*** se\\実行開始 ***"}));
+    // Nothing of the file is left: no Ogg file, no partial one; the
+    // timetable the run leaves holds no record of it.
+    EXPECT_EQ(run.ogg_folder, std::vector<std::string>{"timetable.dat"});
   }
-  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
 }
 
 TEST_F(JobFixture, FolderOfSubfoldersOnlyHasNoWavFile) {
