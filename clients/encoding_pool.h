@@ -82,7 +82,7 @@ class CEncodingPool {
   static void ThreadMain(void* argument);
   void Work(IOggEncoder* encoder) EXCLUDES(lock_);
   // Loads and encodes `task`; touches nothing but the task's own fields
-  // other than its state, so it runs without the lock.
+  // other than its state, so it needs no lock.
   static void Encode(IOggEncoder* encoder, CEncodingTask* task);
   CEncodingTask::State StateOf(const CEncodingTask* task) const REQUIRES(lock_) {
     return task->state_;
