@@ -79,7 +79,7 @@ StepResult CApp::Run() {
   // Whatever ended the run, what it encoded is recorded for the next one; a
   // timetable that cannot be written makes the run a failed one.
   StepResult result = steps;
-  if (!encoder_->SaveTimetable()) result = StepResult::kFailed;
+  if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
   if (summary_) window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
