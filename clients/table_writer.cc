@@ -8,6 +8,7 @@
 #include "clients/component_library.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
 
@@ -150,6 +151,10 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
     return ErrorBox("%s", compiler_->GetErrorText());
   }
   platform::RemoveFile(text_temporary.GetText());  // a text left behind does no harm
+  if (!platform::ClampPathWriteTime(compiled.GetText())) {
+    platform::RemoveFile(compiled.GetText());
+    return ErrorBox("[%s]セーブに失敗しました", final_name.GetText());
+  }
   waiting_table_ = compiled;
   final_table_ = final_name;
   return true;
@@ -174,8 +179,10 @@ bool CTableWriter::WriteTemporary(const CMemory& text, const CString& final_name
   std::string name;
   platform::FileHandle file = platform::CreateTemporaryFile(final_name.GetText(), extension, &name);
   if (file == platform::kInvalidFile) return false;
+  // Under SOURCE_DATE_EPOCH the complete file takes no later time.
   const bool written =
-      platform::WriteFile(file, text.GetData(), static_cast<uint32_t>(text.GetSize()));
+      platform::WriteFile(file, text.GetData(), static_cast<uint32_t>(text.GetSize())) &&
+      platform::ClampFileWriteTime(file);
   platform::CloseFile(file);
   if (!written) {
     platform::RemoveFile(name.c_str());

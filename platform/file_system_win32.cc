@@ -124,6 +124,22 @@ bool SetFileWriteTime(FileHandle file, uint64_t file_time) {
   return file != kInvalidFile && ::SetFileTime(Handle(file), nullptr, nullptr, &written);
 }
 
+bool SetPathWriteTime(const char* path, uint64_t file_time) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  // Only the attributes are opened: others may go on reading or writing.
+  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool set = SetFileWriteTime(FromHandle(handle), file_time);
+  ::CloseHandle(handle);
+  return set;
+}
+
 bool SeekFile(FileHandle file, uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
