@@ -36,7 +36,8 @@ FileHandle OpenFileForRead(const char* path, FileFacts* facts);
 // process may not read. Where the system can tell that from a look-up of
 // the name (POSIX: a stat and a permission check) the file is not opened.
 bool GetReadableFileFacts(const char* path, FileFacts* facts);
-// Creates a plain file, or truncates an existing one, for writing.
+// Creates a plain file, or truncates an existing one, for writing; its
+// last-write time can be read and set through the handle.
 FileHandle CreateFileForWrite(const char* path);
 void CloseFile(FileHandle file);
 

@@ -88,8 +88,9 @@ FileHandle CreateFileForWrite(const char* path) {
     ::SetLastError(ERROR_INVALID_NAME);
     return kInvalidFile;
   }
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Its attributes are readable too, for GetFileWriteTime once it is written.
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kInvalidFile;
   if (!IsPlainFileHandle(handle)) {  // a device name such as NUL or COM1
     ::CloseHandle(handle);

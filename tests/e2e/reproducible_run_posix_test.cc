@@ -3,7 +3,6 @@
 // file the run wrote carrying that time, so that the volumes, which record
 // the times of the files they hold, are the same bytes. A rerun encodes
 // nothing. Without the variable every file keeps the time it was written.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,6 +18,7 @@
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 #include "tests/e2e/expected_output.h"
+#include "tests/e2e/file_tree_posix.h"
 
 namespace {
 
@@ -76,39 +76,14 @@ std::vector<e2e::StoredFile> Stored(const std::string& root) {
   return stored;
 }
 
-struct FileState {
-  std::string bytes;
-  uint64_t time = 0;
-  bool operator==(const FileState& other) const {
-    return bytes == other.bytes && time == other.time;
-  }
-};
-using Tree = std::map<std::string, FileState>;
+using Tree = e2e::FileTree;
 
-void Snapshot(const std::string& root, const std::string& rel, Tree* out) {
-  DIR* dir = opendir((root + rel).c_str());
-  if (dir == nullptr) return;
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    // The project's lock is made empty by the first run and never written:
-    // no output of the run, its time is when it was made.
-    if (rel.empty() && name == "sonBinder.lock") continue;
-    const std::string path = root + rel + name;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      Snapshot(root, rel + name + "/", out);
-    } else {
-      (*out)[rel + name] = {test_support::ReadWholeFile(path), e2e::FileTime(path)};
-    }
-  }
-  closedir(dir);
-}
-
+// Every file under `root` but the project's lock, which the first run makes
+// empty and no run writes: it is no output, its time is when it was made.
 Tree SnapshotOf(const std::string& root) {
   Tree tree;
-  Snapshot(root, "", &tree);
+  e2e::Snapshot(root, "", &tree);
+  tree.erase("sonBinder.lock");
   return tree;
 }
 
