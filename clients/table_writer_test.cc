@@ -374,6 +374,38 @@ TEST_F(TableWriterTest, TheTableIsNamedAsTheCompilerNamesIt) {
   }
 }
 
+// Under SOURCE_DATE_EPOCH the table of either kind is put in place with
+// that time as its last-write time; without it, with the time it was
+// written.
+TEST_F(TableWriterTest, UnderSourceDateEpochTheTableTakesItsTime) {
+  constexpr uint64_t kEpochFileTime = 116444736000000000ULL + 1700000000ULL * 10000000ULL;
+  for (bool kind_b : {false, true}) {
+    for (bool epoch_set : {false, true}) {
+      SCOPED_TRACE(std::string(kind_b ? "kind B" : "kind W") + (epoch_set ? ", epoch" : ""));
+      if (epoch_set) {
+        test_support::SetEnv("SOURCE_DATE_EPOCH", "1700000000");
+      } else {
+        test_support::UnsetEnv("SOURCE_DATE_EPOCH");
+      }
+      {
+        CTableWriter writer;
+        ASSERT_TRUE(writer.Init(kind_b, Path(kind_b ? "bgmBA.QPK" : "seWA.QPK")));
+        writer.AddCategoryRow(1, 4);
+        ASSERT_TRUE(writer.WriteAndCompile(1));
+        ASSERT_TRUE(writer.PutInPlace());
+      }
+      const uint64_t time =
+          test_support::ModificationFileTime(folder_.path() + (kind_b ? "bgmBA.bgi" : "seWA.wai"));
+      if (epoch_set) {
+        EXPECT_EQ(time, kEpochFileTime);
+      } else {
+        EXPECT_GT(time, kEpochFileTime);
+      }
+    }
+  }
+  test_support::UnsetEnv("SOURCE_DATE_EPOCH");
+}
+
 TEST(TableWriterNoInitTest, WriteWithoutAComponentIsRefused) {
   testing::internal::CaptureStderr();
   CTableWriter writer;
