@@ -8,6 +8,7 @@
 #include "base/error_report.h"
 #include "platform/file_system.h"
 #include "platform/threads.h"
+#include "script/link_name.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -182,11 +183,7 @@ RunSummary CApp::CollectSummary() const {
       summary.volumes.push_back(volume);
     }
   }
-  if (table_written_ && length >= 3) {
-    summary.table_name = link_name;
-    const char* extension = script_->GetLinkKind() == kLinkKindB ? "bgi" : "wai";
-    for (int i = 0; i < 3; ++i) summary.table_name[length - 3 + i] = extension[i];
-  }
+  if (table_written_) summary.table_name = FinishedTableNameOf(link_name, script_->GetLinkKind());
   summary.elapsed_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   return summary;

@@ -5,6 +5,7 @@
 #include "base/error_report.h"
 #include "clients/component_library.h"
 #include "platform/file_system.h"
+#include "platform/source_date_epoch.h"
 
 namespace {
 
@@ -115,8 +116,15 @@ EncodeOutcome COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& 
     if (output.refused() > 0) return Outcome(Result::kNoMemoryForResult, output.refused());
     return Outcome(Result::kFailed);
   }
-  const platform::ReplaceResult written = platform::WriteReplacement(
+  platform::ReplaceResult written = platform::WriteReplacement(
       ogg_path.GetText(), output.GetData(), static_cast<uint32_t>(output.GetSize()), partial);
+  // Complete, the file takes SOURCE_DATE_EPOCH's time when that is set and
+  // earlier, before the link reads its time or it is put in place.
+  if (written == platform::ReplaceResult::kReplaced &&
+      !platform::ClampPathWriteTime(partial->c_str())) {
+    platform::AbandonReplacement(*partial);
+    written = platform::ReplaceResult::kWriteFailed;
+  }
   if (written != platform::ReplaceResult::kReplaced) {
     partial->clear();
     return Outcome(written == platform::ReplaceResult::kWriteFailed ? Result::kWriteFailed

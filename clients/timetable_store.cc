@@ -1,10 +1,12 @@
 #include "clients/timetable_store.h"
 
 #include <new>
+#include <string>
 
 #include "base/error_report.h"
 #include "base/memory_file.h"
 #include "platform/file_system.h"
+#include "platform/source_date_epoch.h"
 
 namespace {
 
@@ -103,7 +105,17 @@ bool CTimetableStore::SaveFolder(const CString& folder, const TimetableNames& na
   CMemoryFile data;
   if (size <= 0 || !data.Alloc(size)) return false;
   timetable_file::Write(names, data.GetData());
-  return platform::ReplaceFileContents((folder + kTimetableName).GetText(), data.GetData(),
-                                       static_cast<uint32_t>(size)) ==
+  const CString path = folder + kTimetableName;
+  std::string temporary;
+  if (platform::WriteReplacement(path.GetText(), data.GetData(), static_cast<uint32_t>(size),
+                                 &temporary) != platform::ReplaceResult::kReplaced) {
+    return false;
+  }
+  // Under SOURCE_DATE_EPOCH no later time, as for every file of the run.
+  if (!platform::ClampPathWriteTime(temporary.c_str())) {
+    platform::AbandonReplacement(temporary);
+    return false;
+  }
+  return platform::FinishReplacement(temporary, path.GetText()) ==
          platform::ReplaceResult::kReplaced;
 }
