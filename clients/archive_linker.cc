@@ -6,6 +6,7 @@
 #include "clients/component_library.h"
 #include "platform/threads.h"
 #include "script/link_name.h"
+#include "script/link_number.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -46,8 +47,8 @@ bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
 
 bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_index) {
   if (linker_.get() == nullptr || links_.count(link) != 0) return false;
-  // Drive letters a to z are volumes 1 to 26; Packwright refuses volume 0.
-  const int32_t volume = drive_index >= 0 && drive_index < 26 ? drive_index + 1 : 0;
+  // Packwright refuses the volume 0 of a drive outside a to z.
+  const int32_t volume = VolumeOfDrive(drive_index);
   try {
     links_.insert(link);
   } catch (const std::bad_alloc&) {
