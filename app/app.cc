@@ -151,7 +151,7 @@ StepResult CApp::RunSteps() {
   }
   if (!table_writer_->PutInPlace()) return StepResult::kFailed;
   table_written_ = true;
-  window_->Print("*** リンク終了 ***", 32, 32, 224);
+  PrintLine(*window_, "*** リンク終了 ***", LogKind::kStage);
   return StepResult::kDone;
 }
 

@@ -9,14 +9,6 @@
 #include "script/link_number.h"
 #include "ui/message_pump.h"
 
-namespace {
-
-constexpr int kBlue[3] = {32, 32, 224};
-constexpr int kGrey[3] = {32, 32, 32};
-constexpr int kRed[3] = {255, 0, 0};
-
-}  // namespace
-
 CCategoryJob::CCategoryJob(CArchiveLinker& linker, COggEncoder& encoder, CTableWriter& table,
                            const CCategoryEntry& entry, COutputWindow& window, LinkKind kind,
                            int jobs)
@@ -57,7 +49,7 @@ StepResult CCategoryJob::Run() {
   const CString& source = entry_.source_folder;
   CString line;
   line.Format("*** %s実行開始 ***", source.GetText());
-  window_.Print(line.GetText(), kBlue[0], kBlue[1], kBlue[2]);
+  PrintLine(window_, line.GetText(), LogKind::kStage);
 
   CFileList list;
   list.List(source, "*.wav");
@@ -66,7 +58,7 @@ StepResult CCategoryJob::Run() {
   if (!list.IsComplete()) return StepResult::kFailed;
   if (list.GetCount() == 0) {
     line.Format("[%s]にwavファイルがありません", source.GetText());
-    window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
+    PrintLine(window_, line.GetText(), LogKind::kProblem);
     return StepResult::kFailed;
   }
   RowState row;
@@ -280,7 +272,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     line.Format("%02d:[%s(%05d)] category(%02d) ", entry_.drive_index, name.GetText(), number,
                 entry_.category);
   }
-  window_.Print(line.GetText(), kGrey[0], kGrey[1], kGrey[2]);
+  PrintLine(window_, line.GetText(), LogKind::kResult);
   ++row.done;
   return true;
 }
@@ -329,6 +321,6 @@ void CCategoryJob::Show(const Failure& failure) {
   if (failure.box_before.GetLength() > 0) ErrorBox("%s", failure.box_before.GetText());
   if (failure.box.GetLength() > 0) ErrorBox("%s", failure.box.GetText());
   if (failure.red_line.GetLength() > 0) {
-    window_.Print(failure.red_line.GetText(), kRed[0], kRed[1], kRed[2]);
+    PrintLine(window_, failure.red_line.GetText(), LogKind::kProblem);
   }
 }

@@ -83,7 +83,7 @@ StepResult CArchiveLinker::Link() {
     ErrorBox("Packwright.dllがエラーを返しました");
     return StepResult::kFailed;
   }
-  if (window_ != nullptr) window_->Print("*** Link実行中 ***", 32, 32, 224);
+  if (window_ != nullptr) PrintLine(*window_, "*** Link実行中 ***", LogKind::kStage);
 
   // Each pass handles the window's events first, so that a close that came
   // during the link is seen even when the worker ends at once.
