@@ -26,6 +26,6 @@ class CProjectCheck {
   // The registration of `name` (as it would be registered, at `path`).
   void CheckLinkNumber(const CCategoryEntry& entry, const CString& name, const CString& path);
 
-  std::set<int32_t> links_;        // every link number taken so far
+  std::set<int32_t> links_;                         // every link number taken so far
   int32_t volume_files_[kArchiveVolumeCount] = {};  // files taken per volume A to Z
 };

@@ -23,7 +23,7 @@ constexpr LogColourParts kResultColour = {32, 32, 32};  // near black
 constexpr LogColourParts kProblemColour = {255, 0, 0};  // red
 
 constexpr LogColourParts ColourOfLogKind(LogKind kind) {
-  return kind == LogKind::kStage ? kStageColour
+  return kind == LogKind::kStage     ? kStageColour
          : kind == LogKind::kProblem ? kProblemColour
                                      : kResultColour;
 }

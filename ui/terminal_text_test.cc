@@ -26,8 +26,8 @@ TEST(TerminalTextTest, LogColoursMapToTheTerminalsOwnPalette) {
   };
   for (const Case& c : cases) {
     const LogColourParts& p = c.colour;
-    EXPECT_EQ(TerminalColour(p.red, p.green, p.blue), c.sgr) << p.red << "," << p.green << ","
-                                                              << p.blue;
+    EXPECT_EQ(TerminalColour(p.red, p.green, p.blue), c.sgr)
+        << p.red << "," << p.green << "," << p.blue;
   }
   const LogColourParts s = kStageColour;
   const LogColourParts r = kResultColour;
