@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/command_line.h"
 #include "app/project_check.h"
 #include "base/error_report.h"
 #include "platform/console.h"
@@ -12,6 +11,9 @@
 #include "platform/http_client.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
+#include "script/link_name.h"
+#include "script/link_number.h"
+#include "script/script_path.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -85,7 +87,7 @@ StepResult CApp::Run() {
   StepResult result = steps;
   // The stores the encoding threads queued are sent before the run ends.
   if (cache_) cache_->Finish();
-  if (!encoder_->SaveTimetable()) result = StepResult::kFailed;
+  if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
   if (summary_) window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
@@ -185,13 +187,13 @@ StepResult CApp::RunSteps() {
   }
   if (!table_writer_->PutInPlace()) return StepResult::kFailed;
   table_written_ = true;
-  window_->Print("*** リンク終了 ***", 32, 32, 224);
+  PrintLine(*window_, "*** リンク終了 ***", LogKind::kStage);
   return StepResult::kDone;
 }
 
 RunSummary CApp::CollectSummary() const {
   RunSummary summary;
-  bool drive_used[26] = {};
+  bool volume_used[kArchiveVolumeCount] = {};
   for (size_t i = 0; i < jobs_run_ && i < jobs_.size(); ++i) {
     RowTally tally = jobs_[i]->GetTally();
     if (cache_ && cache_->IsUsed()) {
@@ -203,21 +205,17 @@ RunSummary CApp::CollectSummary() const {
       tally.cache_errors = counts.errors;
     }
     summary.rows.push_back(tally);
-    if (tally.stored > 0 && tally.drive_index >= 0 && tally.drive_index < 26) {
-      drive_used[tally.drive_index] = true;
-    }
+    const int32_t volume = VolumeOfDrive(tally.drive_index);
+    if (tally.stored > 0 && volume != 0) volume_used[volume - 1] = true;
   }
   const CString link_name = script_->GetLinkName();
-  const int length = link_name.GetLength();
-  if (linked_ && length > 5) {
-    // The volumes are named as the linker names them: the link name less
-    // its last five bytes, the volume letter, ".qpk".
-    CString base = link_name;
-    base[length - 5] = '\0';
-    for (int drive = 0; drive < 26; ++drive) {
-      if (!drive_used[drive]) continue;
+  CString base;
+  if (linked_ && LinkBaseNameOf(link_name, &base)) {
+    // The volumes are named as the linker names them.
+    for (int32_t number = 1; number <= kArchiveVolumeCount; ++number) {
+      if (!volume_used[number - 1]) continue;
       VolumeSize volume;
-      volume.name.Format("%s%c.qpk", base.GetText(), 'A' + drive);
+      volume.name = VolumeFileNameOf(base, number);
       platform::FileHandle file = platform::OpenFileForRead(volume.name.GetText());
       if (file != platform::kInvalidFile) {
         platform::GetFileSize(file, &volume.bytes);
@@ -226,11 +224,7 @@ RunSummary CApp::CollectSummary() const {
       summary.volumes.push_back(volume);
     }
   }
-  if (table_written_ && length >= 3) {
-    summary.table_name = link_name;
-    const char* extension = script_->GetLinkKind() == kLinkKindB ? "bgi" : "wai";
-    for (int i = 0; i < 3; ++i) summary.table_name[length - 3 + i] = extension[i];
-  }
+  if (table_written_) summary.table_name = FinishedTableNameOf(link_name, script_->GetLinkKind());
   summary.elapsed_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   return summary;

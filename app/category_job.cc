@@ -1,21 +1,13 @@
 #include "app/category_job.h"
 
-#include <climits>
 #include <new>
 
 #include "audio/source_rules.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/file_reader.h"
+#include "script/link_number.h"
 #include "ui/message_pump.h"
-
-namespace {
-
-constexpr int kBlue[3] = {32, 32, 224};
-constexpr int kGrey[3] = {32, 32, 32};
-constexpr int kRed[3] = {255, 0, 0};
-
-}  // namespace
 
 CCategoryJob::CCategoryJob(CArchiveLinker& linker, COggEncoder& encoder, CTableWriter& table,
                            const CCategoryEntry& entry, COutputWindow& window, LinkKind kind,
@@ -57,7 +49,7 @@ StepResult CCategoryJob::Run() {
   const CString& source = entry_.source_folder;
   CString line;
   line.Format("*** %s実行開始 ***", source.GetText());
-  window_.Print(line.GetText(), kBlue[0], kBlue[1], kBlue[2]);
+  PrintLine(window_, line.GetText(), LogKind::kStage);
 
   CFileList list;
   list.List(source, "*.wav");
@@ -66,7 +58,7 @@ StepResult CCategoryJob::Run() {
   if (!list.IsComplete()) return StepResult::kFailed;
   if (list.GetCount() == 0) {
     line.Format("[%s]にwavファイルがありません", source.GetText());
-    window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
+    PrintLine(window_, line.GetText(), LogKind::kProblem);
     return StepResult::kFailed;
   }
   RowState row;
@@ -174,9 +166,8 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   }
   ++tally_.checked;
   if (entry_.ogg) {
-    reader->GetWriteTime(&file->time_low, &file->time_high);
-    if (!encoder_.IsCurrent(row.output_folder, name, file->time_low, file->time_high,
-                            entry_.ratio)) {
+    file->write_time = reader->GetWriteTime();
+    if (!encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio)) {
       CString ogg_name;
       if (!COggEncoder::OggNameOf(name, &ogg_name)) {
         failure->met = true;
@@ -228,11 +219,14 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   CString path = file.path;
   if (entry_.ogg) {
     if (file.encoded) {
-      if (!file.task.succeeded ||
-          !encoder_.Commit(row.output_folder, name, file.time_low, file.time_high, entry_.ratio,
+      if (!file.task.succeeded() ||
+          !encoder_.Commit(row.output_folder, name, file.write_time, entry_.ratio,
                            file.task.partial)) {
         failure->met = true;
-        failure->box_before = file.task.failure;
+        // What the encoding thread met is told here, on the program's
+        // thread, before the row's own message.
+        COggEncoder::DescribeFailure(file.task.outcome, file.task.source_path, file.task.ogg_path,
+                                     &failure->memory_wanted, &failure->box_before);
         failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
         return false;
       }
@@ -247,7 +241,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     }
     // A run that is killed loses at most the records of its last second. A
     // timetable that cannot be written has been reported there.
-    if (!encoder_.SaveTimetableWhenDue()) {
+    if (!encoder_.GetTimetable().SaveWhenDue()) {
       failure->met = true;
       return false;
     }
@@ -257,19 +251,14 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     path = row.output_folder + name;
   }
 
-  int32_t number = GetLinkNumber(name);
-  if (number == -1) {
+  const LinkNumber link = LinkNumberOf(name, entry_.link_offset);
+  if (!link.numbered) {
     failure->met = true;
     failure->box.Format("[%s]番号の取得に失敗しました", path.GetText());
     return false;
   }
-  // The sum is taken in 64 bits; one outside 32 bits is a number that no
-  // registration accepts, never a wrapped-around valid one. A name whose
-  // digits do not fit 32 bits (INT32_MAX here) is refused as it is: no
-  // offset may bring it back into range.
-  int64_t sum = static_cast<int64_t>(number) + entry_.link_offset;
-  if (number == INT32_MAX || sum > INT32_MAX || sum < INT32_MIN) sum = -1;
-  number = static_cast<int32_t>(sum);
+  // A number outside the archive's range is refused by the registration.
+  const int32_t number = link.link;
   if (!linker_.Register(path, number, entry_.drive_index)) {
     failure->met = true;
     failure->box.Format("[%s]リンカの登録に失敗しました。番号が２重登録されている可能性があります",
@@ -289,7 +278,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     line.Format("%02d:[%s(%05d)] category(%02d) ", entry_.drive_index, name.GetText(), number,
                 entry_.category);
   }
-  window_.Print(line.GetText(), kGrey[0], kGrey[1], kGrey[2]);
+  PrintLine(window_, line.GetText(), LogKind::kResult);
   ++row.done;
   return true;
 }
@@ -314,7 +303,7 @@ void CCategoryJob::Abandon(RowState& row) {
   }
   row.pool.Stop();
   for (const std::unique_ptr<PendingFile>& file : row.pending) {
-    if (file->encoded && !row.pool.IsDropped(&file->task) && file->task.succeeded) {
+    if (file->encoded && !row.pool.IsDropped(&file->task) && file->task.succeeded()) {
       COggEncoder::Discard(file->task.partial);
     }
   }
@@ -334,41 +323,10 @@ void CCategoryJob::ShowProgress(RowState& row) {
 }
 
 void CCategoryJob::Show(const Failure& failure) {
+  if (failure.memory_wanted > 0) CMemory::ReportAllocFailure(failure.memory_wanted);
   if (failure.box_before.GetLength() > 0) ErrorBox("%s", failure.box_before.GetText());
   if (failure.box.GetLength() > 0) ErrorBox("%s", failure.box.GetText());
   if (failure.red_line.GetLength() > 0) {
-    window_.Print(failure.red_line.GetText(), kRed[0], kRed[1], kRed[2]);
+    PrintLine(window_, failure.red_line.GetText(), LogKind::kProblem);
   }
-}
-
-bool CCategoryJob::CheckSource(const CWaveFile& wave, const CString& path) {
-  const char* broken = BrokenSourceRule(wave, kind_ == kLinkKindB);
-  if (broken == nullptr) return true;
-  CString line;
-  line.Format("[%s]%s", path.GetText(), broken);
-  window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
-  return false;
-}
-
-int32_t CCategoryJob::GetLinkNumber(const CString& name) {
-  CString text(name);
-  const int length = text.GetLength();
-  int i = 0;
-  while (i < length) {
-    if (text.IsLeadByte(i)) {
-      i += 2;
-      continue;
-    }
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= '0' && c <= '9') {
-      int64_t value = 0;
-      for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) return INT32_MAX;
-      }
-      return static_cast<int32_t>(value);
-    }
-    ++i;
-  }
-  return -1;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "little_endian.h"
+#include "platform/source_date_epoch.h"
 
 namespace cache {
 namespace {
@@ -63,8 +64,9 @@ bool CacheKey::operator==(const CacheKey& other) const {
 }
 
 std::string SerialRuleOf(const char* source_date_epoch) {
-  if (source_date_epoch == nullptr || *source_date_epoch == '\0') return "clock";
-  return std::string("epoch ") + source_date_epoch;
+  uint64_t seconds = 0;
+  if (!platform::ParseSourceDateEpoch(source_date_epoch, &seconds)) return "clock";
+  return "epoch " + std::to_string(seconds);
 }
 
 bool FindWaveParts(uint64_t size, const ReadRange& read, WaveParts* parts) {

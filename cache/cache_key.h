@@ -16,9 +16,10 @@
 //   32-bit schema version (1, no length)
 //   salt            SONBINDER_CACHE_SALT's text, empty when unset
 //   encoder         the encoder's identity text (IOggEncoderIdentity)
-//   serial rule     "epoch " + SOURCE_DATE_EPOCH's text when that is set
-//                   and not empty; otherwise "clock" (any serial number
-//                   from the clock is as good as another)
+//   serial rule     "epoch " + the seconds of SOURCE_DATE_EPOCH in decimal
+//                   when that is a number (platform/source_date_epoch.h);
+//                   otherwise "clock" (any serial number from the clock is
+//                   as good as another)
 //   ratio           4 bytes: the row's compression ratio, signed
 //   format          the body of the WAV image's "fmt " chunk
 //   samples         the bytes of its "data" chunk
@@ -42,7 +43,8 @@ struct KeyContext {
   std::string serial_rule;  // "clock" or "epoch " + value
 };
 
-// The serial rule for SOURCE_DATE_EPOCH's value (null when unset).
+// The serial rule for SOURCE_DATE_EPOCH's value (null when unset), read as
+// the encoder reads it.
 std::string SerialRuleOf(const char* source_date_epoch);
 
 // Reads `n` bytes at `offset` of a WAV file into `destination`; false when

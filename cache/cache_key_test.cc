@@ -80,6 +80,8 @@ TEST(CacheKeyTest, SerialRuleNamesTheEpochOrTheClock) {
   EXPECT_EQ(cache::SerialRuleOf(nullptr), "clock");
   EXPECT_EQ(cache::SerialRuleOf(""), "clock");
   EXPECT_EQ(cache::SerialRuleOf("1700000000"), "epoch 1700000000");
+  EXPECT_EQ(cache::SerialRuleOf("0001700000000"), "epoch 1700000000");  // the same seed
+  EXPECT_EQ(cache::SerialRuleOf("soon"), "clock");  // ignored by the encoder too
 }
 
 TEST(CacheKeyTest, ImagesTheEncoderRefusesHaveNoKey) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "base/memory_file.h"
-
 struct CEncodingPool::Worker {
   CEncodingPool* pool = nullptr;
   IOggEncoder* encoder = nullptr;  // one reference, released when the thread ends
@@ -50,13 +48,13 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
       if (queue_.empty()) return;  // stopping: queued tasks were dropped
       task = queue_.front();
       queue_.pop_front();
-      task->state = CEncodingTask::State::kRunning;
+      SetState(task, CEncodingTask::State::kRunning);
       running_.push_back(task);
     }
     Encode(encoder, task);
     {
       platform::ScopedLock hold(lock_);
-      task->state = CEncodingTask::State::kFinished;
+      SetState(task, CEncodingTask::State::kFinished);
       running_.erase(std::find(running_.begin(), running_.end(), task));
       changed_.WakeAll();
     }
@@ -64,45 +62,49 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 }
 
 void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
+  // Nothing here may show a message or touch a global: this runs on an
+  // encoding thread.
   if (task->cache != nullptr) {
-    task->succeeded = EncodeThroughCache(encoder, task);
+    task->outcome = EncodeThroughCache(encoder, task);
   } else {
-    task->succeeded = COggEncoder::LoadSource(task->source.get(), task->source_path,
-                                              &task->image, &task->failure) &&
-                      COggEncoder::EncodeToPartial(encoder, task->image, task->ratio,
-                                                   task->ogg_path, &task->partial, &task->failure);
+    task->outcome = COggEncoder::LoadSource(task->source.get(), &task->image);
+    if (task->succeeded()) {
+      task->outcome = COggEncoder::EncodeToPartial(encoder, task->image, task->ratio,
+                                                   task->ogg_path, &task->partial);
+    }
   }
   task->source.reset();  // closes the file
   task->image.Free();    // the WAV image is not needed any more
 }
 
-bool CEncodingPool::EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task) {
+EncodeOutcome CEncodingPool::EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task) {
   CFileReader* source = task->source.get();
-  if (source == nullptr) return false;
   // The key is read from the file in pieces, so that a hit never holds the
   // whole WAV image.
   cache::CacheKey key;
-  const bool keyed = task->cache->KeyOf(
-      source->GetSize(),
-      [source](uint64_t offset, void* destination, uint32_t n) {
-        return n == 0 || (offset <= 0xFFFFFFFFu &&
-                          source->ReadAt(static_cast<uint32_t>(offset), destination, n));
-      },
-      task->ratio, &key);
+  const bool keyed =
+      source != nullptr &&
+      task->cache->KeyOf(
+          source->GetSize(),
+          [source](uint64_t offset, void* destination, uint32_t n) {
+            return n == 0 || (offset <= 0xFFFFFFFFu &&
+                              source->ReadAt(static_cast<uint32_t>(offset), destination, n));
+          },
+          task->ratio, &key);
   if (keyed) {
     std::string ogg;
     // A hit is written exactly as the encoded bytes would be.
     if (task->cache->Lookup(task->row, key, &ogg)) {
       task->from_cache = true;
       return COggEncoder::WritePartial(ogg.data(), static_cast<uint32_t>(ogg.size()),
-                                       task->ogg_path, &task->partial, &task->failure);
+                                       task->ogg_path, &task->partial);
     }
   }
-  if (!COggEncoder::LoadSource(source, task->source_path, &task->image, &task->failure)) {
-    return false;
-  }
-  CMemoryFile output;
-  if (!COggEncoder::EncodeToMemory(encoder, task->image, task->ratio, &output)) return false;
+  EncodeOutcome outcome = COggEncoder::LoadSource(source, &task->image);
+  if (outcome.result != EncodeOutcome::Result::kEncoded) return outcome;
+  COggEncoder::CResultBuffer output;
+  outcome = COggEncoder::EncodeToMemory(encoder, task->image, task->ratio, &output);
+  if (outcome.result != EncodeOutcome::Result::kEncoded) return outcome;
   // Stored under the key of the very image encoded: a file that changed
   // since its key was read is never stored under the old one.
   cache::CacheKey image_key;
@@ -113,41 +115,41 @@ bool CEncodingPool::EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task
                             static_cast<size_t>(output.GetSize()));
   }
   return COggEncoder::WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()),
-                                   task->ogg_path, &task->partial, &task->failure);
+                                   task->ogg_path, &task->partial);
 }
 
 void CEncodingPool::Submit(CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
   if (inline_encoder_ != nullptr && !stopping_) {
     Encode(inline_encoder_, task);
-    task->state = CEncodingTask::State::kFinished;
+    SetState(task, CEncodingTask::State::kFinished);
     return;
   }
   if (workers_.empty() || stopping_) {
-    task->succeeded = false;
-    task->state = stopping_ ? CEncodingTask::State::kDropped : CEncodingTask::State::kFinished;
+    task->outcome = EncodeOutcome();
+    SetState(task, stopping_ ? CEncodingTask::State::kDropped : CEncodingTask::State::kFinished);
     return;
   }
   try {
     queue_.push_back(task);
   } catch (const std::bad_alloc&) {
-    task->succeeded = false;
-    task->state = CEncodingTask::State::kFinished;
+    task->outcome = EncodeOutcome();
+    SetState(task, CEncodingTask::State::kFinished);
     return;
   }
-  task->state = CEncodingTask::State::kQueued;
+  SetState(task, CEncodingTask::State::kQueued);
   changed_.WakeAll();
 }
 
 bool CEncodingPool::IsFinished(const CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
-  return task->state == CEncodingTask::State::kFinished ||
-         task->state == CEncodingTask::State::kDropped;
+  return StateOf(task) == CEncodingTask::State::kFinished ||
+         StateOf(task) == CEncodingTask::State::kDropped;
 }
 
 bool CEncodingPool::IsDropped(const CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
-  return task->state == CEncodingTask::State::kDropped;
+  return StateOf(task) == CEncodingTask::State::kDropped;
 }
 
 int CEncodingPool::GetQueuedCount() {
@@ -168,7 +170,7 @@ void CEncodingPool::WaitForChange(int milliseconds) {
 void CEncodingPool::DropQueued() {
   platform::ScopedLock hold(lock_);
   stopping_ = true;
-  for (CEncodingTask* task : queue_) task->state = CEncodingTask::State::kDropped;
+  for (CEncodingTask* task : queue_) SetState(task, CEncodingTask::State::kDropped);
   queue_.clear();
   changed_.WakeAll();
 }

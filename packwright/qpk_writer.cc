@@ -11,6 +11,7 @@
 #include "little_endian.h"
 #include "packwright/copy_buffer.h"
 #include "platform/file_system.h"
+#include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
 
 namespace {
@@ -315,6 +316,8 @@ int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
     if (!volume_file.valid()) return kLinkFileError;
     int32_t result = WriteVolume(registry, v, volume_file, buffer, pending, &stored, host);
     if (result != kLinkOk) return result;
+    // Complete: under SOURCE_DATE_EPOCH it takes no later time.
+    if (!platform::ClampFileWriteTime(volume_file.get())) return kLinkFileError;
   }
   if (!temporaries.PutInPlace()) return kLinkFileError;
   host.SetProgress(100);

@@ -17,4 +17,18 @@ std::string ToSlashSeparators(const std::string& cp932_path) {
   return out;
 }
 
+std::string ReplaceLastExtension(const std::string& cp932_path, const std::string& extension) {
+  size_t dot = std::string::npos;
+  for (size_t i = 0; i < cp932_path.size();) {
+    const unsigned char b = static_cast<unsigned char>(cp932_path[i]);
+    if (IsCp932LeadByte(b)) {
+      i += 2;  // the trail byte is never a dot
+    } else {
+      if (b == '.') dot = i;
+      ++i;
+    }
+  }
+  return cp932_path.substr(0, dot) + extension;
+}
+
 }  // namespace platform

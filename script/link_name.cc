@@ -1,5 +1,8 @@
 #include "script/link_name.h"
 
+#include "platform/path_text.h"
+#include "xxi_compiler_interface.h"
+
 namespace {
 
 constexpr int kKindFromEnd = 6;
@@ -30,10 +33,21 @@ bool LinkBaseNameOf(const CString& link_name, CString* base_name) {
   return true;
 }
 
+CString VolumeFileNameOf(const CString& base_name, int32_t volume) {
+  const char letter[2] = {static_cast<char>('A' + volume - 1), '\0'};
+  return base_name + letter + ".qpk";
+}
+
 CString TableNameOf(const CString& link_name, LinkKind kind) {
   CString name = link_name;
   const int cut = name.GetLength() - kExtensionLength;
   if (cut >= 0) name[cut] = '\0';
   name += CString(kind == kLinkKindB ? "bgi" : "txt");
   return name;
+}
+
+CString FinishedTableNameOf(const CString& link_name, LinkKind kind) {
+  const CString text = TableNameOf(link_name, kind);
+  if (kind == kLinkKindB) return text;
+  return CString(platform::ReplaceLastExtension(text.GetText(), kWaiExtension).c_str());
 }
