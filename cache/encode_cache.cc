@@ -147,13 +147,11 @@ void CEncodeCache::SendStores() {
       pending = std::move(queue_.front());
       queue_.pop_front();
       queued_bytes_ -= pending.entry.size();
-      sending_ = true;
       changed_.WakeAll();
     }
     std::string why;
     const bool stored = store_->Store(pending.key, pending.entry, &why);
     platform::ScopedLock hold(lock_);
-    sending_ = false;
     Counts& counts = counts_[pending.row];
     if (stored) {
       ++counts.stores;

@@ -10,6 +10,7 @@
 
 #include "cache/cache_key.h"
 #include "cache/cache_store.h"
+#include "platform/thread_annotations.h"
 #include "platform/threads.h"
 
 namespace cache {
@@ -84,7 +85,7 @@ class CEncodeCache {
   void SendStores();
   // Turns reading (and so everything) or only storing off; the first time,
   // tells `warn`. Called with lock_ held.
-  void TurnOff(bool everything, const std::string& why);
+  void TurnOff(bool everything, const std::string& why) REQUIRES(lock_);
 
   std::unique_ptr<CCacheStore> store_;
   KeyContext context_;
@@ -93,16 +94,17 @@ class CEncodeCache {
   bool used_ = false;
   bool read_only_ = false;
 
+  // Shared by the encoding threads, the sender and the program's thread.
   platform::Lock lock_;
-  platform::Condition changed_;
-  bool reading_ = false;  // guarded by lock_
-  bool storing_ = false;  // guarded by lock_
-  bool finishing_ = false;
-  bool corrupt_told_ = false;
-  std::deque<Pending> queue_;
-  size_t queued_bytes_ = 0;
-  bool sending_ = false;  // a store is on its way outside the lock
-  std::map<int, Counts> counts_;
+  platform::Condition changed_;  // the queue or the state changed
+  bool reading_ GUARDED_BY(lock_) = false;
+  bool storing_ GUARDED_BY(lock_) = false;
+  bool finishing_ GUARDED_BY(lock_) = false;
+  bool corrupt_told_ GUARDED_BY(lock_) = false;
+  std::deque<Pending> queue_ GUARDED_BY(lock_);
+  size_t queued_bytes_ GUARDED_BY(lock_) = 0;
+  std::map<int, Counts> counts_ GUARDED_BY(lock_);
+  // The program's thread alone: started by Start, joined by Finish.
   platform::Thread sender_;
 };
 
