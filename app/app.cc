@@ -95,6 +95,18 @@ StepResult CApp::Run() {
   return result;
 }
 
+void CApp::SetCache(const std::string& location, bool read_only) {
+  cache_location_ = location;
+  cache_read_only_ = read_only;
+  // A relative folder names one beside the caller, not the script's
+  // folder, which Init makes the current one.
+  std::string absolute;
+  if (!location.empty() && !cache::IsHttpLocation(location) &&
+      platform::MakeAbsolutePath(location.c_str(), &absolute)) {
+    cache_location_ = absolute;
+  }
+}
+
 void CApp::StartCache() {
   if (cache_location_.empty()) return;
   cache_.reset(new (std::nothrow) cache::CEncodeCache);

@@ -54,13 +54,10 @@ class CApp {
   // Before Run: `quiet` leaves out the stage and result lines; `summary`
   // shows the summary of the run on standard error at its end.
   void SetReporting(bool quiet, bool summary);
-  // Before Run: share encodes through the cache at `location` (a folder or
-  // an http:// or https:// URL prefix; empty: no cache), storing nothing
-  // when `read_only`.
-  void SetCache(const std::string& location, bool read_only) {
-    cache_location_ = location;
-    cache_read_only_ = read_only;
-  }
+  // Before Init: share encodes through the cache at `location` (a folder,
+  // taken from the current folder as it is now, or an http:// or https://
+  // URL prefix; empty: no cache), storing nothing when `read_only`.
+  void SetCache(const std::string& location, bool read_only);
 
  private:
   // The run: reads the script, starts the three clients, makes one job per

@@ -283,3 +283,20 @@ TEST_F(CacheRunTest, TwoRunsFillOneCacheAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CacheRunTest, ARelativeFolderIsTakenFromTheCallersFolder) {
+  ASSERT_EQ(mkdir(dir_.Path("shared").c_str(), 0777), 0);
+  const std::string copy = dir_.Path("elsewhere/");
+  ASSERT_EQ(std::system(("cp -a '" + dir_.Path("sources/") + "' '" + copy + "'").c_str()), 0);
+  // Started in dir_, on the script in elsewhere/, which becomes the run's folder.
+  const test_support::ProgramRun run =
+      test_support::RunProgram({"--cache", "shared", copy + "Dir.hed"}, dir_.path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, reference_.run.err);
+  EXPECT_EQ(EntriesIn(dir_.Path("shared/")), kFiles);
+  EXPECT_FALSE(test_support::Exists(copy + "shared"));
+}
+
+}  // namespace
