@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     app.SetReporting(options.quiet,
                      options.verbose || (!options.quiet && platform::StderrIsTerminal()));
     app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
-    CacheChoice cache = ChooseCache(options, CacheVariable(), std::getenv("SONBINDER_CACHE_READ_ONLY"));
+    CacheChoice cache =
+        ChooseCache(options, CacheVariable(), std::getenv("SONBINDER_CACHE_READ_ONLY"));
     app.SetCache(cache.location, cache.read_only);
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;

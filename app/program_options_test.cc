@@ -100,8 +100,8 @@ namespace {
 
 TEST(ProgramOptionsTest, CacheOptions) {
   ProgramOptions options;
-  ASSERT_TRUE(ParsesAs("--cache \\\\nas\\sounds --cache-read-only Dir.hed", true, "Dir.hed",
-                       &options));
+  ASSERT_TRUE(
+      ParsesAs("--cache \\\\nas\\sounds --cache-read-only Dir.hed", true, "Dir.hed", &options));
   EXPECT_EQ(options.cache, "\\\\nas\\sounds");
   EXPECT_TRUE(options.cache_read_only);
   EXPECT_FALSE(options.no_cache);

@@ -27,15 +27,17 @@ std::string HexKeyOf(const std::string& image, int32_t ratio = 40,
   return key.Hex();
 }
 
-std::string Field(const std::string& bytes) { return Le32(static_cast<uint32_t>(bytes.size())) + bytes; }
+std::string Field(const std::string& bytes) {
+  return Le32(static_cast<uint32_t>(bytes.size())) + bytes;
+}
 
 const std::string kSamples = Synthesize(kStereo16, 500, 440, 0.1);
 
 TEST(CacheKeyTest, IsTheHashOfTheDocumentedRecord) {
   const std::string record = "sonbinder cache key" + Le32(1) + Field("salty") +
                              Field("Tunepress 1; libvorbis x") + Field("epoch 1700000000") +
-                             Field(Le32(static_cast<uint32_t>(-5))) +
-                             Field(FormatBody(kStereo16)) + Field(kSamples);
+                             Field(Le32(static_cast<uint32_t>(-5))) + Field(FormatBody(kStereo16)) +
+                             Field(kSamples);
   uint8_t digest[platform::kSha256Size];
   ASSERT_TRUE(platform::Sha256Of(record.data(), record.size(), digest));
   const cache::KeyContext context = {"salty", "Tunepress 1; libvorbis x",

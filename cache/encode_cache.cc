@@ -82,16 +82,17 @@ bool CEncodeCache::Lookup(int row, const CacheKey& key, std::string* ogg) {
     ++counts.misses;
     return false;
   }
-  const EntryCheck check = CheckEntry(reinterpret_cast<const uint8_t*>(entry.data()),
-                                      entry.size(), &key);
+  const EntryCheck check =
+      CheckEntry(reinterpret_cast<const uint8_t*>(entry.data()), entry.size(), &key);
   if (check != EntryCheck::kValid) {
     ++counts.errors;
     ++counts.misses;
     if (!corrupt_told_ && warn_) {
       corrupt_told_ = true;
       warn_("sonbinder: cache " + shown_location_ + ": the entry " + key.Hex() + " is " +
-            DescribeEntryCheck(check) + (storing_ ? "; the file is encoded and the entry replaced\n"
-                                                  : "; the file is encoded locally\n"));
+            DescribeEntryCheck(check) +
+            (storing_ ? "; the file is encoded and the entry replaced\n"
+                      : "; the file is encoded locally\n"));
     }
     return false;
   }
@@ -130,7 +131,9 @@ void CEncodeCache::QueueStore(int row, const CacheKey& key, const uint8_t* ogg, 
   changed_.WakeAll();
 }
 
-void CEncodeCache::ThreadMain(void* argument) { static_cast<CEncodeCache*>(argument)->SendStores(); }
+void CEncodeCache::ThreadMain(void* argument) {
+  static_cast<CEncodeCache*>(argument)->SendStores();
+}
 
 void CEncodeCache::SendStores() {
   for (;;) {

@@ -31,7 +31,8 @@ class EncodeCacheTest : public ::testing::Test {
   }
   cache::CacheKey KeyOfImage(cache::CEncodeCache& run) {
     cache::CacheKey key;
-    EXPECT_TRUE(run.KeyOf(reinterpret_cast<const uint8_t*>(image_.data()), image_.size(), 40, &key));
+    EXPECT_TRUE(
+        run.KeyOf(reinterpret_cast<const uint8_t*>(image_.data()), image_.size(), 40, &key));
     return key;
   }
   void Queue(cache::CEncodeCache& run, const cache::CacheKey& key, const std::string& ogg) {
@@ -124,7 +125,8 @@ TEST_F(EncodeCacheTest, AFailedLookupTurnsTheCacheOffWithOneLine) {
   EXPECT_EQ(run.GetCounts(0).errors, 1);
   EXPECT_EQ(run.GetCounts(0).stores, 0);
   cache::CacheKey unused;
-  EXPECT_FALSE(run.KeyOf(reinterpret_cast<const uint8_t*>(image_.data()), image_.size(), 40, &unused));
+  EXPECT_FALSE(
+      run.KeyOf(reinterpret_cast<const uint8_t*>(image_.data()), image_.size(), 40, &unused));
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("files are encoded locally"), std::string::npos) << warnings_[0];
   EXPECT_FALSE(test_support::Exists(folder_ + "missing"));

@@ -59,9 +59,7 @@ CFolderStore::CFolderStore(const std::string& folder) : location_(folder), folde
   if (folder_.empty() || (folder_.back() != '/' && folder_.back() != '\\')) folder_ += '/';
 }
 
-std::string CFolderStore::PathOf(const CacheKey& key) const {
-  return folder_ + EntryPathOf(key);
-}
+std::string CFolderStore::PathOf(const CacheKey& key) const { return folder_ + EntryPathOf(key); }
 
 FetchResult CFolderStore::Fetch(const CacheKey& key, std::string* entry, std::string* why) {
   const std::string path = PathOf(key);

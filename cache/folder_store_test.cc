@@ -97,7 +97,8 @@ TEST_F(FolderStoreTest, UnreachableOrUnwritableFoldersFailWithAReason) {
 TEST_F(FolderStoreTest, ConcurrentWritersAndReadersNeverSeeAPartEntry) {
   constexpr int kKeys = 4;
   std::vector<std::string> entries;
-  for (int k = 0; k < kKeys; ++k) entries.push_back(EntryOf(KeyNumber(k), std::string(200000 + k, 'a' + k)));
+  for (int k = 0; k < kKeys; ++k)
+    entries.push_back(EntryOf(KeyNumber(k), std::string(200000 + k, 'a' + k)));
   std::atomic<int> bad{0};
   std::string first_reason;
   std::mutex reason_lock;

@@ -1,5 +1,3 @@
-#include "cache/http_store.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "cache/cache_entry.h"
+#include "cache/http_store.h"
 #include "cache/http_test_servers_posix.h"
 
 namespace {
@@ -73,7 +72,8 @@ TEST_F(HttpStoreTest, ConnectionsAreKeptOpenAndReused) {
 TEST_F(HttpStoreTest, ThreadsFetchInParallel) {
   cache::CHttpStore store(nginx_.Url());
   std::string why;
-  for (int i = 0; i < 16; ++i) ASSERT_TRUE(store.Store(KeyNumber(i), EntryOf(KeyNumber(i), std::to_string(i)), &why));
+  for (int i = 0; i < 16; ++i)
+    ASSERT_TRUE(store.Store(KeyNumber(i), EntryOf(KeyNumber(i), std::to_string(i)), &why));
   std::vector<std::thread> threads;
   std::vector<int> found(4, 0);
   for (int t = 0; t < 4; ++t) {

@@ -71,17 +71,29 @@ class Nginx {
       const std::string config =
           "daemon off;\n"
           "master_process off;\n"
-          "pid " + folder_ + "nginx.pid;\n"
-          "error_log " + folder_ + "error.log;\n"
+          "pid " +
+          folder_ +
+          "nginx.pid;\n"
+          "error_log " +
+          folder_ +
+          "error.log;\n"
           "events { worker_connections 256; }\n"
           "http {\n"
           "  log_format connections '$connection $request_method $status';\n"
-          "  access_log " + folder_ + "access.log connections;\n"
-          "  client_body_temp_path " + folder_ + "body;\n"
+          "  access_log " +
+          folder_ +
+          "access.log connections;\n"
+          "  client_body_temp_path " +
+          folder_ +
+          "body;\n"
           "  keepalive_requests 10000;\n"
           "  server {\n"
-          "    listen 127.0.0.1:" + std::to_string(port_) + ";\n"
-          "    root " + folder_ + "root;\n"
+          "    listen 127.0.0.1:" +
+          std::to_string(port_) +
+          ";\n"
+          "    root " +
+          folder_ +
+          "root;\n"
           "    client_max_body_size 64m;\n"
           "    location / {\n"
           "      dav_methods PUT;\n"
@@ -182,7 +194,8 @@ class FaultServer {
         case Fault::kAnswers500: {
           ReadHead(s);
           const char answer[] =
-              "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+              "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: "
+              "close\r\n\r\n";
           (void)!::write(s, answer, sizeof(answer) - 1);
           ::close(s);
           break;

@@ -5,8 +5,8 @@
 // serves them, with a configuration of the test's own. Paths given to nginx
 // are the Unix names of Wine's folders (wine_get_unix_file_name). Outside
 // Wine, Start answers false and the tests are skipped.
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <string>
 
@@ -58,8 +58,7 @@ inline bool Accepts(int port) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<u_short>(port));
-  const bool connected =
-      connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
   closesocket(s);
   WSACleanup();
   return connected;
@@ -111,8 +110,9 @@ class Nginx {
           folder_ + "nginx.conf",
           "daemon off;\nmaster_process off;\npid " + f + "nginx.pid;\nerror_log " + f +
               "error.log;\nevents { worker_connections 64; }\nhttp {\n  access_log " + f +
-              "access.log;\n  client_body_temp_path " + f + "body;\n  server {\n    listen 127.0.0.1:" +
-              std::to_string(port_) + ";\n    root " + f +
+              "access.log;\n  client_body_temp_path " + f +
+              "body;\n  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " +
+              f +
               "root;\n    client_max_body_size 64m;\n    location / {\n      dav_methods PUT;\n"
               "      create_full_put_path on;\n    }\n  }\n}\n");
       // "-s stop" ends it through its pid file.
@@ -135,8 +135,8 @@ class Nginx {
     if (!started_) return;
     StartNginx(Command(" -s stop"));
     // Gone once the port refuses and the pid file is removed.
-    for (int wait = 0; wait < 300 && (Accepts(port_) || test_support::Exists(folder_ + "nginx.pid"));
-         ++wait) {
+    for (int wait = 0;
+         wait < 300 && (Accepts(port_) || test_support::Exists(folder_ + "nginx.pid")); ++wait) {
       Sleep(10);
     }
     started_ = false;

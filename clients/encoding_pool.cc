@@ -108,9 +108,8 @@ EncodeOutcome CEncodingPool::EncodeThroughCache(IOggEncoder* encoder, CEncodingT
   // Stored under the key of the very image encoded: a file that changed
   // since its key was read is never stored under the old one.
   cache::CacheKey image_key;
-  if (keyed && task->cache->KeyOf(task->image.GetData(),
-                                  static_cast<size_t>(task->image.GetSize()), task->ratio,
-                                  &image_key)) {
+  if (keyed && task->cache->KeyOf(task->image.GetData(), static_cast<size_t>(task->image.GetSize()),
+                                  task->ratio, &image_key)) {
     task->cache->QueueStore(task->row, image_key, output.GetData(),
                             static_cast<size_t>(output.GetSize()));
   }

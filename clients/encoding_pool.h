@@ -34,7 +34,7 @@ struct CEncodingTask {
   // The thread shows nothing: the caller tells a failure on its own thread
   // (COggEncoder::DescribeFailure).
   EncodeOutcome outcome;
-  std::string partial;  // the complete replacement of the Ogg file, on success
+  std::string partial;      // the complete replacement of the Ogg file, on success
   bool from_cache = false;  // the replacement holds a cache entry's bytes
   bool succeeded() const { return outcome.result == EncodeOutcome::Result::kEncoded; }
 
@@ -48,8 +48,8 @@ struct CEncodingTask {
 
 // A fixed number of threads, each with an encoder object of its own, that
 // take tasks first in, first out and encode each with
-// COggEncoder::EncodeToPartial, or take its bytes from the encode cache. Used from the program's thread only: it
-// submits, polls and stops; the threads touch nothing but their task.
+// COggEncoder::EncodeToPartial, or take its bytes from the encode cache. Used from the program's
+// thread only: it submits, polls and stops; the threads touch nothing but their task.
 class CEncodingPool {
  public:
   CEncodingPool();

@@ -103,12 +103,11 @@ EncodeOutcome COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& 
   CResultBuffer output;
   const EncodeOutcome encoded = EncodeToMemory(encoder, image, ratio, &output);
   if (encoded.result != EncodeOutcome::Result::kEncoded) return encoded;
-  return WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()), ogg_path,
-                      partial);
+  return WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()), ogg_path, partial);
 }
 
-EncodeOutcome COggEncoder::EncodeToMemory(IOggEncoder* encoder, const CMemory& image,
-                                          int32_t ratio, CResultBuffer* output) {
+EncodeOutcome COggEncoder::EncodeToMemory(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                                          CResultBuffer* output) {
   using Result = EncodeOutcome::Result;
   if (encoder == nullptr || image.GetSize() <= 0) return Outcome(Result::kFailed);
   if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), output)) {
@@ -134,7 +133,7 @@ EncodeOutcome COggEncoder::WritePartial(const void* data, uint32_t size, const C
   if (written != platform::ReplaceResult::kReplaced) {
     partial->clear();
     return Outcome(written == platform::ReplaceResult::kWriteFailed ? Result::kWriteFailed
-                                                                     : Result::kFailed);
+                                                                    : Result::kFailed);
   }
   return Outcome(Result::kEncoded);
 }
@@ -174,7 +173,8 @@ void COggEncoder::DescribeFailure(const EncodeOutcome& outcome, const CString& s
       *memory_wanted = outcome.wanted;
       [[fallthrough]];  // then the message of the failed load
     case Result::kLoadFailed:
-      message->Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました", source_path.GetText());
+      message->Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました",
+                      source_path.GetText());
       break;
     case Result::kNoMemoryForResult:
       *memory_wanted = outcome.wanted;
@@ -185,8 +185,8 @@ void COggEncoder::DescribeFailure(const EncodeOutcome& outcome, const CString& s
   }
 }
 
-bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name,
-                         uint64_t write_time, int32_t ratio, const std::string& partial) {
+bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, uint64_t write_time,
+                         int32_t ratio, const std::string& partial) {
   CString ogg_name;
   if (!OggNameOf(wav_name, &ogg_name)) {
     Discard(partial);

@@ -68,10 +68,20 @@ bool ParseSize(const std::string& text, uint64_t* size) {
   int shift = 0;
   if (i + 1 == text.size()) {
     switch (text[i]) {
-      case 'K': case 'k': shift = 10; break;
-      case 'M': case 'm': shift = 20; break;
-      case 'G': case 'g': shift = 30; break;
-      default: return false;
+      case 'K':
+      case 'k':
+        shift = 10;
+        break;
+      case 'M':
+      case 'm':
+        shift = 20;
+        break;
+      case 'G':
+      case 'g':
+        shift = 30;
+        break;
+      default:
+        return false;
     }
   } else if (i != text.size()) {
     return false;
@@ -150,8 +160,9 @@ int RunVerifyCache(const std::string& folder) {
     }
     entry.resize(static_cast<size_t>(facts.size));
     uint32_t done = 0;
-    const bool read = facts.size == 0 ||
-                      platform::ReadFile(handle, &entry[0], static_cast<uint32_t>(facts.size), &done);
+    const bool read =
+        facts.size == 0 ||
+        platform::ReadFile(handle, &entry[0], static_cast<uint32_t>(facts.size), &done);
     platform::CloseFile(handle);
     entry.resize(done);
     if (!read) {

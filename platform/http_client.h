@@ -13,10 +13,10 @@
 namespace platform {
 
 enum class HttpOutcome {
-  kAnswered,       // the server answered; see the status
-  kNotConnected,   // no connection: refused, no such host, connect time-out
-  kTimedOut,       // connected, but the whole request took too long
-  kFailed,         // anything else: TLS, a broken connection, a bad URL
+  kAnswered,      // the server answered; see the status
+  kNotConnected,  // no connection: refused, no such host, connect time-out
+  kTimedOut,      // connected, but the whole request took too long
+  kFailed,        // anything else: TLS, a broken connection, a bad URL
 };
 
 struct HttpTimeouts {
@@ -53,8 +53,8 @@ struct UrlParts {
   std::string user;      // percent-decoded
   std::string password;  // percent-decoded
   std::string host;
-  int port = 0;          // the scheme's when the URL names none
-  std::string path;      // from the first '/' on, "/" when none
+  int port = 0;      // the scheme's when the URL names none
+  std::string path;  // from the first '/' on, "/" when none
 };
 bool SplitUrl(const std::string& url, UrlParts* parts);
 

@@ -16,8 +16,7 @@ std::wstring WideOf(const std::string& text) {
 }
 
 std::string Base64(const std::string& text) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   size_t i = 0;
   for (; i + 2 < text.size(); i += 3) {
@@ -35,8 +34,8 @@ std::string Base64(const std::string& text) {
     out += kDigits[(v >> 12) & 63];
     out += "==";
   } else if (i + 2 == text.size()) {
-    const unsigned v = static_cast<unsigned char>(text[i]) << 16 |
-                       static_cast<unsigned char>(text[i + 1]) << 8;
+    const unsigned v =
+        static_cast<unsigned char>(text[i]) << 16 | static_cast<unsigned char>(text[i + 1]) << 8;
     out += kDigits[v >> 18];
     out += kDigits[(v >> 12) & 63];
     out += kDigits[(v >> 6) & 63];
@@ -126,15 +125,15 @@ struct HttpConnection::State {
     }
     std::wstring headers;
     if (!parts.user.empty() || !parts.password.empty()) {
-      headers = L"Authorization: Basic " + WideOf(Base64(parts.user + ":" + parts.password)) +
-                L"\r\n";
+      headers =
+          L"Authorization: Basic " + WideOf(Base64(parts.user + ":" + parts.password)) + L"\r\n";
     }
     HttpOutcome outcome = HttpOutcome::kAnswered;
     const bool sent =
-        WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                           headers.empty() ? 0 : static_cast<DWORD>(-1L),
-                           const_cast<void*>(data), static_cast<DWORD>(size),
-                           static_cast<DWORD>(size), 0) &&
+        WinHttpSendRequest(request,
+                           headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                           headers.empty() ? 0 : static_cast<DWORD>(-1L), const_cast<void*>(data),
+                           static_cast<DWORD>(size), static_cast<DWORD>(size), 0) &&
         WinHttpReceiveResponse(request, nullptr);
     if (!sent) {
       const DWORD failure = GetLastError();
@@ -185,8 +184,8 @@ struct HttpConnection::State {
 
 HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State) {
   state_->timeouts = timeouts;
-  state_->session = WinHttpOpen(L"sonBinder", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                WINHTTP_NO_PROXY_BYPASS, 0);
+  state_->session = WinHttpOpen(L"sonBinder", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (state_->session != nullptr) {
     WinHttpSetTimeouts(state_->session, timeouts.connect_milliseconds,
                        timeouts.connect_milliseconds, timeouts.request_milliseconds,

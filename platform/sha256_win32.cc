@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -17,9 +17,8 @@ struct Sha256::State {
   void Start() {
     if (hash != nullptr) BCryptDestroyHash(hash);
     hash = nullptr;
-    if (algorithm == nullptr &&
-        !BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr,
-                                                    0))) {
+    if (algorithm == nullptr && !BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(
+                                    &algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) {
       algorithm = nullptr;
     }
     failed = algorithm == nullptr ||
@@ -49,8 +48,8 @@ void Sha256::Add(const void* data, size_t size) {
 }
 
 bool Sha256::Finish(uint8_t digest[kSha256Size]) {
-  bool ok = !state_->failed &&
-            BCRYPT_SUCCESS(BCryptFinishHash(state_->hash, digest, kSha256Size, 0));
+  bool ok =
+      !state_->failed && BCRYPT_SUCCESS(BCryptFinishHash(state_->hash, digest, kSha256Size, 0));
   if (!ok) std::memset(digest, 0, kSha256Size);
   state_->Start();
   return ok;

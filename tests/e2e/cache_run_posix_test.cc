@@ -158,9 +158,11 @@ TEST_F(CacheRunTest, AFreshCopyTakesEveryFileFromAFolderCache) {
   unsetenv("SONBINDER_CACHE");
 
   const std::string inspect = test_support::BinFolder() + "sonbinder-inspect";
-  const test_support::ProgramRun stats = test_support::RunProgram({"cache", "stats", cache}, "", inspect);
+  const test_support::ProgramRun stats =
+      test_support::RunProgram({"cache", "stats", cache}, "", inspect);
   EXPECT_EQ(stats.out.rfind("entries: 12\n", 0), 0u) << stats.out;
-  const test_support::ProgramRun verify = test_support::RunProgram({"cache", "verify", cache}, "", inspect);
+  const test_support::ProgramRun verify =
+      test_support::RunProgram({"cache", "verify", cache}, "", inspect);
   EXPECT_EQ(verify.exit_code, 0);
   EXPECT_EQ(verify.out, "12 entries good, 0 bad\n");
   const test_support::ProgramRun trim =
@@ -205,13 +207,13 @@ TEST_F(CacheRunTest, DamagedEntriesAreMissesAndAreReplaced) {
   auto entry = entries.begin();
   std::string flipped = entry->second;
   flipped[flipped.size() / 2] ^= 0x40;
-  WriteAt(cache + "/" + entry->first, flipped);                                 // a bit changed
+  WriteAt(cache + "/" + entry->first, flipped);  // a bit changed
   ++entry;
-  WriteAt(cache + "/" + entry->first, entry->second.substr(0, 200));            // cut short
+  WriteAt(cache + "/" + entry->first, entry->second.substr(0, 200));  // cut short
   ++entry;
-  WriteAt(cache + "/" + entry->first, "OggS not an entry at all");             // foreign
+  WriteAt(cache + "/" + entry->first, "OggS not an entry at all");  // foreign
   ++entry;
-  WriteAt(cache + "/" + entry->first, std::next(entry)->second);               // another key's
+  WriteAt(cache + "/" + entry->first, std::next(entry)->second);  // another key's
   const Outcome damaged = RunCopy({"--cache", cache});
   // One line for the first bad entry, before the run's own messages.
   const std::string line_start = "sonbinder: cache " + cache + ": the entry ";
@@ -268,8 +270,12 @@ TEST_F(CacheRunTest, TwoRunsFillOneCacheAtOnce) {
   for (const std::string& copy : {copy_a, copy_b}) {
     ASSERT_EQ(std::system(("cp -a '" + dir_.Path("sources/") + "' '" + copy + "'").c_str()), 0);
   }
-  std::thread first([&] { a.run = test_support::RunProgram({"--cache", cache, "Dir.hed"}, copy_a); });
-  std::thread second([&] { b.run = test_support::RunProgram({"--cache", cache, "Dir.hed"}, copy_b); });
+  std::thread first([&] {
+    a.run = test_support::RunProgram({"--cache", cache, "Dir.hed"}, copy_a);
+  });
+  std::thread second([&] {
+    b.run = test_support::RunProgram({"--cache", cache, "Dir.hed"}, copy_b);
+  });
   first.join();
   second.join();
   Snapshot(copy_a, "", &a.tree);
