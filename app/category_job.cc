@@ -219,8 +219,9 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   CString path = file.path;
   if (entry_.ogg) {
     if (file.encoded) {
-      if (!file.task.succeeded() || !encoder_.Commit(row.output_folder, name, file.write_time,
-                                                     entry_.ratio, file.task.partial)) {
+      if (!file.task.succeeded() ||
+          !encoder_.Commit(row.output_folder, name, file.write_time, entry_.ratio,
+                           file.task.partial)) {
         failure->met = true;
         // What the encoding thread met is told here, on the program's
         // thread, before the row's own message.

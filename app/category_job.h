@@ -55,8 +55,8 @@ class CCategoryJob {
     bool met = false;
     int32_t memory_wanted = 0;  // the memory message for that many bytes first, or 0
     CString box_before;         // a message shown next, or empty
-    CString box;                // a message, or empty
-    CString red_line;           // a red log line, or empty
+    CString box;         // a message, or empty
+    CString red_line;    // a red log line, or empty
   };
   // A file read and checked, waiting for its turn.
   struct PendingFile {
@@ -64,7 +64,7 @@ class CCategoryJob {
     CString path;  // the WAV file's path
     std::unique_ptr<CWaveFile> wave;
     uint64_t write_time = 0;  // the WAV file's, as its open found it
-    bool encoded = false;     // handed to the encoding threads
+    bool encoded = false;  // handed to the encoding threads
     CEncodingTask task;
   };
   struct RowState;

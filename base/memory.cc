@@ -49,7 +49,8 @@ bool CMemory::TryAlloc(int32_t size) {
 
 bool CMemory::ReportAllocFailure(int32_t size) {
   return ErrorBox(
-      "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n", size);
+      "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n",
+      size);
 }
 
 bool CMemory::Alloc(int32_t size) {

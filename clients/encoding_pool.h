@@ -34,7 +34,7 @@ struct CEncodingTask {
   // The thread shows nothing: the caller tells a failure on its own thread
   // (COggEncoder::DescribeFailure).
   EncodeOutcome outcome;
-  std::string partial;      // the complete replacement of the Ogg file, on success
+  std::string partial;  // the complete replacement of the Ogg file, on success
   bool from_cache = false;  // the replacement holds a cache entry's bytes
   bool succeeded() const { return outcome.result == EncodeOutcome::Result::kEncoded; }
 

@@ -133,7 +133,7 @@ EncodeOutcome COggEncoder::WritePartial(const void* data, uint32_t size, const C
   if (written != platform::ReplaceResult::kReplaced) {
     partial->clear();
     return Outcome(written == platform::ReplaceResult::kWriteFailed ? Result::kWriteFailed
-                                                                    : Result::kFailed);
+                                                                     : Result::kFailed);
   }
   return Outcome(Result::kEncoded);
 }
@@ -173,8 +173,7 @@ void COggEncoder::DescribeFailure(const EncodeOutcome& outcome, const CString& s
       *memory_wanted = outcome.wanted;
       [[fallthrough]];  // then the message of the failed load
     case Result::kLoadFailed:
-      message->Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました",
-                      source_path.GetText());
+      message->Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました", source_path.GetText());
       break;
     case Result::kNoMemoryForResult:
       *memory_wanted = outcome.wanted;
@@ -185,8 +184,8 @@ void COggEncoder::DescribeFailure(const EncodeOutcome& outcome, const CString& s
   }
 }
 
-bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, uint64_t write_time,
-                         int32_t ratio, const std::string& partial) {
+bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name,
+                         uint64_t write_time, int32_t ratio, const std::string& partial) {
   CString ogg_name;
   if (!OggNameOf(wav_name, &ogg_name)) {
     Discard(partial);

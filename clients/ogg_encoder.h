@@ -16,13 +16,13 @@
 // COggEncoder::DescribeFailure.
 struct EncodeOutcome {
   enum class Result {
-    kEncoded,            // the complete replacement of the Ogg file is written
-    kFailed,             // nothing to tell: an empty source, or Tunepress refused it
-    kSourceTooLarge,     // the source is over 2 GiB
-    kLoadFailed,         // reading the source failed or came up short
-    kNoMemoryForSource,  // no memory for the source's image of `wanted` bytes
-    kNoMemoryForResult,  // no memory for Tunepress's result of `wanted` bytes
-    kWriteFailed,        // writing the replacement failed
+    kEncoded,             // the complete replacement of the Ogg file is written
+    kFailed,              // nothing to tell: an empty source, or Tunepress refused it
+    kSourceTooLarge,      // the source is over 2 GiB
+    kLoadFailed,          // reading the source failed or came up short
+    kNoMemoryForSource,   // no memory for the source's image of `wanted` bytes
+    kNoMemoryForResult,   // no memory for Tunepress's result of `wanted` bytes
+    kWriteFailed,         // writing the replacement failed
   };
   Result result = Result::kFailed;
   int32_t wanted = 0;  // the bytes asked for, for the kNoMemory results

@@ -219,8 +219,7 @@ TEST_F(OggEncoderTest, AThreadOutOfMemoryShowsNothingAndHandsTheFailureBack) {
   COggEncoder::DescribeFailure(loaded, "se\\se001.wav", "se\\ogg\\se001.ogg", &memory_wanted,
                                &message);
   EXPECT_EQ(memory_wanted, wav_size);
-  EXPECT_STREQ(message.GetText(),
-               "CMemoryFile::Load(se\\se001.wav) ファイルのロードに失敗しました");
+  EXPECT_STREQ(message.GetText(), "CMemoryFile::Load(se\\se001.wav) ファイルのロードに失敗しました");
 
   // Tunepress's result.
   ASSERT_EQ(COggEncoder::LoadSource(&source, &image).result, EncodeOutcome::Result::kEncoded);

@@ -140,8 +140,8 @@ class OggEncoderTest : public testing::Test {
       for (const Row& r : rows) {
         if (r.storage != "ogg") continue;
         for (const std::string& f : files) {
-          const bool encoded =
-              EncodeFile(encoder, pool, CString(r.folder.c_str()), CString(f.c_str()), r.ratio);
+          const bool encoded = EncodeFile(encoder, pool, CString(r.folder.c_str()),
+                                          CString(f.c_str()), r.ratio);
           run.encoded.push_back(encoded);
           if (encoded && !encoder.GetTimetable().SaveWhenDue()) run.saved = false;
         }
