@@ -73,9 +73,11 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
     CheckLinkNumber(entry, name, path);
     return;
   }
-  // The encoder takes qualities 0 to 1 (ratio 0 to 100) only, and an Ogg
-  // file cannot be written where a file stands in place of the "ogg" folder.
-  if (entry.ratio < 0 || entry.ratio > 100 || OggFolderBlocked(entry)) {
+  // The encoder takes qualities 0 to 1 (ratio 0 to 100) and the formats of
+  // encodable_format.h only, and an Ogg file cannot be written where a file
+  // stands in place of the "ogg" folder.
+  if (entry.ratio < 0 || entry.ratio > 100 || (wave && !wave->encodable) ||
+      OggFolderBlocked(entry)) {
     CString line;
     line.Format("[%s]ogg圧縮に失敗しました", path.GetText());
     ReportProblem(line.GetText());
