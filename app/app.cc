@@ -8,6 +8,7 @@
 #include "base/error_report.h"
 #include "platform/file_system.h"
 #include "platform/threads.h"
+#include "script/ogg_folder_rule.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -107,6 +108,11 @@ StepResult CApp::RunSteps() {
   CString status;
   window_->SetStatus(status.Format("sonBinder: %s", script_file_name_.GetText()).GetText());
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
+  const std::vector<CString> conflicts = FindOggRatioConflicts(*script_, script_->GetCount());
+  if (!conflicts.empty()) {
+    ErrorBox("%s", conflicts.front().GetText());
+    return StepResult::kFailed;
+  }
   // Everything the run reads and writes from here on is its own alone.
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;

@@ -10,6 +10,7 @@
 #include "clients/ogg_encoder.h"
 #include "platform/file_system.h"
 #include "script/link_script.h"
+#include "script/ogg_folder_rule.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ bool CProjectCheck::Run(const CString& script_file_name) {
   // read whole before it are still checked. The last entry of a failed
   // load is the incomplete one.
   const int rows = loaded ? script.GetCount() : script.GetCount() - 1;
+  for (const CString& conflict : FindOggRatioConflicts(script, rows)) {
+    ReportProblem(conflict.GetText());
+  }
   for (int i = 0; i < rows; ++i) CheckRow(*script.GetEntry(i), script.GetLinkKind());
   return loaded && GetProblemCount() == before;
 }

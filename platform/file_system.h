@@ -87,6 +87,10 @@ bool IsFolder(const char* path);
 // True when `path` names a plain file (not a folder or a device): one
 // look-up of that name, no folder listing.
 bool IsPlainFile(const char* path);
+// True when `a` and `b` both name one existing folder, however they are
+// spelled: letter case where the file system folds it, separators, "."
+// steps, links. False when either names no folder.
+bool SameFolder(const char* a, const char* b);
 
 struct FolderListing {
   // Bare names of the matching entries that are not folders (a link to a

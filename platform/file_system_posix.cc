@@ -211,6 +211,16 @@ bool IsPlainFile(const char* path) {
   return SystemPath(path, &system_path) && IsRegularFile(system_path);
 }
 
+bool SameFolder(const char* a, const char* b) {
+  std::string path_a;
+  std::string path_b;
+  struct stat st_a;
+  struct stat st_b;
+  return SystemPath(a, &path_a) && SystemPath(b, &path_b) && ::stat(path_a.c_str(), &st_a) == 0 &&
+         ::stat(path_b.c_str(), &st_b) == 0 && S_ISDIR(st_a.st_mode) && S_ISDIR(st_b.st_mode) &&
+         st_a.st_dev == st_b.st_dev && st_a.st_ino == st_b.st_ino;
+}
+
 FolderListing ListFolder(const char* search_path) {
   FolderListing listing;
   std::string slashed = ToSlashSeparators(search_path ? search_path : "");

@@ -164,6 +164,15 @@ std::vector<Project> BrokenProjects() {
         {"se/se001.wav", GoodW()},
         {"se/se002.wav", GoodW()}},
        {"[se\\se001.wav]ogg圧縮に失敗しました", "[se\\se002.wav]ogg圧縮に失敗しました"}},
+      // Two "ogg" rows of one folder and two ratios would share its Ogg
+      // files and timetable; the rows are checked all the same.
+      {"one folder, two ratios",
+       Script("seWA.QPK",
+              "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+              "\"b\", 2, \"se\\\", \"ogg\", 50, 100\r\n"),
+       {{"se/", ""}, {"se/se001.wav", GoodW()}, {"se/se.wav", GoodW()}},
+       {"[se\\]1番目と2番目の行が同じフォルダを違うogg圧縮ratio(40と50)で指定しています",
+        "[se\\ogg\\se.ogg]番号の取得に失敗しました", "[se\\ogg\\se.ogg]番号の取得に失敗しました"}},
       // Several problems of one project, in row and file order; a file may
       // break more than one rule; the rows read whole before a broken one
       // are checked.
@@ -326,6 +335,37 @@ TEST(CheckRunTest, CheckAndRunAgreeOnWhatTheEncoderTakes) {
         platform::Cp932ToUtf8ForDisplay(std::string("[se\\se001.wav]") + c.message);
     EXPECT_NE(check.err.find(line + "\n"), std::string::npos) << check.err;
     EXPECT_NE((run.out + run.err).find(line + "\n"), std::string::npos) << run.out << run.err;
+  }
+}
+
+// Two "ogg" rows of one folder: with two ratios the run refuses the script
+// before it writes anything, as the check does; with one ratio both pass.
+TEST(CheckRunTest, OggRowsOfOneFolderRunOnlyWithOneRatio) {
+  const std::string message =
+      "[se\\]1番目と2番目の行が同じフォルダを違うogg圧縮ratio(40と50)で指定しています";
+  for (int second_ratio : {50, 40}) {
+    SCOPED_TRACE(second_ratio);
+    TempFolder dir;
+    Lay(dir, {"one folder",
+              Script("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+                                 "\"b\", 2, \"./se/\", \"ogg\", " +
+                                     std::to_string(second_ratio) + ", 100\r\n"),
+              {{"se/", ""}, {"se/se001.wav", GoodW()}},
+              {}});
+    const bool refused = second_ratio != 40;
+    ProgramRun check = RunProgram({"--check", dir.path() + "Dir.hed"});
+    EXPECT_EQ(check.exit_code, refused ? 1 : 0);
+    EXPECT_EQ(check.err, refused ? Lines({message}) : "");
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
+    EXPECT_EQ(run.exit_code, refused ? 1 : 0) << run.err;
+    if (refused) {
+      EXPECT_EQ(run.err, test_support::Notice(message));
+      EXPECT_EQ(Snapshot(dir.path()), before) << "something was written";
+    } else {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(dir.Read("seWA.wai").substr(0, 3), "XI2");
+    }
   }
 }
 
