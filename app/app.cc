@@ -108,6 +108,8 @@ StepResult CApp::RunSteps() {
   CString status;
   window_->SetStatus(status.Format("sonBinder: %s", script_file_name_.GetText()).GetText());
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
+  // Rows that would encode over each other's Ogg files end the run before
+  // anything is written.
   const std::vector<CString> conflicts = FindOggRatioConflicts(*script_, script_->GetCount());
   if (!conflicts.empty()) {
     ErrorBox("%s", conflicts.front().GetText());
