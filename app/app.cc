@@ -9,6 +9,7 @@
 #include "platform/threads.h"
 #include "script/link_name.h"
 #include "script/link_number.h"
+#include "script/ogg_folder_rule.h"
 #include "script/script_path.h"
 #include "ui/message_pump.h"
 
@@ -109,6 +110,13 @@ StepResult CApp::RunSteps() {
   CString status;
   window_->SetStatus(status.Format("sonBinder: %s", script_file_name_.GetText()).GetText());
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
+  // Rows that would encode over each other's Ogg files end the run before
+  // anything is written.
+  const std::vector<CString> conflicts = FindOggRatioConflicts(*script_, script_->GetCount());
+  if (!conflicts.empty()) {
+    ErrorBox("%s", conflicts.front().GetText());
+    return StepResult::kFailed;
+  }
   // Everything the run reads and writes from here on is its own alone.
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;

@@ -31,6 +31,9 @@ int ExitCodeFor(StepResult result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard stream must not hand its
+  // descriptor to the lock file, which would then take the log.
+  platform::EnsureStandardStreams();
   // A write past `ulimit -f` is a failed write that the run reports and
   // cleans up after, not the end of the program.
   platform::FailWritesPastFileSizeLimit();

@@ -97,11 +97,18 @@ bool IsFolder(const char* path);
 // True when `path` names a plain file (not a folder or a device): one
 // look-up of that name, no folder listing.
 bool IsPlainFile(const char* path);
+// True when `a` and `b` both name one existing folder, however they are
+// spelled: letter case where the file system folds it, separators, "."
+// steps, links. False when either names no folder.
+bool SameFolder(const char* a, const char* b);
 
 struct FolderListing {
-  // Bare names of the matching files (folders are skipped), ascending by
-  // their CP932 bytes with ASCII letters compared as upper case, so that a
-  // listing is the same on every machine.
+  // Bare names of the matching entries that are not folders (a link to a
+  // folder counts as one), ascending by their CP932 bytes with ASCII
+  // letters compared as upper case, so that a listing is the same on every
+  // machine. Entries that no open for reading takes (a dangling link, a
+  // link loop, a FIFO, a device) are listed all the same: a caller that
+  // opens one meets and reports it.
   std::vector<std::string> names;
   // Names found in the folder that have no CP932 form, in UTF-8. Such names
   // are never silently dropped: callers report them.

@@ -204,11 +204,32 @@ bool IsRegularFile(const std::string& system_path) {
   return ::stat(system_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A name a listing gives: anything but a folder (or a link to one). Names
+// that no open for reading takes (a dangling link, a link loop, a FIFO, a
+// device) are listed too, so that the caller meets and reports them
+// instead of leaving a sound out without a word.
+bool IsListedEntry(const std::string& system_path) {
+  struct stat st;
+  if (::lstat(system_path.c_str(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return !S_ISDIR(st.st_mode);
+  return ::stat(system_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 bool IsPlainFile(const char* path) {
   std::string system_path;
   return SystemPath(path, &system_path) && IsRegularFile(system_path);
+}
+
+bool SameFolder(const char* a, const char* b) {
+  std::string path_a;
+  std::string path_b;
+  struct stat st_a;
+  struct stat st_b;
+  return SystemPath(a, &path_a) && SystemPath(b, &path_b) && ::stat(path_a.c_str(), &st_a) == 0 &&
+         ::stat(path_b.c_str(), &st_b) == 0 && S_ISDIR(st_a.st_mode) && S_ISDIR(st_b.st_mode) &&
+         st_a.st_dev == st_b.st_dev && st_a.st_ino == st_b.st_ino;
 }
 
 FolderListing ListFolder(const char* search_path) {
@@ -228,7 +249,7 @@ FolderListing ListFolder(const char* search_path) {
   if (pattern.find_first_of("*?") == std::string::npos) {
     std::string system_name;
     if (Cp932ToUtf8(pattern, &system_name) && !system_name.empty() &&
-        IsRegularFile(system_folder + system_name)) {
+        IsListedEntry(system_folder + system_name)) {
       listing.names.push_back(pattern);
       return listing;
     }
@@ -246,7 +267,8 @@ FolderListing ListFolder(const char* search_path) {
     if (!MatchesWildcard(convertible ? name : utf8_name, pattern)) continue;
     // Folders are skipped. The entry's own type saves a look-up per file;
     // a link, or a file system that gives no type, is looked up by name.
-    if (entry->d_type != DT_REG && !IsRegularFile(system_folder + utf8_name)) continue;
+    if (entry->d_type == DT_DIR) continue;
+    if (entry->d_type != DT_REG && !IsListedEntry(system_folder + utf8_name)) continue;
     if (convertible) {
       listing.names.push_back(name);
     } else {

@@ -210,6 +210,35 @@ bool IsFolder(const char* path) {
 
 namespace {
 
+// The volume and file index of the folder `path`; false when it names no
+// folder.
+bool FolderIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return false;
+  // Opening a folder takes FILE_FLAG_BACKUP_SEMANTICS; no access is asked
+  // for, so nothing stands in anyone's way.
+  HANDLE handle = ::CreateFileW(wide.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(handle, info) != 0;
+  ::CloseHandle(handle);
+  return known && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+bool SameFolder(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION info_a;
+  BY_HANDLE_FILE_INFORMATION info_b;
+  return FolderIdentity(a, &info_a) && FolderIdentity(b, &info_b) &&
+         info_a.dwVolumeSerialNumber == info_b.dwVolumeSerialNumber &&
+         info_a.nFileIndexHigh == info_b.nFileIndexHigh &&
+         info_a.nFileIndexLow == info_b.nFileIndexLow;
+}
+
+namespace {
+
 // Sorts a name found in the folder into the listing: a CP932 name that
 // matches `pattern`, or a name with no exact CP932 form (kept as UTF-8,
 // judged by its UTF-8 bytes, as the POSIX backend keeps and judges it).
