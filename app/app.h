@@ -63,6 +63,9 @@ class CApp {
   // Takes the lock of the project (the script folder), waiting with a notice
   // while another run holds it. kClosed when the user gave up waiting.
   StepResult LockProject();
+  // Under the lock: completes the volumes and table that a run killed while
+  // putting them in place left half done. False after a message.
+  bool FinishInterruptedLink();
 
   // Held from before the timetables are read until everything is written;
   // destroyed last.

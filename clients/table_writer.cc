@@ -7,6 +7,7 @@
 #include "base/memory_file.h"
 #include "clients/component_library.h"
 #include "platform/file_system.h"
+#include "platform/replacement_set.h"
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
 
@@ -166,11 +167,31 @@ bool CTableWriter::PutInPlace() {
   if (waiting_table_.GetLength() == 0) {
     return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
   }
-  if (!platform::RenameFile(waiting_table_.GetText(), final_table_.GetText())) {
-    ErrorBox("[%s]セーブに失敗しました", final_table_.GetText());
+  const platform::SetResult placed = platform::PutSetInPlace(
+      {platform::Replacement{waiting_table_.GetText(), final_table_.GetText()}}, std::string());
+  if (!placed.in_place) {
+    if (placed.folder || placed.failure == platform::FileFailure::kOther) {
+      ErrorBox("[%s]セーブに失敗しました", final_table_.GetText());
+    } else {
+      ErrorBox(placed.failure == platform::FileFailure::kHeld
+                   ? "[%s]を置き換えられません。別のプログラムが使用中です。"
+                     "以前のボリュームとテーブルはそのままです"
+                   : "[%s]を置き換えられません。アクセスが拒否されました。"
+                     "以前のボリュームとテーブルはそのままです",
+               final_table_.GetText());
+    }
     DiscardWaiting();
     return false;
   }
+  waiting_table_ = CString();
+  final_table_ = CString();
+  return true;
+}
+
+bool CTableWriter::TakeWaiting(CString* temporary, CString* final_name) {
+  if (waiting_table_.GetLength() == 0) return false;
+  *temporary = waiting_table_;
+  *final_name = final_table_;
   waiting_table_ = CString();
   final_table_ = CString();
   return true;

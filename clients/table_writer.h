@@ -35,6 +35,11 @@ class CTableWriter {
   // replacing the table of an earlier run. False after a message when it
   // cannot, or when there is no table waiting.
   bool PutInPlace();
+  // Hands the table of WriteAndCompile to a caller that puts it in place
+  // with other files (the volumes): its temporary name and its own name.
+  // From then on it is the caller's to put in place or remove. False when
+  // no table waits.
+  bool TakeWaiting(CString* temporary, CString* final_name);
 
  private:
   // Appends `row` to the row buffer; a failed resize (its message shown)

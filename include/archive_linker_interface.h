@@ -16,6 +16,10 @@ enum ArchiveLinkError : int32_t {
   kLinkSourceMissing = 2,  // a source cannot be opened when first examined
   kLinkNoMemory = 3,       // also a 0-byte source
   kLinkCancelled = 4,
+  // The set was not put in place; GetCurrentVolume names the file that could
+  // not be replaced, and every earlier volume and companion file stands.
+  kLinkReplaceHeld = 5,    // another program holds it open
+  kLinkReplaceDenied = 6,  // the system denies replacing it
 };
 
 // Writes registered files into QPK volumes on a worker thread of its own.
@@ -41,6 +45,14 @@ class IArchiveLinker {
   // the component's lock.
   virtual void GetCurrentFile(IStringSlots* out) = 0;
   virtual void GetCurrentVolume(IStringSlots* out) = 0;
+  // Slot 10: a complete file (`temporary`) that takes the name `final_path`
+  // together with the volumes of the next link, all or nothing. Copies both;
+  // false while the worker runs. The worker removes it when the link fails.
+  virtual bool AddCompanionFile(const char* temporary, const char* final_path) = 0;
+  // Slot 11: the journal file by which a run killed while the set is put in
+  // place is finished by the next one (platform/replacement_set.h); none
+  // when empty, the default. Copies it; false while the worker runs.
+  virtual bool SetJournal(const char* path) = 0;
 
  protected:
   ~IArchiveLinker() = default;

@@ -7,6 +7,7 @@
 
 #include "archive_linker_interface.h"
 #include "packwright/qpk_registry.h"
+#include "packwright/qpk_writer.h"
 #include "platform/threads.h"
 
 // Packwright's one IArchiveLinker: a registry of files and the worker thread
@@ -31,6 +32,8 @@ class CQpkLinker final : public IArchiveLinker {
   int32_t GetProgress() override;
   void GetCurrentFile(IStringSlots* out) override;
   void GetCurrentVolume(IStringSlots* out) override;
+  bool AddCompanionFile(const char* temporary, const char* final_path) override;
+  bool SetJournal(const char* path) override;
 
  private:
   class WorkerHost;
@@ -42,6 +45,7 @@ class CQpkLinker final : public IArchiveLinker {
   std::atomic<int32_t> references_{1};
   CQpkRegistry registry_;
   std::string base_name_;
+  CQpkSetPlacement placement_;  // companions and journal of the next link
   std::atomic<int32_t> progress_{0};
   std::unique_ptr<platform::Thread> worker_;
   std::unique_ptr<platform::AutoResetEvent> cancel_;

@@ -103,8 +103,7 @@ int32_t BuildPointerTables(CQpkRegistry& registry) {
 }
 
 // Copies the source's first `size` bytes through `buffer`: one read of the
-// whole size, one write. A source that grew since it was examined
-// contributes its first bytes only; one that shrank cannot be stored.
+// whole size, one write. A source that shrank cannot be stored.
 int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_file, uint32_t size,
                           CCopyBuffer& buffer) {
   if (!buffer.Reserve(size)) return kLinkNoMemory;
@@ -164,6 +163,17 @@ class PendingBytes {
   size_t capacity_ = 0;
 };
 
+bool SameFacts(const platform::FileFacts& facts, const CQpkEntry& entry) {
+  return facts.size == entry.data_size && facts.write_time == entry.write_time;
+}
+
+// True when the source still is as examined once its bytes are read: a
+// change during the copy shows in its size or time.
+bool UnchangedSince(const ScopedFile& source, const CQpkEntry& entry) {
+  platform::FileFacts facts;
+  return platform::GetFileFacts(source.get(), &facts) && SameFacts(facts, entry);
+}
+
 // Sources up to this size are read into the pending bytes and go out with
 // them: for small files one read and a larger write cost less than a copy
 // of their own from file to file.
@@ -174,21 +184,24 @@ constexpr uint32_t kReadThroughLimit = 64u << 10;
 // left to the pending bytes.
 int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
                       PendingBytes& pending, CQpkWorkerHost& host) {
-  ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
+  platform::FileFacts facts;
+  ScopedFile source(platform::OpenFileForRead(entry.path.c_str(), &facts));
   host.SetCurrentFile(entry.path);
   if (!source.valid()) return kLinkFileError;
+  // The file opened by the name must be the one examined: one replaced or
+  // changed since (another size or time) would be stored other than its
+  // header says, or cut short.
+  if (!SameFacts(facts, entry)) return kLinkFileError;
   // A 0-byte source has no copy buffer: it fails as memory does.
   if (entry.data_size == 0) return kLinkNoMemory;
   if (entry.data_size <= kReadThroughLimit) {
     uint32_t done = 0;
     uint8_t* space = pending.Space(entry.data_size);
-    // A source that grew since it was examined contributes its first
-    // bytes only; one that shrank cannot be stored.
     if (!platform::ReadFile(source.get(), space, entry.data_size, &done) ||
         done != entry.data_size) {
       return kLinkFileError;
     }
-    return kLinkOk;
+    return UnchangedSince(source, entry) ? kLinkOk : kLinkFileError;
   }
   // The system copies from file to file where it can, which moves every
   // byte once; elsewhere the bytes go through the copy buffer.
@@ -205,20 +218,29 @@ int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCo
       break;
     }
   }
-  return kLinkOk;
+  return UnchangedSince(source, entry) ? kLinkOk : kLinkFileError;
 }
 
 // The volume files of one link, each written under a temporary name beside
-// its own. They replace the volumes of an earlier link only when every one
-// of them is complete; otherwise they are removed, and the earlier volumes
-// stay exactly as they were (or stay absent).
+// its own. They replace the volumes of an earlier link, together with the
+// caller's companion files, only when every one of them is complete, and
+// then all or none; otherwise they and the companions are removed, and the
+// earlier volumes stay exactly as they were (or stay absent).
 class TemporaryVolumes {
  public:
   // Room for every volume, so that recording one never fails once its
   // file exists.
-  TemporaryVolumes() { volumes_.reserve(qpk::kVolumeCount); }
+  explicit TemporaryVolumes(const CQpkSetPlacement& placement) : placement_(placement) {
+    volumes_.reserve(qpk::kVolumeCount);
+  }
   ~TemporaryVolumes() {
-    for (const Volume& volume : volumes_) platform::RemoveFile(volume.temporary.c_str());
+    if (keep_) return;
+    for (const platform::Replacement& volume : volumes_) {
+      platform::RemoveFile(volume.temporary.c_str());
+    }
+    for (const platform::Replacement& companion : placement_.companions) {
+      platform::RemoveFile(companion.temporary.c_str());
+    }
   }
   TemporaryVolumes(const TemporaryVolumes&) = delete;
   TemporaryVolumes& operator=(const TemporaryVolumes&) = delete;
@@ -228,33 +250,44 @@ class TemporaryVolumes {
   // no volume could be put later.
   platform::FileHandle Create(const std::string& final_name) {
     if (platform::IsFolder(final_name.c_str())) return platform::kInvalidFile;
-    Volume volume;
-    volume.final_name = final_name;
+    platform::Replacement volume;
+    volume.final_path = final_name;
     platform::FileHandle file =
         platform::CreateTemporaryFile(final_name.c_str(), ".tmp", &volume.temporary);
     if (file == platform::kInvalidFile) return file;
     volumes_.push_back(std::move(volume));
     return file;
   }
-  // Renames every temporary file into place, in volume order. False when a
-  // rename fails; the temporaries not yet renamed are then removed.
-  bool PutInPlace() {
-    while (!volumes_.empty()) {
-      const Volume& volume = volumes_.front();
-      if (!platform::RenameFile(volume.temporary.c_str(), volume.final_name.c_str())) {
-        return false;
-      }
-      volumes_.erase(volumes_.begin());
+  // Puts every volume and companion in place, all or nothing. On failure
+  // `*failed` names the file that could not be replaced.
+  int32_t PutInPlace(std::string* failed) {
+    std::vector<platform::Replacement> set = volumes_;
+    set.insert(set.end(), placement_.companions.begin(), placement_.companions.end());
+    const platform::SetResult result = platform::PutSetInPlace(set, placement_.journal);
+    if (result.in_place) {
+      keep_ = true;  // nothing is left to remove
+      return kLinkOk;
     }
-    return true;
+    *failed = result.failed_path;
+    // A set that could not be taken back is finished by the next run from
+    // its journal, which names these temporaries: they stay.
+    if (!result.restored) keep_ = true;
+    if (result.folder) return kLinkFileError;
+    switch (result.failure) {
+      case platform::FileFailure::kHeld:
+        return kLinkReplaceHeld;
+      case platform::FileFailure::kDenied:
+        return kLinkReplaceDenied;
+      case platform::FileFailure::kOther:
+        break;
+    }
+    return kLinkFileError;
   }
 
  private:
-  struct Volume {
-    std::string final_name;
-    std::string temporary;
-  };
-  std::vector<Volume> volumes_;  // the temporaries not yet renamed
+  const CQpkSetPlacement& placement_;
+  std::vector<platform::Replacement> volumes_;
+  bool keep_ = false;
 };
 
 // Phase 5 for one volume: tables, entries, footer, into `volume_file`.
@@ -300,10 +333,9 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
 
 // Phase 5: every volume under its temporary name, then all put in place.
 int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
-                         CQpkWorkerHost& host) {
+                         CQpkWorkerHost& host, TemporaryVolumes& temporaries) {
   CCopyBuffer buffer;
   PendingBytes pending;
-  TemporaryVolumes temporaries;
   int64_t stored = 0;
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     if (host.TestCancel()) return kLinkCancelled;
@@ -316,7 +348,13 @@ int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
     int32_t result = WriteVolume(registry, v, volume_file, buffer, pending, &stored, host);
     if (result != kLinkOk) return result;
   }
-  if (!temporaries.PutInPlace()) return kLinkFileError;
+  std::string failed;
+  const int32_t placed = temporaries.PutInPlace(&failed);
+  if (placed != kLinkOk) {
+    host.SetCurrentVolume(failed);
+    host.SetCurrentFile(std::string());
+    return placed;
+  }
   host.SetProgress(100);
   return kLinkOk;
 }
@@ -339,14 +377,16 @@ int32_t BuildQpkTables(CQpkRegistry& registry) {
 }
 
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name,
-                        CQpkWorkerHost& host) {
+                        CQpkWorkerHost& host, const CQpkSetPlacement& placement) {
+  // Removes the companions on every way out but success.
+  TemporaryVolumes temporaries(placement);
   if (registry.empty()) return kLinkOk;
   int32_t result = ExamineSources(registry, host);
   if (result != kLinkOk) return result;
   result = BuildQpkTables(registry);
   if (result != kLinkOk) return result;
   try {
-    return WriteVolumeFiles(registry, base_name, host);
+    return WriteVolumeFiles(registry, base_name, host, temporaries);
   } catch (const std::bad_alloc&) {
     return kLinkNoMemory;  // the volume's file name
   }

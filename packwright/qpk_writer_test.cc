@@ -186,6 +186,8 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
     int32_t error;
     std::vector<int32_t> progress;
     std::string last_file;
+    // Runs once the source of that path is open, before its bytes are read.
+    std::function<void(const std::string&)> on_file;
   } cases[] = {
       {"a source of 0 bytes",
        [] { ASSERT_TRUE(test_support::ResizeFile("b.wav", 0)); },
@@ -193,21 +195,62 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "",
        kLinkNoMemory,
        {25},
-       "b.wav"},
+       "b.wav",
+       nullptr},
       {"a source that shrinks",
        nullptr,
        [](const std::string&) { ASSERT_TRUE(test_support::ResizeFile("b.wav", 99)); },
        "",
        kLinkFileError,
        {25},
-       "b.wav"},
+       "b.wav",
+       nullptr},
+      // A file that is not the one examined would be stored other than its
+      // header says, or cut short.
+      {"a source that grows",
+       nullptr,
+       [](const std::string&) { test_support::WriteBytes("b.wav", Content(101, 2)); },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav",
+       nullptr},
+      {"a source replaced by one of the same size",
+       nullptr,
+       [](const std::string&) { test_support::WriteBytes("b.wav", Content(100, 9)); },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav",
+       nullptr},
+      {"a source that grows while it is copied",
+       nullptr,
+       nullptr,
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav",
+       [](const std::string& path) {
+         if (path == "b.wav") test_support::WriteBytes("b.wav", Content(100, 2) + "more");
+       }},
+      {"a large source that grows while it is copied",
+       nullptr,
+       nullptr,
+       "",
+       kLinkFileError,
+       {25, 50},
+       "c.wav",
+       [](const std::string& path) {
+         if (path == "c.wav") test_support::WriteBytes("c.wav", Content(70000, 3) + "more");
+       }},
       {"a source that vanishes",
        nullptr,
        [](const std::string&) { ASSERT_TRUE(test_support::RemovePlainFile("b.wav")); },
        "",
        kLinkFileError,
        {25},
-       "b.wav"},
+       "b.wav",
+       nullptr},
       {"a source that becomes a folder",
        nullptr,
        [](const std::string&) {
@@ -217,7 +260,8 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "",
        kLinkFileError,
        {25},
-       "b.wav"},
+       "b.wav",
+       nullptr},
       {"a source of the second volume that vanishes",
        nullptr,
        [](const std::string& volume) {
@@ -228,14 +272,16 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "",
        kLinkFileError,
        {25, 50, 75},
-       "d.wav"},
+       "d.wav",
+       nullptr},
       {"a folder in place of the second volume",
        [] { ASSERT_TRUE(test_support::CreateFolder("sndB.qpk")); },
        nullptr,
        "",
        kLinkFileError,
        {25, 50, 75},
-       "c.wav"},
+       "c.wav",
+       nullptr},
       // The file in hand is finished; the link stops before the next one.
       {"a cancel during the second file",
        nullptr,
@@ -243,21 +289,24 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "b.wav",
        kLinkCancelled,
        {25, 50},
-       "b.wav"},
+       "b.wav",
+       nullptr},
       {"a cancel during the last file of the first volume",
        nullptr,
        nullptr,
        "c.wav",
        kLinkCancelled,
        {25, 50, 75},
-       "c.wav"},
+       "c.wav",
+       nullptr},
       {"a cancel during the very last file",
        nullptr,
        nullptr,
        "d.wav",
        kLinkCancelled,
        {25, 50, 75, 100},
-       "d.wav"},
+       "d.wav",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -269,7 +318,7 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
     folder_.Write("sndA.qpk", earlier_a);
     Source("a.wav", Content(10, 1));
     Source("b.wav", Content(100, 2));
-    Source("c.wav", Content(300, 3));
+    Source("c.wav", Content(c.on_file ? 70000 : 300, 3));
     Source("d.wav", Content(20, 4));
     Register(1, 1, "a.wav");
     Register(1, 2, "b.wav");
@@ -278,6 +327,7 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
     if (c.before) c.before();
     host_.on_volume = c.on_volume;
     host_.cancel_while_copying = c.cancel_while_copying;
+    host_.on_file = c.on_file;
     std::vector<std::string> expected_names = NonSourceNames();
 
     EXPECT_EQ(Link(), c.error);
@@ -299,18 +349,6 @@ TEST_F(QpkWriterTest, ASuccessfulLinkReplacesTheEarlierVolumesAndLeavesOthersAlo
   EXPECT_EQ(Volume('C'), "a volume this link does not write");
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"f1.wav", "f2.wav", "f3.wav", "sndA.qpk",
                                                      "sndB.qpk", "sndC.qpk"}));
-}
-
-TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
-  const std::string first = Content(100, 1);
-  Source("a.wav", first);
-  Register(1, 1, "a.wav");
-  host_.on_volume = [&](const std::string&) { folder_.Write("a.wav", first + "more"); };
-  ASSERT_EQ(Link(), kLinkOk);
-  const std::string volume = Volume('A');
-  ASSERT_EQ(volume.size(), 256 * 3 + 16u);
-  EXPECT_EQ(volume.substr(512, 32 + 100 + 124),
-            Header32(100, "a.wav") + first + std::string(124, '\0'));
 }
 
 TEST_F(QpkWriterTest, CancelIsTestedAlsoBeforeVolumesWithoutEntries) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/path_text.h"
 #include "platform/temporary_file.h"
 
 namespace platform {
@@ -12,7 +13,8 @@ ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size
   // written through.
   FileHandle file = CreateTemporaryFile(path, ".tmp", temporary_path);
   if (file == kInvalidFile) return ReplaceResult::kNotCreated;
-  const bool written = size == 0 || WriteFile(file, data, size);
+  // The bytes are on the disk before any name can lead to them.
+  const bool written = (size == 0 || WriteFile(file, data, size)) && SyncFile(file);
   CloseFile(file);
   if (!written) {
     RemoveFile(temporary_path->c_str());
@@ -39,7 +41,13 @@ ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t s
   const ReplaceResult written = WriteReplacement(path, data, size, &temporary);
   if (temporary_path != nullptr) *temporary_path = temporary;
   if (written != ReplaceResult::kReplaced) return written;
-  return FinishReplacement(temporary, path);
+  // Files renamed into this folder before (the Ogg files a timetable
+  // names) are on the disk before this file does, and this one after.
+  const std::string folder = FolderOfPath(path);
+  SyncFolder(folder.c_str());
+  const ReplaceResult replaced = FinishReplacement(temporary, path);
+  if (replaced == ReplaceResult::kReplaced) SyncFolder(folder.c_str());
+  return replaced;
 }
 
 }  // namespace platform

@@ -9,4 +9,8 @@ namespace platform {
 // character, and '/') becomes '/'.
 std::string ToSlashSeparators(const std::string& cp932_path);
 
+// The folder part of `cp932_path`, with '/' separators and its last
+// separator: "" for a bare name.
+std::string FolderOfPath(const std::string& cp932_path);
+
 }  // namespace platform
