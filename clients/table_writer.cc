@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "base/error_report.h"
 #include "base/memory_file.h"
@@ -24,6 +25,34 @@ constexpr char kTailB[] =
 
 // Room kept below the largest buffer for the head, the count and the "}".
 constexpr int32_t kHeaderRoom = 4096;
+
+// The whole contents of a plain file; false when it cannot be read whole.
+bool ReadWhole(const char* path, std::string* bytes) {
+  platform::FileFacts facts;
+  platform::FileHandle file = platform::OpenFileForRead(path, &facts);
+  if (file == platform::kInvalidFile) return false;
+  bool read = facts.size < (1u << 30);
+  if (read) {
+    bytes->resize(static_cast<size_t>(facts.size));
+    uint32_t done = 0;
+    read = facts.size == 0 ||
+           (platform::ReadFile(file, &(*bytes)[0], static_cast<uint32_t>(facts.size), &done) &&
+            done == facts.size);
+  }
+  platform::CloseFile(file);
+  return read;
+}
+
+// True when both files can be read and hold the same bytes.
+bool SameContents(const char* a, const char* b) {
+  std::string first;
+  std::string second;
+  try {
+    return ReadWhole(a, &first) && ReadWhole(b, &second) && first == second;
+  } catch (...) {
+    return false;  // written again, which needs no comparison
+  }
+}
 
 }  // namespace
 
@@ -115,6 +144,7 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
     }
   }
   DiscardWaiting();
+  current_ = false;
   // The table's own name: the text's name with "wai" for kind W; for kind B
   // the text is the table.
   CString final_name = table_name_;
@@ -135,7 +165,7 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
     }
     waiting_table_ = temporary;
     final_table_ = final_name;
-    return true;
+    return KeepStandingIfSame();
   }
 
   // Kind W: the text goes to "<name>.wai.<letters>.txt", which Tallyforge
@@ -160,10 +190,17 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   platform::RemoveFile(text_temporary.GetText());  // a text left behind does no harm
   waiting_table_ = compiled;
   final_table_ = final_name;
+  return KeepStandingIfSame();
+}
+
+bool CTableWriter::KeepStandingIfSame() {
+  current_ = !rewrite_ && SameContents(waiting_table_.GetText(), final_table_.GetText());
+  if (current_) DiscardWaiting();
   return true;
 }
 
 bool CTableWriter::PutInPlace() {
+  if (current_) return true;
   if (waiting_table_.GetLength() == 0) {
     return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
   }

@@ -22,6 +22,9 @@ class CTableWriter {
   // Loads "Tallyforge.dll" and names the table: the link name with "txt"
   // (kind W) or "bgi" (kind B) as its last three bytes.
   bool Init(bool kind_b, const CString& link_name);
+  // With true, the table is put in place even when the one that stands
+  // under its name holds the same bytes. Before WriteAndCompile.
+  void SetRewrite(bool rewrite) { rewrite_ = rewrite; }
   void AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end, int32_t play_count);
   void AddCategoryRow(int32_t link, int32_t category);
   // Kind W: writes the text, compiles it to ".wai", deletes the text.
@@ -32,8 +35,9 @@ class CTableWriter {
   // the compile fails, the text stays under its own name for the user.
   bool WriteAndCompile(int32_t highest_link);
   // Puts the table of WriteAndCompile under its own name (".wai" or ".bgi"),
-  // replacing the table of an earlier run. False after a message when it
-  // cannot, or when there is no table waiting.
+  // replacing the table of an earlier run. True at once for a table found
+  // current. False after a message when it cannot, or when there is no
+  // table waiting.
   bool PutInPlace();
   // Hands the table of WriteAndCompile to a caller that puts it in place
   // with other files (the volumes): its temporary name and its own name.
@@ -51,6 +55,9 @@ class CTableWriter {
                              CString* temporary);
   // Removes a table that waits for PutInPlace.
   void DiscardWaiting();
+  // Marks the waiting table current, and removes it, when the table that
+  // stands under its name holds the same bytes (unless rewrite_). True.
+  bool KeepStandingIfSame();
 
   bool kind_b_ = false;
   // The rows so far, without a terminating zero: the first rows_size_ bytes
@@ -68,4 +75,6 @@ class CTableWriter {
   // name it takes in PutInPlace; both empty when no table waits.
   CString waiting_table_;
   CString final_table_;
+  bool rewrite_ = false;
+  bool current_ = false;
 };

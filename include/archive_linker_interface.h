@@ -22,6 +22,13 @@ enum ArchiveLinkError : int32_t {
   kLinkReplaceDenied = 6,  // the system denies replacing it
 };
 
+// What the last link did with a volume (IArchiveLinker::GetVolumeState).
+enum ArchiveVolumeState : int32_t {
+  kVolumeNotLinked = 0,  // no entries, or the link did not put it in place
+  kVolumeWritten = 1,    // written and put in place
+  kVolumeCurrent = 2,    // the standing file already held it: left untouched
+};
+
 // Writes registered files into QPK volumes on a worker thread of its own.
 // Each CreateInterface call answers a new object holding one reference.
 // Register and SetBaseName must not be called while the worker runs.
@@ -53,6 +60,12 @@ class IArchiveLinker {
   // place is finished by the next one (platform/replacement_set.h); none
   // when empty, the default. Copies it; false while the worker runs.
   virtual bool SetJournal(const char* path) = 0;
+  // Slot 12: with true, every volume is written even when the file that
+  // stands under its name already holds it. False while the worker runs.
+  virtual bool SetRewriteAll(bool rewrite_all) = 0;
+  // Slot 13: what the last finished link did with volume 1 to 26
+  // (ArchiveVolumeState); kVolumeNotLinked while the worker runs.
+  virtual int32_t GetVolumeState(int32_t volume) = 0;
 
  protected:
   ~IArchiveLinker() = default;

@@ -139,6 +139,19 @@ bool CQpkLinker::SetJournal(const char* path) {
   return true;
 }
 
+bool CQpkLinker::SetRewriteAll(bool rewrite_all) {
+  if (WorkerRunning()) return false;
+  placement_.rewrite_all = rewrite_all;
+  return true;
+}
+
+int32_t CQpkLinker::GetVolumeState(int32_t volume) {
+  if (WorkerRunning() || registry_.empty() || volume < 1 || volume > qpk::kVolumeCount) {
+    return kVolumeNotLinked;
+  }
+  return registry_.volume(volume).state;
+}
+
 void CQpkLinker::GetCurrentFile(IStringSlots* out) {
   if (out == nullptr) return;
   platform::ScopedLock hold(lock_);

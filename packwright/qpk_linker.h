@@ -34,6 +34,8 @@ class CQpkLinker final : public IArchiveLinker {
   void GetCurrentVolume(IStringSlots* out) override;
   bool AddCompanionFile(const char* temporary, const char* final_path) override;
   bool SetJournal(const char* path) override;
+  bool SetRewriteAll(bool rewrite_all) override;
+  int32_t GetVolumeState(int32_t volume) override;
 
  private:
   class WorkerHost;

@@ -10,6 +10,7 @@
 #include "archive_linker_interface.h"
 #include "little_endian.h"
 #include "packwright/copy_buffer.h"
+#include "packwright/qpk_standing.h"
 #include "platform/file_system.h"
 #include "platform/temporary_file.h"
 
@@ -263,6 +264,7 @@ class TemporaryVolumes {
   int32_t PutInPlace(std::string* failed) {
     std::vector<platform::Replacement> set = volumes_;
     set.insert(set.end(), placement_.companions.begin(), placement_.companions.end());
+    if (set.empty()) return kLinkOk;  // every volume stood current
     const platform::SetResult result = platform::PutSetInPlace(set, placement_.journal);
     if (result.in_place) {
       keep_ = true;  // nothing is left to remove
@@ -292,25 +294,16 @@ class TemporaryVolumes {
 
 // Phase 5 for one volume: tables, entries, footer, into `volume_file`.
 int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_file,
-                    CCopyBuffer& buffer, PendingBytes& pending, int64_t* stored,
-                    CQpkWorkerHost& host) {
+                    const std::vector<uint8_t>& link_map, CCopyBuffer& buffer,
+                    PendingBytes& pending, int64_t* stored, CQpkWorkerHost& host) {
   const CQpkVolume& volume = registry.volume(v);
-  const int32_t highest_link = registry.highest_link();
   const int64_t file_count = registry.file_count();
   pending.Clear();
   pending.Append(volume.pointer_table);
-
-  uint8_t* link_map = nullptr;
   try {
-    link_map = pending.AppendZeros(qpk::LinkMapSize(highest_link));
+    pending.Append(link_map);
   } catch (const std::bad_alloc&) {
     return kLinkFileError;
-  }
-  const std::vector<CQpkLinkPair>& pairs = registry.link_map();
-  for (int32_t link = 1; link <= highest_link; ++link) {
-    uint8_t* record = link_map + 3 * (link - 1);
-    record[0] = static_cast<uint8_t>(pairs[link].volume);
-    WriteLe16(record + 1, static_cast<uint16_t>(pairs[link].index & 0xFFFF));
   }
 
   for (const CQpkEntry& entry : volume.entries) {
@@ -333,20 +326,35 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
 
 // Phase 5: every volume under its temporary name, then all put in place.
 int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
-                         CQpkWorkerHost& host, TemporaryVolumes& temporaries) {
+                         CQpkWorkerHost& host, const CQpkSetPlacement& placement,
+                         TemporaryVolumes& temporaries) {
   CCopyBuffer buffer;
   PendingBytes pending;
   int64_t stored = 0;
+  const std::vector<uint8_t> link_map = QpkLinkMapBytes(registry);
+  std::vector<int32_t> states(qpk::kVolumeCount + 1, kVolumeNotLinked);
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) registry.volume(v).state = kVolumeNotLinked;
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     if (host.TestCancel()) return kLinkCancelled;
-    if (registry.volume(v).entries.empty()) continue;
+    CQpkVolume& volume = registry.volume(v);
+    if (volume.entries.empty()) continue;
     const std::string file_name = QpkVolumeFileName(base_name, v);
     host.SetCurrentVolume(file_name);
+    if (!placement.rewrite_all &&
+        QpkStandingVolumeIsCurrent(registry, v, file_name, link_map)) {
+      // Left as it stands: its bytes, its time and its file stay.
+      states[v] = kVolumeCurrent;
+      stored += static_cast<int64_t>(volume.entries.size());
+      host.SetProgress(static_cast<int32_t>(stored * 100 / registry.file_count()));
+      continue;
+    }
     // Closed before the temporaries are renamed or removed.
     ScopedFile volume_file(temporaries.Create(file_name));
     if (!volume_file.valid()) return kLinkFileError;
-    int32_t result = WriteVolume(registry, v, volume_file, buffer, pending, &stored, host);
+    int32_t result =
+        WriteVolume(registry, v, volume_file, link_map, buffer, pending, &stored, host);
     if (result != kLinkOk) return result;
+    states[v] = kVolumeWritten;
   }
   std::string failed;
   const int32_t placed = temporaries.PutInPlace(&failed);
@@ -355,6 +363,7 @@ int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
     host.SetCurrentFile(std::string());
     return placed;
   }
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) registry.volume(v).state = states[v];
   host.SetProgress(100);
   return kLinkOk;
 }
@@ -386,7 +395,7 @@ int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name,
   result = BuildQpkTables(registry);
   if (result != kLinkOk) return result;
   try {
-    return WriteVolumeFiles(registry, base_name, host, temporaries);
+    return WriteVolumeFiles(registry, base_name, host, placement, temporaries);
   } catch (const std::bad_alloc&) {
     return kLinkNoMemory;  // the volume's file name
   }

@@ -37,6 +37,8 @@ int32_t BuildQpkTables(CQpkRegistry& registry);
 struct CQpkSetPlacement {
   std::vector<platform::Replacement> companions;
   std::string journal;
+  // Writes every volume, also one whose standing file already holds it.
+  bool rewrite_all = false;
 };
 
 // Writes every volume of `registry` that holds entries, in five phases:
@@ -51,6 +53,9 @@ struct CQpkSetPlacement {
 // volume files of an earlier link are exactly as they were, or still
 // absent. A source found changed since it was examined (its size or time,
 // or fewer bytes than examined) fails the link with kLinkFileError, naming
-// it as the current file. Never throws.
+// it as the current file. A volume whose standing file already holds what
+// it would be written with (QpkStandingVolumeIsCurrent) is not written again
+// unless `placement.rewrite_all`; each volume's state records which. Never
+// throws.
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host,
                         const CQpkSetPlacement& placement = CQpkSetPlacement());

@@ -57,6 +57,9 @@ TEST_F(QpkWriterTestPosix, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
   host_.on_volume = [&](const std::string&) {
     ASSERT_EQ(truncate((other + "b.wav").c_str(), 99), 0);
   };
+  // The standing volume holds what the sources held when they were
+  // examined: only a link told to write it again copies them.
+  placement_.rewrite_all = true;
   EXPECT_EQ(Link(), kLinkFileError);
   EXPECT_EQ(Volume('A'), volume);  // the first link's volume stands
   EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});

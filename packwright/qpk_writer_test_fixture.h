@@ -97,7 +97,7 @@ class QpkWriterTest : public ::testing::Test {
       Register(volume, first_link + i, name);
     }
   }
-  int32_t Link() { return WriteQpkVolumes(registry_, "snd", host_); }
+  int32_t Link() { return WriteQpkVolumes(registry_, "snd", host_, placement_); }
   std::string Volume(char letter) { return folder_.Read(std::string("snd") + letter + ".qpk"); }
   // The names in the folder that end in ".qpk", sorted.
   std::vector<std::string> VolumeFiles() {
@@ -134,6 +134,7 @@ class QpkWriterTest : public ::testing::Test {
   test_support::ScopedCurrentFolder current_{folder_.path()};
   CQpkRegistry registry_;
   RecordingHost host_;
+  CQpkSetPlacement placement_;
 };
 
 // An entry header as the format lays it out, for a name of up to 15 bytes.

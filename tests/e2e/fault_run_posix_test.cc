@@ -394,9 +394,8 @@ TEST_F(FaultRunTest, AVolumeOrTableThatCannotBeReplacedLeavesTheEarlierSetWhole)
     test_support::ClearFolder(dir_.path());
     SetUp();
     RunClean();
-    // Both rows change, so that every file of the set would be new.
-    dir_.Write("se/se001.wav", Tone(4410, 11));
-    dir_.Write("sys/sys001.wav", Tone(4410, 12));
+    // A file more in one row: every file of the set would be new.
+    dir_.Write("sys/sys002.wav", Tone(4410, 12));
     if (c.folder) {
       ASSERT_EQ(unlink(dir_.Path(c.blocked).c_str()), 0);
       ASSERT_EQ(mkdir(dir_.Path(c.blocked).c_str(), 0777), 0);
@@ -431,14 +430,16 @@ TEST_F(FaultRunTest, AVolumeOrTableThatCannotBeReplacedLeavesTheEarlierSetWhole)
 // journal, and the next run completes the set before it does anything else:
 // it ends with exit code 0, with the new set whole and nothing left over.
 TEST_F(FaultRunTest, ARunKilledWhilePuttingTheSetInPlaceIsCompletedByTheNextRun) {
-  // Three standing files moved aside, three renamed into place.
-  for (int renames = 1; renames <= 6; ++renames) {
+  // Both volumes change (the table's bytes do not): two standing files
+  // moved aside, two renamed into place.
+  for (int renames = 1; renames <= 4; ++renames) {
     SCOPED_TRACE(renames);
     test_support::ClearFolder(dir_.path());
     SetUp();
     RunClean();
     const std::vector<std::string> names = dir_.Names();
     const std::string changed = Tone(4410, 12);
+    dir_.Write("se/se001.wav", Tone(4410, 11));
     dir_.Write("sys/sys001.wav", changed);
     {
       Program killed(dir_.path(), [renames] {
