@@ -116,10 +116,13 @@ StepResult CApp::RunSteps() {
   if (locked != StepResult::kDone) return locked;
   if (!FinishInterruptedLink()) return StepResult::kFailed;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
+  encoder_->SetIgnoreTimetable(rebuild_);
   const CString link_name = script_->GetLinkName();
   if (!linker_->Init(link_name, window_.get())) return StepResult::kFailed;
   const LinkKind kind = script_->GetLinkKind();
   if (!table_writer_->Init(kind == kLinkKindB, link_name)) return StepResult::kFailed;
+  table_writer_->SetRewrite(rebuild_);
+  linker_->SetRewriteAll(rebuild_);
 
   for (int i = 0; i < script_->GetCount(); ++i) {
     if (!PumpMessages()) return StepResult::kClosed;
@@ -209,6 +212,7 @@ RunSummary CApp::CollectSummary() const {
       if (!drive_used[drive]) continue;
       VolumeSize volume;
       volume.name.Format("%s%c.qpk", base.GetText(), 'A' + drive);
+      volume.current = linker_->GetVolumeState(drive) == kVolumeCurrent;
       platform::FileHandle file = platform::OpenFileForRead(volume.name.GetText());
       if (file != platform::kInvalidFile) {
         platform::GetFileSize(file, &volume.bytes);
@@ -221,6 +225,7 @@ RunSummary CApp::CollectSummary() const {
     summary.table_name = link_name;
     const char* extension = script_->GetLinkKind() == kLinkKindB ? "bgi" : "wai";
     for (int i = 0; i < 3; ++i) summary.table_name[length - 3 + i] = extension[i];
+    summary.table_current = table_writer_->IsCurrent();
   }
   summary.elapsed_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();

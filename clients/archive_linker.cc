@@ -86,6 +86,15 @@ bool CArchiveLinker::SetJournal(const CString& path) {
   return linker_.get() != nullptr && linker_->SetJournal(path.GetText());
 }
 
+bool CArchiveLinker::SetRewriteAll(bool rewrite_all) {
+  return linker_.get() != nullptr && linker_->SetRewriteAll(rewrite_all);
+}
+
+int32_t CArchiveLinker::GetVolumeState(int32_t drive_index) const {
+  if (linker_.get() == nullptr) return kVolumeNotLinked;
+  return linker_->GetVolumeState(drive_index + 1);
+}
+
 StepResult CArchiveLinker::Link() {
   if (linker_.get() == nullptr || !linker_->Start()) {
     ErrorBox("Packwright.dllがエラーを返しました");

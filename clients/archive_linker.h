@@ -33,6 +33,11 @@ class CArchiveLinker {
   // The journal by which a later run finishes a set that a killed run left
   // half in place.
   bool SetJournal(const CString& path);
+  // With true, Link writes every volume, also one that stands current.
+  bool SetRewriteAll(bool rewrite_all);
+  // After Link: kVolumeWritten, kVolumeCurrent or kVolumeNotLinked for
+  // drive index 0 to 25.
+  int32_t GetVolumeState(int32_t drive_index) const;
   // Writes the volumes. kFailed after an error has been shown; kClosed, after
   // a notice that the link was interrupted, when the user closed the window
   // during the link (the worker was cancelled, the earlier volumes stand).

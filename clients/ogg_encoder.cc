@@ -145,6 +145,7 @@ void COggEncoder::Discard(const std::string& partial) { platform::AbandonReplace
 
 bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_name,
                             uint32_t time_low, uint32_t time_high, int32_t ratio) {
+  if (ignore_timetable_) return false;
   auto folder = timetable_.find(output_folder);
   if (folder == timetable_.end() || folder->second == nullptr) return false;
   auto record = folder->second->find(wav_name);

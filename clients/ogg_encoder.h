@@ -76,8 +76,12 @@ class COggEncoder {
   // True when the timetable holds the source with exactly this time and
   // ratio and the Ogg file of exactly its name is a file (one look-up, no
   // folder listing).
+  // Always false once SetIgnoreTimetable(true).
   bool IsCurrent(const CString& output_folder, const CString& wav_name, uint32_t time_low,
                  uint32_t time_high, int32_t ratio);
+  // With true, no source is taken as current: every file is encoded again
+  // (the timetable is still written).
+  void SetIgnoreTimetable(bool ignore) { ignore_timetable_ = ignore; }
   void Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,
               uint32_t time_high, int32_t ratio);
   // Reads "timetable.dat" of every row's output folder; a last record cut
@@ -120,6 +124,7 @@ class COggEncoder {
   const CLinkScript* script_ = nullptr;
   // Output folder -> its names, both in CString byte order.
   std::map<CString, std::unique_ptr<TimetableNames>> timetable_;
+  bool ignore_timetable_ = false;
   // Output folders whose records changed since their timetable was written.
   std::set<CString> changed_;
   // When the changed timetables were last written; none yet when unset.

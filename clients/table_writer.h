@@ -33,7 +33,12 @@ class CTableWriter {
   // for PutInPlace, so that it never stands beside volumes of another link;
   // a table that is never put in place is removed with this object. When
   // the compile fails, the text stays under its own name for the user.
+  // A table whose bytes equal those of the table standing under its name
+  // is not put in place (the standing one keeps its time and file): then
+  // nothing waits, IsCurrent answers true, and PutInPlace succeeds.
   bool WriteAndCompile(int32_t highest_link);
+  // The table written stood already, byte for byte.
+  bool IsCurrent() const { return current_; }
   // Puts the table of WriteAndCompile under its own name (".wai" or ".bgi"),
   // replacing the table of an earlier run. True at once for a table found
   // current. False after a message when it cannot, or when there is no
