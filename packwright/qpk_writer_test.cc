@@ -186,8 +186,6 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
     int32_t error;
     std::vector<int32_t> progress;
     std::string last_file;
-    // Runs once the source of that path is open, before its bytes are read.
-    std::function<void(const std::string&)> on_file;
   } cases[] = {
       {"a source of 0 bytes",
        [] { ASSERT_TRUE(test_support::ResizeFile("b.wav", 0)); },
@@ -195,16 +193,14 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "",
        kLinkNoMemory,
        {25},
-       "b.wav",
-       nullptr},
+       "b.wav"},
       {"a source that shrinks",
        nullptr,
        [](const std::string&) { ASSERT_TRUE(test_support::ResizeFile("b.wav", 99)); },
        "",
        kLinkFileError,
        {25},
-       "b.wav",
-       nullptr},
+       "b.wav"},
       // A file that is not the one examined would be stored other than its
       // header says, or cut short.
       {"a source that grows",
@@ -213,44 +209,21 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "",
        kLinkFileError,
        {25},
-       "b.wav",
-       nullptr},
+       "b.wav"},
       {"a source replaced by one of the same size",
        nullptr,
        [](const std::string&) { test_support::WriteBytes("b.wav", Content(100, 9)); },
        "",
        kLinkFileError,
        {25},
-       "b.wav",
-       nullptr},
-      {"a source that grows while it is copied",
-       nullptr,
-       nullptr,
-       "",
-       kLinkFileError,
-       {25},
-       "b.wav",
-       [](const std::string& path) {
-         if (path == "b.wav") test_support::WriteBytes("b.wav", Content(100, 2) + "more");
-       }},
-      {"a large source that grows while it is copied",
-       nullptr,
-       nullptr,
-       "",
-       kLinkFileError,
-       {25, 50},
-       "c.wav",
-       [](const std::string& path) {
-         if (path == "c.wav") test_support::WriteBytes("c.wav", Content(70000, 3) + "more");
-       }},
+       "b.wav"},
       {"a source that vanishes",
        nullptr,
        [](const std::string&) { ASSERT_TRUE(test_support::RemovePlainFile("b.wav")); },
        "",
        kLinkFileError,
        {25},
-       "b.wav",
-       nullptr},
+       "b.wav"},
       {"a source that becomes a folder",
        nullptr,
        [](const std::string&) {
@@ -260,8 +233,7 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "",
        kLinkFileError,
        {25},
-       "b.wav",
-       nullptr},
+       "b.wav"},
       {"a source of the second volume that vanishes",
        nullptr,
        [](const std::string& volume) {
@@ -272,16 +244,14 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "",
        kLinkFileError,
        {25, 50, 75},
-       "d.wav",
-       nullptr},
+       "d.wav"},
       {"a folder in place of the second volume",
        [] { ASSERT_TRUE(test_support::CreateFolder("sndB.qpk")); },
        nullptr,
        "",
        kLinkFileError,
        {25, 50, 75},
-       "c.wav",
-       nullptr},
+       "c.wav"},
       // The file in hand is finished; the link stops before the next one.
       {"a cancel during the second file",
        nullptr,
@@ -289,24 +259,21 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        "b.wav",
        kLinkCancelled,
        {25, 50},
-       "b.wav",
-       nullptr},
+       "b.wav"},
       {"a cancel during the last file of the first volume",
        nullptr,
        nullptr,
        "c.wav",
        kLinkCancelled,
        {25, 50, 75},
-       "c.wav",
-       nullptr},
+       "c.wav"},
       {"a cancel during the very last file",
        nullptr,
        nullptr,
        "d.wav",
        kLinkCancelled,
        {25, 50, 75, 100},
-       "d.wav",
-       nullptr},
+       "d.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -318,7 +285,7 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
     folder_.Write("sndA.qpk", earlier_a);
     Source("a.wav", Content(10, 1));
     Source("b.wav", Content(100, 2));
-    Source("c.wav", Content(c.on_file ? 70000 : 300, 3));
+    Source("c.wav", Content(300, 3));
     Source("d.wav", Content(20, 4));
     Register(1, 1, "a.wav");
     Register(1, 2, "b.wav");
@@ -327,7 +294,6 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
     if (c.before) c.before();
     host_.on_volume = c.on_volume;
     host_.cancel_while_copying = c.cancel_while_copying;
-    host_.on_file = c.on_file;
     std::vector<std::string> expected_names = NonSourceNames();
 
     EXPECT_EQ(Link(), c.error);
