@@ -14,8 +14,7 @@ bool SameBytesAt(platform::FileHandle file, uint64_t offset, const uint8_t* expe
   if (size == 0) return true;
   if (scratch.size() < size) scratch.resize(size);
   uint32_t done = 0;
-  return platform::SeekFile(file, offset) &&
-         platform::ReadFile(file, scratch.data(), static_cast<uint32_t>(size), &done) &&
+  return platform::ReadFileAt(file, offset, scratch.data(), static_cast<uint32_t>(size), &done) &&
          done == size && std::memcmp(scratch.data(), expected, size) == 0;
 }
 

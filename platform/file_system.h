@@ -48,6 +48,9 @@ bool SeekFile(FileHandle file, uint64_t offset);
 // Reads up to `size` bytes, retrying short reads; `*done` is what arrived.
 // False only on a system error (end of file is not one).
 bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done);
+// ReadFile from `offset` bytes after the start, in one call where the system
+// has one (POSIX pread); the position afterwards is left unspecified.
+bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done);
 // Writes all `size` bytes; false when the system writes fewer.
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size);
 
@@ -89,8 +92,12 @@ enum class ReplaceResult {
 // kReplaced, `path` is as it was (the older file, or none). No temporary
 // file stays behind. `*temporary_path`, when given, names the one used.
 // Throws nothing.
+// kLeftToCaller skips the syncs, for a caller that puts `path` itself in
+// place later and syncs it then (a file that is itself a temporary).
+enum class Durability { kSynced, kLeftToCaller };
 ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
-                                  std::string* temporary_path = nullptr);
+                                  std::string* temporary_path = nullptr,
+                                  Durability durability = Durability::kSynced);
 // The two halves of ReplaceFileContents, for a caller that writes the new
 // contents on one thread and puts them in place later on another.
 // WriteReplacement writes the temporary file for `path` and names it in

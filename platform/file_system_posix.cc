@@ -150,6 +150,23 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
   return true;
 }
 
+bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  if (file == kInvalidFile) return false;
+  char* out = static_cast<char*>(buffer);
+  while (*done < size) {
+    ssize_t n = ::pread(Descriptor(file), out + *done, size - *done,
+                        static_cast<off_t>(offset + *done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    *done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
   if (file == kInvalidFile) return false;
   const char* in = static_cast<const char*>(buffer);

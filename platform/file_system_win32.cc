@@ -151,6 +151,11 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
   return true;
 }
 
+bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  return SeekFile(file, offset) && ReadFile(file, buffer, size, done);
+}
+
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
   if (file == kInvalidFile) return false;
   const char* in = static_cast<const char*>(buffer);
