@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/replacement_set.h"
 #include "platform/threads.h"
+#include "script/link_name.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -83,7 +84,7 @@ StepResult CApp::Run() {
   // Whatever ended the run, what it encoded is recorded for the next one; a
   // timetable that cannot be written makes the run a failed one.
   StepResult result = steps;
-  if (!encoder_->SaveTimetable()) result = StepResult::kFailed;
+  if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
   if (summary_) window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
@@ -221,10 +222,8 @@ RunSummary CApp::CollectSummary() const {
       summary.volumes.push_back(volume);
     }
   }
-  if (table_written_ && length >= 3) {
-    summary.table_name = link_name;
-    const char* extension = script_->GetLinkKind() == kLinkKindB ? "bgi" : "wai";
-    for (int i = 0; i < 3; ++i) summary.table_name[length - 3 + i] = extension[i];
+  if (table_written_) {
+    summary.table_name = FinishedTableNameOf(link_name, script_->GetLinkKind());
     summary.table_current = table_writer_->IsCurrent();
   }
   summary.elapsed_seconds =

@@ -174,9 +174,8 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   }
   ++tally_.checked;
   if (entry_.ogg) {
-    reader->GetWriteTime(&file->time_low, &file->time_high);
-    if (!encoder_.IsCurrent(row.output_folder, name, file->time_low, file->time_high,
-                            entry_.ratio)) {
+    file->write_time = reader->GetWriteTime();
+    if (!encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio)) {
       CString ogg_name;
       if (!COggEncoder::OggNameOf(name, &ogg_name)) {
         failure->met = true;
@@ -226,11 +225,14 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   CString path = file.path;
   if (entry_.ogg) {
     if (file.encoded) {
-      if (!file.task.succeeded ||
-          !encoder_.Commit(row.output_folder, name, file.time_low, file.time_high, entry_.ratio,
+      if (!file.task.succeeded() ||
+          !encoder_.Commit(row.output_folder, name, file.write_time, entry_.ratio,
                            file.task.partial)) {
         failure->met = true;
-        failure->box_before = file.task.failure;
+        // What the encoding thread met is told here, on the program's
+        // thread, before the row's own message.
+        COggEncoder::DescribeFailure(file.task.outcome, file.task.source_path, file.task.ogg_path,
+                                     &failure->memory_wanted, &failure->box_before);
         failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
         return false;
       }
@@ -241,7 +243,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     }
     // A run that is killed loses at most the records of its last second. A
     // timetable that cannot be written has been reported there.
-    if (!encoder_.SaveTimetableWhenDue()) {
+    if (!encoder_.GetTimetable().SaveWhenDue()) {
       failure->met = true;
       return false;
     }
@@ -308,7 +310,7 @@ void CCategoryJob::Abandon(RowState& row) {
   }
   row.pool.Stop();
   for (const std::unique_ptr<PendingFile>& file : row.pending) {
-    if (file->encoded && !row.pool.IsDropped(&file->task) && file->task.succeeded) {
+    if (file->encoded && !row.pool.IsDropped(&file->task) && file->task.succeeded()) {
       COggEncoder::Discard(file->task.partial);
     }
   }
@@ -328,20 +330,12 @@ void CCategoryJob::ShowProgress(RowState& row) {
 }
 
 void CCategoryJob::Show(const Failure& failure) {
+  if (failure.memory_wanted > 0) CMemory::ReportAllocFailure(failure.memory_wanted);
   if (failure.box_before.GetLength() > 0) ErrorBox("%s", failure.box_before.GetText());
   if (failure.box.GetLength() > 0) ErrorBox("%s", failure.box.GetText());
   if (failure.red_line.GetLength() > 0) {
     window_.Print(failure.red_line.GetText(), kRed[0], kRed[1], kRed[2]);
   }
-}
-
-bool CCategoryJob::CheckSource(const CWaveFile& wave, const CString& path) {
-  const char* broken = BrokenSourceRule(wave, kind_ == kLinkKindB);
-  if (broken == nullptr) return true;
-  CString line;
-  line.Format("[%s]%s", path.GetText(), broken);
-  window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
-  return false;
 }
 
 int32_t CCategoryJob::GetLinkNumber(const CString& name) {

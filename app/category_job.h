@@ -38,9 +38,6 @@ class CCategoryJob {
   // done; a file encoded after the one that failed, or after the close, is
   // thrown away (no Ogg file of it is put in place, nothing recorded).
   StepResult Run();
-  // True when `wave` meets the rules of the link kind; otherwise prints the
-  // red line "[path]rule" and answers false.
-  bool CheckSource(const CWaveFile& wave, const CString& path);
   // The first run of decimal digits in `name`, double-byte characters
   // stepped over whole; -1 when there is none. A run too large for 32 bits
   // gives INT32_MAX, which no registration accepts.
@@ -53,7 +50,8 @@ class CCategoryJob {
   // file before it is done (and not at all when one of them fails).
   struct Failure {
     bool met = false;
-    CString box_before;  // a message shown first, or empty
+    int32_t memory_wanted = 0;  // the memory message for that many bytes first, or 0
+    CString box_before;         // a message shown next, or empty
     CString box;         // a message, or empty
     CString red_line;    // a red log line, or empty
   };
@@ -62,8 +60,7 @@ class CCategoryJob {
     CString name;  // the WAV file's name
     CString path;  // the WAV file's path
     std::unique_ptr<CWaveFile> wave;
-    uint32_t time_low = 0;
-    uint32_t time_high = 0;
+    uint64_t write_time = 0;  // the WAV file's, as its open found it
     bool encoded = false;  // handed to the encoding threads
     CEncodingTask task;
   };

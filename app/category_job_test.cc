@@ -1,4 +1,7 @@
 // The tests of every system; POSIX-only ones are in category_job_posix_test.cc.
+#include <atomic>
+#include <thread>
+
 #include "app/category_job_test_fixture.h"
 
 namespace {
@@ -33,8 +36,10 @@ TEST(CCategoryJobTest, LinkNumberIsTheFirstRunOfDigits) {
   }
 }
 
-TEST_F(JobFixture, CheckSourceHoldsTheRulesOfEachKind) {
-  ASSERT_TRUE(Prepare("seWA.QPK", ""));
+// Each rule of each kind, held by a run of one file: a file that breaks
+// one ends the row with its red line and nothing else; one that keeps them
+// all is stored.
+TEST_F(JobFixture, RunHoldsTheSourceRulesOfEachKind) {
   struct Case {
     LinkKind kind;
     Format format;
@@ -54,19 +59,22 @@ TEST_F(JobFixture, CheckSourceHoldsTheRulesOfEachKind) {
       {kLinkKindB, {1, 2, 22050, 16}, true, "44.1kHzではありません"},
       {kLinkKindB, kStereo16, false, "ループ情報が入っていません"},
   };
-  CCategoryEntry entry;
+  int n = 0;
   for (const Case& c : cases) {
-    CWaveFile wave;
-    wave.channels = static_cast<int32_t>(c.format.channels);
-    wave.sample_rate = static_cast<int32_t>(c.format.rate);
-    wave.bits_per_sample = static_cast<int32_t>(c.format.bits);
-    wave.loop = c.loop;
-    CCategoryJob job(linker_, encoder_, table_, entry, window_, c.kind);
-    testing::internal::CaptureStdout();
-    bool ok = job.CheckSource(wave, "se\\x.wav");
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ok, c.broken == nullptr) << out;
-    EXPECT_EQ(out, c.broken ? Lines({std::string("[se\\x.wav]") + c.broken}) : "");
+    SCOPED_TRACE(n++);
+    const bool b = c.kind == kLinkKindB;
+    const RowRun run = RunFreshRow(b ? "seBA.QPK" : "seWA.QPK", "\"a\", 0, \"se\\\", \"wav\", 0, 0\r\n",
+                                   {{"x1.wav", Wave(c.format, c.loop)}});
+    EXPECT_EQ(run.err, "");
+    const std::string start = "*** se\\実行開始 ***";
+    if (c.broken != nullptr) {
+      EXPECT_EQ(run.result, StepResult::kFailed);
+      EXPECT_EQ(run.out, Lines({start, std::string("[se\\x1.wav]") + c.broken}));
+    } else {
+      EXPECT_EQ(run.result, StepResult::kDone);
+      EXPECT_EQ(run.out, Lines({start, b ? "00:[x1.wav(00001)] (00000100-00000900:0003)"
+                                         : "00:[x1.wav(00001)] category(00) "}));
+    }
   }
 }
 
@@ -181,30 +189,72 @@ TEST_F(JobFixture, EveryFailureEndsTheRowWithItsOneReport) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test_support::TempFolder case_dir;
-    ASSERT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
-    ASSERT_TRUE(test_support::CreateFolder("se"));
-    for (const auto& file : c.files) case_dir.Write("se/" + file.first, file.second);
-    case_dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n" + c.row);
-    CLinkScript script;
-    COggEncoder encoder;
-    CArchiveLinker linker;
-    CTableWriter table;
-    ASSERT_TRUE(script.Load("Dir.hed") && encoder.Init(script) &&
-                linker.Init(script.GetLinkName(), &window_) &&
-                table.Init(false, script.GetLinkName()));
-    CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_, kLinkKindW);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(job.Run(), StepResult::kFailed);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
+    const RowRun run = RunFreshRow("seWA.QPK", c.row, c.files);
+    EXPECT_EQ(run.result, StepResult::kFailed);
     std::vector<std::string> lines = {"*** se\\実行開始 ***"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-    EXPECT_EQ(out, Lines(lines));
-    EXPECT_EQ(err, c.message.empty() ? "" : Notice(c.message));
+    EXPECT_EQ(run.out, Lines(lines));
+    EXPECT_EQ(run.err, c.message.empty() ? "" : Notice(c.message));
   }
-  ASSERT_TRUE(test_support::SetWorkingFolder(dir_.path()));
+}
+
+// An allocation fault that fails, on threads other than the test's, every
+// CMemory allocation of the size it is set to (any size but it when
+// `g_fault_other_sizes`), and keeps the size it failed.
+std::thread::id g_test_thread;
+std::atomic<int32_t> g_fault_size{0};
+std::atomic<bool> g_fault_other_sizes{false};
+std::atomic<int32_t> g_failed_size{0};
+
+bool FailOnOtherThreads(int32_t size) {
+  if (std::this_thread::get_id() == g_test_thread) return false;
+  if ((size == g_fault_size) == g_fault_other_sizes) return false;
+  g_failed_size = size;
+  return true;
+}
+
+// Memory that runs out on an encoding thread is told on the program's
+// thread, once the file's turn comes, with the texts and in the order of a
+// run that encodes on the program's thread: the memory message first.
+TEST_F(JobFixture, MemoryThatRunsOutOnAnEncodingThreadIsToldByTheProgramsThread) {
+  const std::string wave = Wave(kStereo16);
+  const std::string memory =
+      "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n";
+  struct Case {
+    const char* name;
+    bool other_sizes;           // false: the image of the source fails; true: Tunepress's result
+    std::string after_memory;  // the message between the memory message and the row's own
+  } cases[] = {
+      {"the source's image", false, "CMemoryFile::Load(se\\se1.wav) ファイルのロードに失敗しました"},
+      {"Tunepress's result", true, ""},
+  };
+  g_test_thread = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_fault_size = static_cast<int32_t>(wave.size());
+    g_fault_other_sizes = c.other_sizes;
+    g_failed_size = 0;
+    CMemory::SetAllocationFaultForTesting(&FailOnOtherThreads);
+    const RowRun run =
+        RunFreshRow("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n", {{"se1.wav", wave}}, 2);
+    CMemory::SetAllocationFaultForTesting(nullptr);
+    EXPECT_EQ(run.result, StepResult::kFailed);
+    // The allocation failed on an encoding thread, not on the test's.
+    ASSERT_GT(g_failed_size.load(), 0);
+    if (!c.other_sizes) {
+      EXPECT_EQ(g_failed_size.load(), static_cast<int32_t>(wave.size()));
+    }
+    CString memory_message;
+    memory_message.Format(memory.c_str(), g_failed_size.load());
+    std::string expected = Notice(memory_message.GetText());
+    if (!c.after_memory.empty()) expected += Notice(c.after_memory);
+    expected += Notice("[se\\se1.wav]ogg圧縮に失敗しました");
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(run.out, Lines({"*** se\\実行開始 ***"}));
+    // Nothing of the file is left: no Ogg file, no partial one; the
+    // timetable the run leaves holds no record of it.
+    EXPECT_EQ(run.ogg_folder, std::vector<std::string>{"timetable.dat"});
+  }
 }
 
 TEST_F(JobFixture, FolderOfSubfoldersOnlyHasNoWavFile) {

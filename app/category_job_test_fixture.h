@@ -58,6 +58,49 @@ class JobFixture : public testing::Test {
     return result;
   }
 
+  // What one row of a fresh run did.
+  struct RowRun {
+    StepResult result = StepResult::kFailed;
+    std::string out;  // standard output: the log lines
+    std::string err;  // standard error: the messages
+    std::vector<std::string> ogg_folder;  // the names in se/ogg afterwards
+  };
+  // Runs the one row `row` of a script for the link `link_name` over
+  // `files` (name in se/, bytes), in a folder of its own with clients of
+  // its own, on `jobs` encoding threads. The fixture's folder is the
+  // current one again afterwards.
+  RowRun RunFreshRow(const std::string& link_name, const std::string& row,
+                     const std::vector<std::pair<std::string, std::string>>& files, int jobs = 1) {
+    RowRun run;
+    test_support::TempFolder case_dir;
+    EXPECT_TRUE(test_support::SetWorkingFolder(case_dir.path()));
+    EXPECT_TRUE(test_support::CreateFolder("se"));
+    for (const auto& file : files) case_dir.Write("se/" + file.first, file.second);
+    case_dir.Write("Dir.hed", "\"#SonBinder\" \"" + link_name + "\"\r\n" + row);
+    {
+      CLinkScript script;
+      COggEncoder encoder;
+      CArchiveLinker linker;
+      CTableWriter table;
+      const bool ready = script.Load("Dir.hed") && encoder.Init(script) &&
+                         linker.Init(script.GetLinkName(), &window_) &&
+                         table.Init(script.GetLinkKind() == kLinkKindB, script.GetLinkName());
+      EXPECT_TRUE(ready);
+      if (ready) {
+        CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_,
+                         script.GetLinkKind(), jobs);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        run.result = job.Run();
+        run.out = testing::internal::GetCapturedStdout();
+        run.err = testing::internal::GetCapturedStderr();
+      }
+    }
+    if (test_support::PathExists("se/ogg")) run.ogg_folder = case_dir.Names("se/ogg");
+    EXPECT_TRUE(test_support::SetWorkingFolder(dir_.path()));
+    return run;
+  }
+
   test_support::TempFolder dir_;
   test_support::ScopedCurrentFolder current_{dir_.path()};
   COutputWindow window_;

@@ -28,8 +28,3 @@ void CFileHandle::Close() {
   if (handle_ != platform::kInvalidFile) platform::CloseFile(handle_);
   handle_ = platform::kInvalidFile;
 }
-
-void CFileHandle::GetWriteTime(uint32_t* low, uint32_t* high) const {
-  if (low) *low = static_cast<uint32_t>(write_time_ & 0xFFFFFFFFu);
-  if (high) *high = static_cast<uint32_t>(write_time_ >> 32);
-}

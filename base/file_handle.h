@@ -20,8 +20,8 @@ class CFileHandle {
   bool Create(const char* path);
   void Close();
   bool IsOpen() const { return handle_ != platform::kInvalidFile; }
-  // Low half, then high half; a null destination is ignored.
-  void GetWriteTime(uint32_t* low, uint32_t* high) const;
+  // The last-write time as the open found it; 0 when none could be had.
+  uint64_t GetWriteTime() const { return write_time_; }
   platform::FileHandle Get() const { return handle_; }
   // The size at the open; 0 for a created file.
   uint64_t size_at_open() const { return size_at_open_; }

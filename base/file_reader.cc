@@ -64,7 +64,7 @@ CFileReader::WholeResult CFileReader::ReadWhole(CMemory* image) {
     return WholeResult::kEmpty;
   }
   const uint32_t size = static_cast<uint32_t>(file_size_);
-  if (!image->Alloc(static_cast<int32_t>(size))) return WholeResult::kFailed;
+  if (!image->TryAlloc(static_cast<int32_t>(size))) return WholeResult::kNoMemory;
   unsigned char* data = image->GetData();
   // The head is in memory already; only the rest comes from the file.
   uint32_t from_head = head_size_ < size ? head_size_ : size;

@@ -27,18 +27,20 @@ class CFileReader {
   // Fills all of `block`; on success *offset grows by its size.
   bool ReadBlock(uint32_t* offset, CMemory& block);
 
-  // The open file's size and last-write time (low half, high half), as
+  // The open file's size and last-write time (a Windows file time), as
   // taken by Open.
   uint64_t GetSize() const { return file_size_; }
-  void GetWriteTime(uint32_t* low, uint32_t* high) const { handle_.GetWriteTime(low, high); }
+  uint64_t GetWriteTime() const { return handle_.GetWriteTime(); }
 
   enum class WholeResult {
     kRead,
     kEmpty,     // the file holds no byte (no message of its own)
     kTooLarge,  // over 2 GiB
+    kNoMemory,  // no memory for the image (no message: the caller tells it)
     kFailed,    // the read failed or came up short
   };
-  // Replaces `image` with the whole file, read from the open handle.
+  // Replaces `image` with the whole file, read from the open handle. Shows
+  // nothing, so that any thread may call it.
   WholeResult ReadWhole(CMemory* image);
 
  private:

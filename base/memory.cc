@@ -1,5 +1,6 @@
 #include "base/memory.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -27,17 +28,34 @@ bool CMemory::QueryTrue() { return true; }
 
 bool CMemory::QueryFalse() { return false; }
 
-bool CMemory::Alloc(int32_t size) {
+namespace {
+
+std::atomic<CMemory::AllocationFault> g_allocation_fault{nullptr};
+
+}  // namespace
+
+void CMemory::SetAllocationFaultForTesting(AllocationFault fault) { g_allocation_fault = fault; }
+
+bool CMemory::TryAlloc(int32_t size) {
   Free();
   if (size <= 0) return false;
+  const AllocationFault fault = g_allocation_fault.load();
+  if (fault != nullptr && fault(size)) return false;
   data_ = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
-  if (data_ == nullptr) {
-    return ErrorBox(
-        "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n",
-        size);
-  }
+  if (data_ == nullptr) return false;
   size_ = size;
   return true;
+}
+
+bool CMemory::ReportAllocFailure(int32_t size) {
+  return ErrorBox(
+      "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n",
+      size);
+}
+
+bool CMemory::Alloc(int32_t size) {
+  if (TryAlloc(size)) return true;
+  return size <= 0 ? false : ReportAllocFailure(size);
 }
 
 bool CMemory::Resize(int32_t size) {

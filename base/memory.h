@@ -18,6 +18,16 @@ class CMemory : public IMemorySlots {
   bool QueryFalse() override;
   // Shows the memory message when the allocation fails; silent for n <= 0.
   bool Alloc(int32_t size) override;
+  // Alloc that shows nothing when memory runs out: for threads other than
+  // the program's, which hand the failure back for it to show.
+  bool TryAlloc(int32_t size);
+  // Shows the message of an Alloc of `size` bytes that failed; false.
+  static bool ReportAllocFailure(int32_t size);
+  // For tests: while a fault is set, every allocation asks it first and
+  // fails, as if memory had run out, when it answers true for the size.
+  // Set it only while no other thread allocates.
+  using AllocationFault = bool (*)(int32_t size);
+  static void SetAllocationFaultForTesting(AllocationFault fault);
   bool Resize(int32_t size) override;
   void Free() override;
   int32_t GetSize() override;

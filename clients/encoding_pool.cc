@@ -48,13 +48,13 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
       if (queue_.empty()) return;  // stopping: queued tasks were dropped
       task = queue_.front();
       queue_.pop_front();
-      task->state = CEncodingTask::State::kRunning;
+      SetState(task, CEncodingTask::State::kRunning);
       running_.push_back(task);
     }
     Encode(encoder, task);
     {
       platform::ScopedLock hold(lock_);
-      task->state = CEncodingTask::State::kFinished;
+      SetState(task, CEncodingTask::State::kFinished);
       running_.erase(std::find(running_.begin(), running_.end(), task));
       changed_.WakeAll();
     }
@@ -62,10 +62,13 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 }
 
 void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
-  task->succeeded = COggEncoder::LoadSource(task->source.get(), task->source_path, &task->image,
-                                            &task->failure) &&
-                    COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
-                                                 &task->partial, &task->failure);
+  // Nothing here may show a message or touch a global: this runs on an
+  // encoding thread.
+  task->outcome = COggEncoder::LoadSource(task->source.get(), &task->image);
+  if (task->succeeded()) {
+    task->outcome = COggEncoder::EncodeToPartial(encoder, task->image, task->ratio, task->ogg_path,
+                                                 &task->partial);
+  }
   task->source.reset();  // closes the file
   task->image.Free();    // the WAV image is not needed any more
 }
@@ -74,34 +77,34 @@ void CEncodingPool::Submit(CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
   if (inline_encoder_ != nullptr && !stopping_) {
     Encode(inline_encoder_, task);
-    task->state = CEncodingTask::State::kFinished;
+    SetState(task, CEncodingTask::State::kFinished);
     return;
   }
   if (workers_.empty() || stopping_) {
-    task->succeeded = false;
-    task->state = stopping_ ? CEncodingTask::State::kDropped : CEncodingTask::State::kFinished;
+    task->outcome = EncodeOutcome();
+    SetState(task, stopping_ ? CEncodingTask::State::kDropped : CEncodingTask::State::kFinished);
     return;
   }
   try {
     queue_.push_back(task);
   } catch (const std::bad_alloc&) {
-    task->succeeded = false;
-    task->state = CEncodingTask::State::kFinished;
+    task->outcome = EncodeOutcome();
+    SetState(task, CEncodingTask::State::kFinished);
     return;
   }
-  task->state = CEncodingTask::State::kQueued;
+  SetState(task, CEncodingTask::State::kQueued);
   changed_.WakeAll();
 }
 
 bool CEncodingPool::IsFinished(const CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
-  return task->state == CEncodingTask::State::kFinished ||
-         task->state == CEncodingTask::State::kDropped;
+  return StateOf(task) == CEncodingTask::State::kFinished ||
+         StateOf(task) == CEncodingTask::State::kDropped;
 }
 
 bool CEncodingPool::IsDropped(const CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
-  return task->state == CEncodingTask::State::kDropped;
+  return StateOf(task) == CEncodingTask::State::kDropped;
 }
 
 int CEncodingPool::GetQueuedCount() {
@@ -122,7 +125,7 @@ void CEncodingPool::WaitForChange(int milliseconds) {
 void CEncodingPool::DropQueued() {
   platform::ScopedLock hold(lock_);
   stopping_ = true;
-  for (CEncodingTask* task : queue_) task->state = CEncodingTask::State::kDropped;
+  for (CEncodingTask* task : queue_) SetState(task, CEncodingTask::State::kDropped);
   queue_.clear();
   changed_.WakeAll();
 }

@@ -25,12 +25,18 @@ struct CEncodingTask {
   CString name;      // shown in the status line
 
   // Set by the pool; read by the caller once IsFinished answers true.
-  bool succeeded = false;
+  // The thread shows nothing: the caller tells a failure on its own thread
+  // (COggEncoder::DescribeFailure).
+  EncodeOutcome outcome;
   std::string partial;  // the complete replacement of the Ogg file, on success
-  CString failure;      // a message to show before the caller's own, or empty
+  bool succeeded() const { return outcome.result == EncodeOutcome::Result::kEncoded; }
 
+ private:
+  friend class CEncodingPool;
   enum class State { kNew, kQueued, kRunning, kFinished, kDropped };
-  State state = State::kNew;  // guarded by the pool's lock
+  // Touched only by the pool, under its lock: through StateOf and SetState,
+  // which the analysis holds to it.
+  State state_ = State::kNew;
 };
 
 // A fixed number of threads, each with an encoder object of its own, that
@@ -49,39 +55,49 @@ class CEncodingPool {
   // `threads` of 1 or less no thread is started: Submit encodes on the
   // caller's thread before it returns, one file after another. With no
   // encoder object at all, every task submitted finishes at once as failed.
-  void Start(COggEncoder& client, int threads);
+  void Start(COggEncoder& client, int threads) EXCLUDES(lock_);
   // Queues `task`, which must stay in place until it is finished or dropped.
-  void Submit(CEncodingTask* task);
+  void Submit(CEncodingTask* task) EXCLUDES(lock_);
   // Marks every queued task dropped; running ones go on. No task is taken
   // afterwards.
-  void DropQueued();
+  void DropQueued() EXCLUDES(lock_);
   // True once `task` has ended: encoded, failed or dropped by Stop.
-  bool IsFinished(const CEncodingTask* task);
+  bool IsFinished(const CEncodingTask* task) EXCLUDES(lock_);
   // True when `task` was dropped by DropQueued or Stop before a thread took it.
-  bool IsDropped(const CEncodingTask* task);
+  bool IsDropped(const CEncodingTask* task) EXCLUDES(lock_);
   // Tasks submitted and not yet taken by a thread.
-  int GetQueuedCount();
+  int GetQueuedCount() EXCLUDES(lock_);
   // The name of the task that has been encoding the longest, or "" when no
   // task is running.
-  CString GetLongestRunning();
+  CString GetLongestRunning() EXCLUDES(lock_);
   // Waits until a task ends or `milliseconds` have passed.
-  void WaitForChange(int milliseconds);
+  void WaitForChange(int milliseconds) EXCLUDES(lock_);
   // Marks every queued task dropped and waits for the running ones to end.
   // The pool takes no task afterwards; the threads end and release their
   // objects.
-  void Stop();
+  void Stop() EXCLUDES(lock_);
 
  private:
   struct Worker;
   static void ThreadMain(void* argument);
-  void Work(IOggEncoder* encoder);
+  void Work(IOggEncoder* encoder) EXCLUDES(lock_);
+  // Loads and encodes `task`; touches nothing but the task's own fields
+  // other than its state, so it needs no lock.
   static void Encode(IOggEncoder* encoder, CEncodingTask* task);
+  CEncodingTask::State StateOf(const CEncodingTask* task) const REQUIRES(lock_) {
+    return task->state_;
+  }
+  void SetState(CEncodingTask* task, CEncodingTask::State state) REQUIRES(lock_) {
+    task->state_ = state;
+  }
 
+  // Shared by the program's thread and the encoding threads.
   platform::Lock lock_;
   platform::Condition changed_;  // a task was queued or ended, or the pool stops
-  std::deque<CEncodingTask*> queue_;
-  std::vector<CEncodingTask*> running_;  // in the order they were taken
-  bool stopping_ = false;
+  std::deque<CEncodingTask*> queue_ GUARDED_BY(lock_);
+  std::vector<CEncodingTask*> running_ GUARDED_BY(lock_);  // in the order they were taken
+  bool stopping_ GUARDED_BY(lock_) = false;
+  // The program's thread alone: set by Start, cleared by Stop.
   std::vector<std::unique_ptr<Worker>> workers_;
   IOggEncoder* inline_encoder_ = nullptr;  // one reference, when no thread is used
 };

@@ -1,20 +1,39 @@
 #include "clients/ogg_encoder.h"
 
-#include <new>
-#include <string>
+#include <vector>
 
 #include "base/error_report.h"
-#include "base/file_handle.h"
-#include "base/memory_file.h"
 #include "clients/component_library.h"
 #include "platform/file_system.h"
+#include "platform/source_date_epoch.h"
 
 namespace {
 
-const char kTimetableName[] = "timetable.dat";
 const char kOutputFolderName[] = "ogg";
-// The longest a changed timetable waits to be written while the run goes.
-constexpr std::chrono::seconds kSaveInterval{1};
+
+// Tunepress's result buffer on an encoding thread: an Alloc that fails
+// shows nothing and keeps the size it was asked for, for the program's
+// thread to tell.
+class CQuietResult final : public CMemory {
+ public:
+  bool Alloc(int32_t size) override {
+    refused_ = 0;
+    if (TryAlloc(size)) return true;
+    if (size > 0) refused_ = size;
+    return false;
+  }
+  int32_t refused() const { return refused_; }
+
+ private:
+  int32_t refused_ = 0;
+};
+
+EncodeOutcome Outcome(EncodeOutcome::Result result, int32_t wanted = 0) {
+  EncodeOutcome outcome;
+  outcome.result = result;
+  outcome.wanted = wanted;
+  return outcome;
+}
 
 }  // namespace
 
@@ -41,91 +60,111 @@ float COggEncoder::QualityOf(int32_t ratio) { return static_cast<float>(ratio) *
 COggEncoder::COggEncoder() = default;
 
 COggEncoder::~COggEncoder() {
-  // The timetables are written only once the component is gone.
+  // The timetables are written only once the component is gone: the store,
+  // destroyed after this body, writes what is unsaved.
   encoder_.Reset();
-  if (!all_saved_ || !changed_.empty()) SaveTimetable();
 }
 
 bool COggEncoder::Init(const CLinkScript& script) {
   if (!encoder_.Load("Tunepress.dll", kOggEncoderId)) {
     return ErrorBox("Tunepress.dllが見つかりません");
   }
-  script_ = &script;
-  LoadTimetable();
+  std::vector<CString> output_folders;
+  for (int i = 0; i < script.GetCount(); ++i) {
+    const CCategoryEntry* entry = script.GetEntry(i);
+    if (entry == nullptr) continue;
+    try {
+      output_folders.push_back(OutputFolderOf(entry->source_folder));
+    } catch (const std::bad_alloc&) {
+      break;  // later rows start with empty timetables
+    }
+  }
+  timetable_.Load(output_folders);
   return true;
-}
-
-bool COggEncoder::Encode(const CString& source_folder, const CString& output_folder,
-                         const CString& wav_name, int32_t ratio) {
-  CString path = source_folder + wav_name;
-  uint32_t time_low = 0;
-  uint32_t time_high = 0;
-  {
-    CFileHandle file;
-    if (!file.OpenRead(path.GetText())) return false;
-    file.GetWriteTime(&time_low, &time_high);
-  }
-  if (IsCurrent(output_folder, wav_name, time_low, time_high, ratio)) return true;
-
-  CString ogg_name;
-  if (encoder_.get() == nullptr || !OggNameOf(wav_name, &ogg_name)) return false;
-  CMemoryFile input;
-  if (!input.Load(path.GetText())) return false;
-  std::string partial;
-  CString failure;
-  if (!EncodeToPartial(encoder_.get(), input, ratio, output_folder + ogg_name, &partial,
-                       &failure)) {
-    if (failure.GetLength() > 0) ErrorBox("%s", failure.GetText());
-    return false;
-  }
-  return Commit(output_folder, wav_name, time_low, time_high, ratio, partial);
 }
 
 IOggEncoder* COggEncoder::CreateEncoderObject() {
   return encoder_.CreateAnother("Tunepress.dll", kOggEncoderId);
 }
 
-bool COggEncoder::LoadSource(CFileReader* source, const CString& path, CMemory* image,
-                             CString* failure) {
-  *failure = "";
-  if (source == nullptr) return false;
-  // The messages are those of CMemoryFile::Load, which Encode uses.
+EncodeOutcome COggEncoder::LoadSource(CFileReader* source, CMemory* image) {
+  using Result = EncodeOutcome::Result;
+  if (source == nullptr) return Outcome(Result::kFailed);
   switch (source->ReadWhole(image)) {
     case CFileReader::WholeResult::kRead:
-      return true;
+      return Outcome(Result::kEncoded);
     case CFileReader::WholeResult::kEmpty:
-      return false;
+      return Outcome(Result::kFailed);
     case CFileReader::WholeResult::kTooLarge:
-      failure->Format("CMemoryFile::Load(%s) ファイルサイズが2Gを超えています", path.GetText());
-      return false;
+      return Outcome(Result::kSourceTooLarge);
+    case CFileReader::WholeResult::kNoMemory:
+      return Outcome(Result::kNoMemoryForSource, static_cast<int32_t>(source->GetSize()));
     case CFileReader::WholeResult::kFailed:
       break;
   }
-  failure->Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました", path.GetText());
-  return false;
+  return Outcome(Result::kLoadFailed);
 }
 
-bool COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
-                                  const CString& ogg_path, std::string* partial, CString* failure) {
-  *failure = "";
+EncodeOutcome COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image,
+                                           int32_t ratio, const CString& ogg_path,
+                                           std::string* partial) {
+  using Result = EncodeOutcome::Result;
   partial->clear();
-  if (encoder == nullptr || image.GetSize() <= 0) return false;
-  CMemoryFile output;
-  if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), &output)) return false;
-  const platform::ReplaceResult written = platform::WriteReplacement(
+  if (encoder == nullptr || image.GetSize() <= 0) return Outcome(Result::kFailed);
+  CQuietResult output;
+  if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), &output)) {
+    if (output.refused() > 0) return Outcome(Result::kNoMemoryForResult, output.refused());
+    return Outcome(Result::kFailed);
+  }
+  platform::ReplaceResult written = platform::WriteReplacement(
       ogg_path.GetText(), output.GetData(), static_cast<uint32_t>(output.GetSize()), partial);
-  if (written == platform::ReplaceResult::kWriteFailed) {
-    failure->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", ogg_path.GetText());
+  // Complete, the file takes SOURCE_DATE_EPOCH's time when that is set and
+  // earlier, before the link reads its time or it is put in place.
+  if (written == platform::ReplaceResult::kReplaced &&
+      !platform::ClampPathWriteTime(partial->c_str())) {
+    platform::AbandonReplacement(*partial);
+    written = platform::ReplaceResult::kWriteFailed;
   }
   if (written != platform::ReplaceResult::kReplaced) {
     partial->clear();
-    return false;
+    return Outcome(written == platform::ReplaceResult::kWriteFailed ? Result::kWriteFailed
+                                                                     : Result::kFailed);
   }
-  return true;
+  return Outcome(Result::kEncoded);
 }
 
-bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, uint32_t time_low,
-                         uint32_t time_high, int32_t ratio, const std::string& partial) {
+void COggEncoder::DescribeFailure(const EncodeOutcome& outcome, const CString& source_path,
+                                  const CString& ogg_path, int32_t* memory_wanted,
+                                  CString* message) {
+  using Result = EncodeOutcome::Result;
+  *memory_wanted = 0;
+  *message = "";
+  // The texts are those of CMemoryFile's loading and saving of a file.
+  switch (outcome.result) {
+    case Result::kEncoded:
+    case Result::kFailed:
+      break;
+    case Result::kSourceTooLarge:
+      message->Format("CMemoryFile::Load(%s) ファイルサイズが2Gを超えています",
+                      source_path.GetText());
+      break;
+    case Result::kNoMemoryForSource:
+      *memory_wanted = outcome.wanted;
+      [[fallthrough]];  // then the message of the failed load
+    case Result::kLoadFailed:
+      message->Format("CMemoryFile::Load(%s) ファイルのロードに失敗しました", source_path.GetText());
+      break;
+    case Result::kNoMemoryForResult:
+      *memory_wanted = outcome.wanted;
+      break;
+    case Result::kWriteFailed:
+      message->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", ogg_path.GetText());
+      break;
+  }
+}
+
+bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name,
+                         uint64_t write_time, int32_t ratio, const std::string& partial) {
   CString ogg_name;
   if (!OggNameOf(wav_name, &ogg_name)) {
     Discard(partial);
@@ -136,24 +175,16 @@ bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, 
     return false;
   }
   // Recorded only now that the complete Ogg file is in place.
-  Update(output_folder, wav_name, time_low, time_high, ratio);
-  ++encoded_count_;
+  timetable_.Update(output_folder, wav_name, write_time, ratio);
   return true;
 }
 
 void COggEncoder::Discard(const std::string& partial) { platform::AbandonReplacement(partial); }
 
 bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_name,
-                            uint32_t time_low, uint32_t time_high, int32_t ratio) {
+                            uint64_t write_time, int32_t ratio) {
   if (ignore_timetable_) return false;
-  auto folder = timetable_.find(output_folder);
-  if (folder == timetable_.end() || folder->second == nullptr) return false;
-  auto record = folder->second->find(wav_name);
-  if (record == folder->second->end()) return false;
-  const TimetableEntry& entry = record->second;
-  if (entry.time_low != time_low || entry.time_high != time_high || entry.ratio != ratio) {
-    return false;
-  }
+  if (!timetable_.Holds(output_folder, wav_name, write_time, ratio)) return false;
   CString ogg_name;
   if (!OggNameOf(wav_name, &ogg_name)) return false;
   // Only the file of exactly this name counts: it is the one the job then
@@ -161,100 +192,4 @@ bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_nam
   // rerun over thousands of files costs one look-up per file; a `*` or `?`
   // in the name is taken as it is.
   return platform::IsPlainFile((output_folder + ogg_name).GetText());
-}
-
-void COggEncoder::Update(const CString& output_folder, const CString& wav_name, uint32_t time_low,
-                         uint32_t time_high, int32_t ratio) {
-  try {
-    std::unique_ptr<TimetableNames>& names = timetable_[output_folder];
-    if (names == nullptr) names.reset(new TimetableNames);
-    TimetableEntry& entry = (*names)[wav_name];
-    entry.time_low = time_low;
-    entry.time_high = time_high;
-    entry.ratio = ratio;
-    changed_.insert(output_folder);
-    all_saved_ = false;
-  } catch (const std::bad_alloc&) {
-    // Unrecorded, the file is encoded again on the next run.
-  }
-}
-
-void COggEncoder::LoadTimetable() {
-  if (script_ == nullptr) return;
-  for (int i = 0; i < script_->GetCount(); ++i) {
-    const CCategoryEntry* entry = script_->GetEntry(i);
-    if (entry == nullptr) continue;
-    CString output_folder = OutputFolderOf(entry->source_folder);
-    CString file = output_folder + kTimetableName;
-    TimetableNames* names = nullptr;
-    try {
-      // A second row of the same folder starts its map afresh.
-      std::unique_ptr<TimetableNames>& slot = timetable_[output_folder];
-      slot.reset(new TimetableNames);
-      names = slot.get();
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    CMemoryFile data;
-    if (!data.Load(file.GetText())) continue;
-    if (!timetable_file::Parse(data.GetData(), data.GetSize(), names)) return;
-  }
-}
-
-bool COggEncoder::SaveTimetable() {
-  const bool saved = SaveFolders(true);
-  all_saved_ = true;
-  return saved;
-}
-
-bool COggEncoder::SaveTimetableWhenDue() {
-  if (changed_.empty()) return true;
-  const auto now = std::chrono::steady_clock::now();
-  if (saved_once_ && now - last_save_ < kSaveInterval) return true;
-  return SaveFolders(false);
-}
-
-bool COggEncoder::SaveFolders(bool all) {
-  bool saved = true;
-  for (const auto& folder : timetable_) {
-    if (folder.second == nullptr) continue;
-    const bool changed = changed_.count(folder.first) != 0;
-    if (!all && !changed) continue;
-    // A timetable that did not change and cannot be written again loses
-    // nothing: the file on disk holds the same records.
-    if (!SaveFolder(folder.first, *folder.second) && changed) {
-      ErrorBox("[%s%s]セーブに失敗しました。この実行で圧縮したファイルは次回また圧縮されます",
-               folder.first.GetText(), kTimetableName);
-      saved = false;
-    }
-  }
-  // A failure has been told once; it is not told again at the end.
-  changed_.clear();
-  last_save_ = std::chrono::steady_clock::now();
-  saved_once_ = true;
-  return saved;
-}
-
-bool COggEncoder::SaveFolder(const CString& folder, const TimetableNames& names) {
-  // A row without an "ogg" folder has no timetable to keep.
-  if (!platform::IsFolder(folder.GetText())) return true;
-  const int32_t size = timetable_file::SizeOf(names);
-  CMemoryFile data;
-  if (size <= 0 || !data.Alloc(size)) return false;
-  timetable_file::Write(names, data.GetData());
-  return platform::ReplaceFileContents((folder + kTimetableName).GetText(), data.GetData(),
-                                       static_cast<uint32_t>(size)) ==
-         platform::ReplaceResult::kReplaced;
-}
-
-bool COggEncoder::SaveInPlace(CMemoryFile& file, const CString& folder, const CString& name) {
-  CString path = folder + name;
-  const platform::ReplaceResult result = platform::ReplaceFileContents(
-      path.GetText(), file.GetData(), static_cast<uint32_t>(file.GetSize()));
-  // A folder that cannot take the file is no message; a write that failed
-  // halfway is.
-  if (result == platform::ReplaceResult::kWriteFailed) {
-    ErrorBox("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", path.GetText());
-  }
-  return result == platform::ReplaceResult::kReplaced;
 }

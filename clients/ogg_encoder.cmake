@@ -3,6 +3,7 @@ add_library(sonbinder_client_ogg STATIC
   ${CMAKE_CURRENT_LIST_DIR}/encoding_pool.cc
   ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder.cc
   ${CMAKE_CURRENT_LIST_DIR}/timetable.cc
+  ${CMAKE_CURRENT_LIST_DIR}/timetable_store.cc
 )
 sonbinder_export_folder(sonbinder_client_ogg)
 target_link_libraries(sonbinder_client_ogg
@@ -10,6 +11,7 @@ target_link_libraries(sonbinder_client_ogg
 
 sonbinder_test(ogg_encoder_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_test.cc ${CMAKE_CURRENT_LIST_DIR}/timetable_test.cc
+          ${CMAKE_CURRENT_LIST_DIR}/timetable_store_test.cc
           ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_posix_test.cc
   LIBS sonbinder_client_ogg sonbinder_testing)
 if(TARGET ogg_encoder_test)

@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/error_report.h"
+#include "base/file_reader.h"
+#include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
 #include "script/link_script.h"
 #include "testing/test_support.h"
@@ -79,9 +83,44 @@ class OggEncoderTest : public testing::Test {
     return time != 0 && time != kMarkFileTime;
   }
 
-  // Writes the script, then runs the client as the program does: Init, one
-  // Encode per file of every "ogg" row, each followed by the timetable's
-  // save when due, the final save, destruction.
+  // One file of an "ogg" row as the program takes it: on this thread the
+  // source is opened and IsCurrent asked; when it is not current, a thread
+  // of `pool` loads and encodes it (LoadSource, EncodeToPartial) and this
+  // thread puts the result in place (Commit) or shows the thread's message,
+  // as the category job does. True when the Ogg file is in place and current.
+  static bool EncodeFile(COggEncoder& encoder, CEncodingPool& pool, const CString& source_folder,
+                         const CString& wav_name, int32_t ratio) {
+    const CString output_folder = COggEncoder::OutputFolderOf(source_folder);
+    std::unique_ptr<CFileReader> reader(new CFileReader);
+    if (!reader->Open(source_folder + wav_name)) return false;
+    const uint64_t write_time = reader->GetWriteTime();
+    if (encoder.IsCurrent(output_folder, wav_name, write_time, ratio)) return true;
+    CString ogg_name;
+    if (!COggEncoder::OggNameOf(wav_name, &ogg_name)) return false;
+    CEncodingTask task;
+    task.source = std::move(reader);
+    task.source_path = source_folder + wav_name;
+    task.ratio = ratio;
+    task.ogg_path = output_folder + ogg_name;
+    task.name = wav_name;
+    pool.Submit(&task);
+    while (!pool.IsFinished(&task)) pool.WaitForChange(50);
+    if (!task.succeeded()) {
+      int32_t memory_wanted = 0;
+      CString message;
+      COggEncoder::DescribeFailure(task.outcome, task.source_path, task.ogg_path, &memory_wanted,
+                                   &message);
+      if (memory_wanted > 0) CMemory::ReportAllocFailure(memory_wanted);
+      if (message.GetLength() > 0) ErrorBox("%s", message.GetText());
+      return false;
+    }
+    return encoder.Commit(output_folder, wav_name, write_time, ratio, task.partial);
+  }
+
+  // Writes the script, then runs the client as the program does: Init, the
+  // encoding threads, every file of every "ogg" row in turn (EncodeFile),
+  // each followed by the timetable's save when due, the final save,
+  // destruction.
   ClientRun RunClient(const std::vector<Row>& rows, const std::vector<std::string>& files) {
     std::string script = "\"#SonBinder\" \"SOUNDWA.QPK\"\r\n";
     for (const Row& r : rows) {
@@ -96,17 +135,19 @@ class OggEncoderTest : public testing::Test {
       EXPECT_TRUE(link_script.Load("Dir.hed"));
       COggEncoder encoder;
       run.init = encoder.Init(link_script);
+      CEncodingPool pool;
+      pool.Start(encoder, 2);
       for (const Row& r : rows) {
         if (r.storage != "ogg") continue;
         for (const std::string& f : files) {
-          CString folder(r.folder.c_str());
-          const bool encoded =
-              encoder.Encode(folder, folder + "ogg\\", CString(f.c_str()), r.ratio);
+          const bool encoded = EncodeFile(encoder, pool, CString(r.folder.c_str()),
+                                          CString(f.c_str()), r.ratio);
           run.encoded.push_back(encoded);
-          if (encoded && !encoder.SaveTimetableWhenDue()) run.saved = false;
+          if (encoded && !encoder.GetTimetable().SaveWhenDue()) run.saved = false;
         }
       }
-      if (!encoder.SaveTimetable()) run.saved = false;
+      pool.Stop();
+      if (!encoder.GetTimetable().SaveAll()) run.saved = false;
     }
     run.shown = testing::internal::GetCapturedStderr();
     return run;

@@ -9,6 +9,8 @@
 #include "clients/component_library.h"
 #include "platform/file_system.h"
 #include "platform/replacement_set.h"
+#include "platform/path_text.h"
+#include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
 
@@ -26,12 +28,13 @@ constexpr char kTailB[] =
 // Room kept below the largest buffer for the head, the count and the "}".
 constexpr int32_t kHeaderRoom = 4096;
 
-// The whole contents of a plain file; false when it cannot be read whole.
+// The whole contents of a plain file; false when it cannot be read whole,
+// or when its time is one the run would not leave (SOURCE_DATE_EPOCH).
 bool ReadWhole(const char* path, std::string* bytes) {
   platform::FileFacts facts;
   platform::FileHandle file = platform::OpenFileForRead(path, &facts);
   if (file == platform::kInvalidFile) return false;
-  bool read = facts.size < (1u << 30);
+  bool read = facts.size < (1u << 30) && platform::IsWithinSourceDateEpoch(facts.write_time);
   if (read) {
     bytes->resize(static_cast<size_t>(facts.size));
     uint32_t done = 0;
@@ -66,7 +69,9 @@ bool CTableWriter::Init(bool kind_b, const CString& link_name) {
     return ErrorBox("Tallyforge.dllが使用できません");
   }
 
-  table_name_ = TableNameOf(link_name, kind_b ? kLinkKindB : kLinkKindW);
+  const LinkKind kind = kind_b ? kLinkKindB : kLinkKindW;
+  table_name_ = TableNameOf(link_name, kind);
+  finished_name_ = FinishedTableNameOf(link_name, kind);
   return true;
 }
 
@@ -145,14 +150,7 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   }
   DiscardWaiting();
   current_ = false;
-  // The table's own name: the text's name with "wai" for kind W; for kind B
-  // the text is the table.
-  CString final_name = table_name_;
-  if (!kind_b_) {
-    const int cut = final_name.GetLength() - 3;
-    if (cut >= 0) final_name[cut] = '\0';
-    final_name += CString("wai");
-  }
+  const CString final_name = finished_name_;
   // A folder in the table's place could never be replaced by it: the run
   // stops here, before the link.
   if (platform::IsFolder(final_name.GetText())) {
@@ -174,11 +172,8 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   if (!WriteTemporary(text, final_name, ".txt", &text_temporary)) {
     return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
   }
-  CString compiled = text_temporary;
-  const int length = compiled.GetLength();
-  compiled[length - 3] = 'w';
-  compiled[length - 2] = 'a';
-  compiled[length - 1] = 'i';
+  const CString compiled(
+      platform::ReplaceLastExtension(text_temporary.GetText(), kWaiExtension).c_str());
   if (!compiler_->Compile(text_temporary.GetText())) {
     // The text stays under its own name for the user to look at.
     if (!platform::RenameFile(text_temporary.GetText(), table_name_.GetText())) {
@@ -188,6 +183,10 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
     return ErrorBox("%s", compiler_->GetErrorText());
   }
   platform::RemoveFile(text_temporary.GetText());  // a text left behind does no harm
+  if (!platform::ClampPathWriteTime(compiled.GetText())) {
+    platform::RemoveFile(compiled.GetText());
+    return ErrorBox("[%s]セーブに失敗しました", final_name.GetText());
+  }
   waiting_table_ = compiled;
   final_table_ = final_name;
   return KeepStandingIfSame();
@@ -239,8 +238,10 @@ bool CTableWriter::WriteTemporary(const CMemory& text, const CString& final_name
   std::string name;
   platform::FileHandle file = platform::CreateTemporaryFile(final_name.GetText(), extension, &name);
   if (file == platform::kInvalidFile) return false;
+  // Under SOURCE_DATE_EPOCH the complete file takes no later time.
   const bool written =
-      platform::WriteFile(file, text.GetData(), static_cast<uint32_t>(text.GetSize()));
+      platform::WriteFile(file, text.GetData(), static_cast<uint32_t>(text.GetSize())) &&
+      platform::ClampFileWriteTime(file);
   platform::CloseFile(file);
   if (!written) {
     platform::RemoveFile(name.c_str());

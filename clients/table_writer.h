@@ -20,7 +20,8 @@ class CTableWriter {
   CTableWriter& operator=(const CTableWriter&) = delete;
 
   // Loads "Tallyforge.dll" and names the table: the link name with "txt"
-  // (kind W) or "bgi" (kind B) as its last three bytes.
+  // (kind W) or "bgi" (kind B) as its last three bytes, and for kind W the
+  // ".wai" file the compiler makes of it (FinishedTableNameOf).
   bool Init(bool kind_b, const CString& link_name);
   // With true, the table is put in place even when the one that stands
   // under its name holds the same bytes. Before WriteAndCompile.
@@ -71,6 +72,8 @@ class CTableWriter {
   CMemory rows_;
   int32_t rows_size_ = 0;
   CString table_name_;
+  // The table's own name once finished (FinishedTableNameOf).
+  CString finished_name_;
   InterfaceId interface_id_ = kXxiCompilerId;
   CComponent<IXxiCompiler> compiler_;
   // A row could not be kept: the table would be incomplete, so it is not

@@ -319,6 +319,93 @@ TEST_F(TableWriterTest, TableNameInAShiftJisFolder) {
   EXPECT_FALSE(Exists("\xE8\xA1\xA8/seWA.txt"));
 }
 
+// Every plain file under `folder` (a system path ending in '/'), as paths
+// relative to it, sorted.
+std::vector<std::string> FilesUnder(const std::string& folder, const std::string& rel = "") {
+  std::vector<std::string> files;
+  for (const test_support::FolderEntry& e : test_support::ListEntries(folder + rel)) {
+    if (e.is_folder) {
+      std::vector<std::string> inner = FilesUnder(folder, rel + e.name + "/");
+      files.insert(files.end(), inner.begin(), inner.end());
+    } else {
+      files.push_back(rel + e.name);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The finished table takes the name the compiler gives the text table: the
+// text's name up to its last dot, folders included, with ".wai".
+TEST_F(TableWriterTest, TheTableIsNamedAsTheCompilerNamesIt) {
+  struct Case {
+    const char* link_name;
+    bool kind_b;
+    const char* table;  // relative to the script's folder, '/' between folders
+  };
+  const Case cases[] = {
+      {"seWA.QPK", false, "seWA.wai"},
+      {"soundWAQPKX", false, "soundWAQtxt.wai"},  // no extension: ".wai" appended
+      {"so.undWA.QPK", false, "so.undWA.wai"},
+      {"so.undWAQPKX", false, "so.wai"},  // the only dot comes before the kind letters
+      {"sub\\soundWAQPKX", false, "sub/soundWAQtxt.wai"},
+      {"set.old\\seWA.QPK", false, "set.old/seWA.wai"},
+      {"set.old\\soundWAQPKX", false, "set.wai"},  // the only dot is in the folder
+      {"soundBAQPKX", true, "soundBAQbgi"},
+      {"so.undBA.QPK", true, "so.undBA.bgi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link_name);
+    TempFolder project;
+    ASSERT_TRUE(test_support::CreateFolder(project.path() + "sub"));
+    ASSERT_TRUE(test_support::CreateFolder(project.path() + "set.old"));
+    testing::internal::CaptureStderr();
+    {
+      test_support::ScopedCurrentFolder here(project.path());
+      CTableWriter writer;
+      ASSERT_TRUE(writer.Init(c.kind_b, CString(c.link_name)));
+      writer.AddCategoryRow(1, 4);
+      ASSERT_TRUE(writer.WriteAndCompile(1));
+      ASSERT_TRUE(writer.PutInPlace());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The table and nothing else: no text, no temporary.
+    EXPECT_EQ(FilesUnder(project.path()), std::vector<std::string>{c.table});
+  }
+}
+
+// Under SOURCE_DATE_EPOCH the table of either kind is put in place with
+// that time as its last-write time; without it, with the time it was
+// written.
+TEST_F(TableWriterTest, UnderSourceDateEpochTheTableTakesItsTime) {
+  constexpr uint64_t kEpochFileTime = 116444736000000000ULL + 1700000000ULL * 10000000ULL;
+  for (bool kind_b : {false, true}) {
+    for (bool epoch_set : {false, true}) {
+      SCOPED_TRACE(std::string(kind_b ? "kind B" : "kind W") + (epoch_set ? ", epoch" : ""));
+      if (epoch_set) {
+        test_support::SetEnv("SOURCE_DATE_EPOCH", "1700000000");
+      } else {
+        test_support::UnsetEnv("SOURCE_DATE_EPOCH");
+      }
+      {
+        CTableWriter writer;
+        ASSERT_TRUE(writer.Init(kind_b, Path(kind_b ? "bgmBA.QPK" : "seWA.QPK")));
+        writer.AddCategoryRow(1, 4);
+        ASSERT_TRUE(writer.WriteAndCompile(1));
+        ASSERT_TRUE(writer.PutInPlace());
+      }
+      const uint64_t time =
+          test_support::ModificationFileTime(folder_.path() + (kind_b ? "bgmBA.bgi" : "seWA.wai"));
+      if (epoch_set) {
+        EXPECT_EQ(time, kEpochFileTime);
+      } else {
+        EXPECT_GT(time, kEpochFileTime);
+      }
+    }
+  }
+  test_support::UnsetEnv("SOURCE_DATE_EPOCH");
+}
+
 TEST(TableWriterNoInitTest, WriteWithoutAComponentIsRefused) {
   testing::internal::CaptureStderr();
   CTableWriter writer;

@@ -19,8 +19,8 @@ int32_t ReadRecord(const unsigned char* bytes, int32_t size, int32_t position, C
   int32_t name_end = static_cast<int32_t>(static_cast<const unsigned char*>(zero) - bytes);
   if (size - (name_end + 1) < kValueBytes) return -1;  // its values are cut short
   const unsigned char* values = bytes + name_end + 1;
-  entry->time_low = ReadLe32(values);
-  entry->time_high = ReadLe32(values + 4);
+  // The file keeps the time as its low half, then its high half.
+  entry->write_time = static_cast<uint64_t>(ReadLe32(values + 4)) << 32 | ReadLe32(values);
   entry->ratio = static_cast<int32_t>(ReadLe32(values + 8));
   *name = CString(reinterpret_cast<const char*>(bytes + position));
   return name_end + 1 + kValueBytes;
@@ -58,8 +58,8 @@ void Write(const TimetableNames& names, unsigned char* out) {
     size_t length = static_cast<size_t>(record.first.GetLength());
     std::memcpy(p, record.first.GetText(), length + 1);
     p += length + 1;
-    p = WriteLe32(p, record.second.time_low);
-    p = WriteLe32(p, record.second.time_high);
+    p = WriteLe32(p, static_cast<uint32_t>(record.second.write_time));
+    p = WriteLe32(p, static_cast<uint32_t>(record.second.write_time >> 32));
     p = WriteLe32(p, static_cast<uint32_t>(record.second.ratio));
   }
 }

@@ -7,8 +7,9 @@
 
 // What the timetable remembers of one encoded WAV file.
 struct TimetableEntry {
-  uint32_t time_low = 0;  // the WAV file's last-write time when it was encoded
-  uint32_t time_high = 0;
+  // The WAV file's last-write time when it was encoded (a Windows file
+  // time: 100 ns units since 1601-01-01 UTC).
+  uint64_t write_time = 0;
   int32_t ratio = 0;  // the compression ratio it was encoded with
 };
 

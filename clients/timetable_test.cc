@@ -39,7 +39,7 @@ TEST(TimetableFileTest, EmptyTableIsFourBytes) {
 
 TEST(TimetableFileTest, OneRecordOfNineByteNameIs26Bytes) {
   TimetableNames names;
-  names["se001.wav"] = TimetableEntry{0x04030201u, 0x08070605u, -2};
+  names["se001.wav"] = TimetableEntry{0x0807060504030201u, -2};
   Bytes file = FileOf(names);
   Bytes expected(4, 0);
   AppendRecord(&expected, "se001.wav", 0x04030201u, 0x08070605u, -2);
@@ -47,17 +47,16 @@ TEST(TimetableFileTest, OneRecordOfNineByteNameIs26Bytes) {
   EXPECT_EQ(file, expected);
   TimetableNames back = ParseBytes(file);
   ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(back["se001.wav"].time_low, 0x04030201u);
-  EXPECT_EQ(back["se001.wav"].time_high, 0x08070605u);
+  EXPECT_EQ(back["se001.wav"].write_time, 0x0807060504030201u);
   EXPECT_EQ(back["se001.wav"].ratio, -2);
 }
 
 TEST(TimetableFileTest, RecordsInUnsignedByteOrderOfNames) {
   TimetableNames names;
-  names["b.wav"] = {1, 0, 40};
-  names["\x82\xa0.wav"] = {2, 0, 40};  // a double-byte name sorts after ASCII
-  names["B.wav"] = {3, 0, 40};
-  names["a.wav"] = {4, 0, 40};
+  names["b.wav"] = {1, 40};
+  names["\x82\xa0.wav"] = {2, 40};  // a double-byte name sorts after ASCII
+  names["B.wav"] = {3, 40};
+  names["a.wav"] = {4, 40};
   Bytes expected(4, 0);
   AppendRecord(&expected, "B.wav", 3, 0, 40);
   AppendRecord(&expected, "a.wav", 4, 0, 40);
@@ -73,9 +72,9 @@ TEST(TimetableFileTest, LeadingBytesIgnoredAndLaterRecordWins) {
   AppendRecord(&file, "a.wav", 5, 6, 60);
   TimetableNames names = ParseBytes(file);
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(names["a.wav"].time_low, 5u);
+  EXPECT_EQ(names["a.wav"].write_time, 6ull << 32 | 5u);
   EXPECT_EQ(names["a.wav"].ratio, 60);
-  EXPECT_EQ(names["b.wav"].time_high, 4u);
+  EXPECT_EQ(names["b.wav"].write_time, 4ull << 32 | 3u);
 }
 
 TEST(TimetableFileTest, CutShortLastRecordKeepsEveryCompleteOne) {
@@ -89,7 +88,7 @@ TEST(TimetableFileTest, CutShortLastRecordKeepsEveryCompleteOne) {
     cut.shrink_to_fit();
     TimetableNames names = ParseBytes(cut);
     ASSERT_EQ(names.size(), 1u) << size;
-    EXPECT_EQ(names["a.wav"].time_low, 1u);
+    EXPECT_EQ(names["a.wav"].write_time, 2ull << 32 | 1u);
     EXPECT_EQ(names["a.wav"].ratio, 40);
   }
   EXPECT_EQ(ParseBytes(whole).size(), 2u);

@@ -40,8 +40,7 @@ std::string StaleReason(const CCategoryEntry& entry, const CString& wav_name,
   if (!wav.Open((entry.source_folder + wav_name).GetText()) || !wav.GetWriteTime(&time)) {
     return "its WAV file cannot be opened";
   }
-  const uint64_t recorded =
-      static_cast<uint64_t>(record->second.time_high) << 32 | record->second.time_low;
+  const uint64_t recorded = record->second.write_time;
   if (recorded != time) {
     return "its WAV file has changed since it was encoded (" + FileTimeText(recorded) + ", now " +
            FileTimeText(time) + ")";

@@ -129,7 +129,7 @@ int RunTimetable(const std::vector<std::string>& args) {
   size_t current = 0;
   size_t stale = 0;
   for (const Record& r : records) {
-    const uint64_t time = static_cast<uint64_t>(r.entry.time_high) << 32 | r.entry.time_low;
+    const uint64_t time = r.entry.write_time;
     std::string state;
     if (last_of[r.name] != r.offset) {
       state = Format("replaced by the record at byte %d", last_of[r.name]);

@@ -12,18 +12,22 @@ class CQpkLinker::WorkerHost final : public CQpkWorkerHost {
   explicit WorkerHost(CQpkLinker& linker) : linker_(linker) {}
   bool TestCancel() override { return linker_.cancel_->TestAndConsume(); }
   void SetCurrentVolume(const std::string& name) override {
-    Replace(linker_.current_volume_, name);
+    platform::ScopedLock hold(linker_.lock_);
+    Replace(&linker_.current_volume_, name);
   }
-  void SetCurrentFile(const std::string& path) override { Replace(linker_.current_file_, path); }
+  void SetCurrentFile(const std::string& path) override {
+    platform::ScopedLock hold(linker_.lock_);
+    Replace(&linker_.current_file_, path);
+  }
   void SetProgress(int32_t percent) override { linker_.progress_.store(percent); }
 
  private:
-  void Replace(std::string& name, const std::string& text) {
-    platform::ScopedLock hold(linker_.lock_);
+  // Call it with the linker's lock held.
+  static void Replace(std::string* name, const std::string& text) {
     try {
-      name = text;
+      *name = text;
     } catch (const std::bad_alloc&) {
-      name.clear();  // a name is only shown; the link goes on
+      name->clear();  // a name is only shown; the link goes on
     }
   }
 

@@ -45,15 +45,20 @@ class CQpkLinker final : public IArchiveLinker {
   bool WorkerRunning() const;
 
   std::atomic<int32_t> references_{1};
+  // While the worker runs, it alone uses the registry and the base name
+  // (Register and SetBaseName refuse then); otherwise the caller's thread.
   CQpkRegistry registry_;
   std::string base_name_;
   CQpkSetPlacement placement_;  // companions and journal of the next link
+  // Written by the worker, read by the caller, each as one value.
   std::atomic<int32_t> progress_{0};
+  std::atomic<int32_t> error_{kLinkOk};
+  // The caller's thread alone; the worker only tests the event.
   std::unique_ptr<platform::Thread> worker_;
   std::unique_ptr<platform::AutoResetEvent> cancel_;
-  std::atomic<int32_t> error_{kLinkOk};
-  // Guarded by lock_.
-  std::string current_file_;
-  std::string current_volume_;
+  // The lock guards the two names only; the worker never holds it during
+  // file work.
   platform::Lock lock_;
+  std::string current_file_ GUARDED_BY(lock_);
+  std::string current_volume_ GUARDED_BY(lock_);
 };

@@ -5,6 +5,7 @@
 
 #include "little_endian.h"
 #include "platform/file_system.h"
+#include "platform/source_date_epoch.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ bool Compare(CQpkRegistry& registry, int32_t v, platform::FileHandle file,
   const size_t n = volume.entries.size();
   const uint64_t footer_at = static_cast<uint64_t>(SectorAt(&table[3 * (n + 1)])) * qpk::kSectorSize;
   platform::FileFacts facts;
-  if (!platform::GetFileFacts(file, &facts) || facts.size != footer_at + qpk::kFooterSize) {
+  if (!platform::GetFileFacts(file, &facts) || facts.size != footer_at + qpk::kFooterSize ||
+      !platform::IsWithinSourceDateEpoch(facts.write_time)) {
     return false;
   }
   std::vector<uint8_t> scratch;

@@ -19,6 +19,8 @@ std::vector<uint8_t> QpkLinkMapBytes(CQpkRegistry& registry);
 // those the writer would write. The entries' data are not read: a source
 // of the same size and time is taken to be the same file, as the timetable
 // takes it. A volume that is cut, damaged in its tables or of another layout
-// answers false, as does one that cannot be read. Never throws.
+// answers false, as does one that cannot be read, and one whose time is
+// later than SOURCE_DATE_EPOCH (a volume written now would get that time).
+// Never throws.
 bool QpkStandingVolumeIsCurrent(CQpkRegistry& registry, int32_t v, const std::string& file_name,
                                 const std::vector<uint8_t>& link_map);

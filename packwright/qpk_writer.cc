@@ -12,6 +12,7 @@
 #include "packwright/copy_buffer.h"
 #include "packwright/qpk_standing.h"
 #include "platform/file_system.h"
+#include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
 
 namespace {
@@ -354,6 +355,8 @@ int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
     int32_t result =
         WriteVolume(registry, v, volume_file, link_map, buffer, pending, &stored, host);
     if (result != kLinkOk) return result;
+    // Complete: under SOURCE_DATE_EPOCH it takes no later time.
+    if (!platform::ClampFileWriteTime(volume_file.get())) return kLinkFileError;
     states[v] = kVolumeWritten;
   }
   std::string failed;

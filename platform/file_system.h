@@ -14,6 +14,12 @@ namespace platform {
 using FileHandle = intptr_t;
 constexpr FileHandle kInvalidFile = -1;
 
+// Last-write times are Windows file times: 100 ns ticks since 1601-01-01
+// 00:00 UTC. The Unix epoch, 1970-01-01 00:00 UTC, as one, and the ticks of
+// a second.
+constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+constexpr uint64_t kFileTimeTicksPerSecond = 10000000ULL;
+
 // Opens an existing file for reading.
 FileHandle OpenFileForRead(const char* path);
 // A file's size and last modification time (a Windows file time, as
@@ -30,7 +36,8 @@ FileHandle OpenFileForRead(const char* path, FileFacts* facts);
 // process may not read. Where the system can tell that from a look-up of
 // the name (POSIX: a stat and a permission check) the file is not opened.
 bool GetReadableFileFacts(const char* path, FileFacts* facts);
-// Creates a plain file, or truncates an existing one, for writing.
+// Creates a plain file, or truncates an existing one, for writing; its
+// last-write time can be read and set through the handle.
 FileHandle CreateFileForWrite(const char* path);
 void CloseFile(FileHandle file);
 
@@ -43,6 +50,9 @@ bool GetFileWriteTime(FileHandle file, uint64_t* file_time);
 // Sets the last modification time of a file open for writing (a Windows
 // file time, as above); the last access time is left as it is.
 bool SetFileWriteTime(FileHandle file, uint64_t file_time);
+// The same for the plain file `path`, which need not be open (POSIX: one
+// utimensat; Windows: opened for its attributes only).
+bool SetPathWriteTime(const char* path, uint64_t file_time);
 // Moves the position to `offset` bytes from the start.
 bool SeekFile(FileHandle file, uint64_t offset);
 // Reads up to `size` bytes, retrying short reads; `*done` is what arrived.

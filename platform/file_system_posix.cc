@@ -15,9 +15,6 @@
 namespace platform {
 namespace {
 
-// Windows file time of the Unix epoch: seconds from 1601 to 1970 times 10^7.
-constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
-
 // CP932 path to the UTF-8, '/'-separated path the system takes. A path that
 // has no UTF-8 form cannot name any file here.
 bool SystemPath(const char* path, std::string* out) {
@@ -33,6 +30,23 @@ uint64_t FileTimeOf(const struct stat& st) {
   int64_t nanos = st.st_mtim.tv_nsec;
   int64_t ticks = seconds * 10000000LL + nanos / 100;
   return kUnixEpochAsFileTime + static_cast<uint64_t>(ticks);
+}
+
+// The times futimens and utimensat take to set the last modification time
+// to `file_time` (a Windows file time) and leave the last access time.
+void WriteTimeOnly(uint64_t file_time, struct timespec times[2]) {
+  // Times before 1970 are negative seconds with a positive remainder.
+  const int64_t ticks = static_cast<int64_t>(file_time - kUnixEpochAsFileTime);
+  int64_t seconds = ticks / 10000000;
+  int64_t rest = ticks % 10000000;
+  if (rest < 0) {
+    rest += 10000000;
+    seconds -= 1;
+  }
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = static_cast<long>(rest * 100);
 }
 
 }  // namespace
@@ -112,20 +126,17 @@ bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
 
 bool SetFileWriteTime(FileHandle file, uint64_t file_time) {
   if (file == kInvalidFile) return false;
-  // Times before 1970 are negative seconds with a positive remainder.
-  const int64_t ticks = static_cast<int64_t>(file_time - kUnixEpochAsFileTime);
-  int64_t seconds = ticks / 10000000;
-  int64_t rest = ticks % 10000000;
-  if (rest < 0) {
-    rest += 10000000;
-    seconds -= 1;
-  }
   struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(seconds);
-  times[1].tv_nsec = static_cast<long>(rest * 100);
+  WriteTimeOnly(file_time, times);
   return ::futimens(Descriptor(file), times) == 0;
+}
+
+bool SetPathWriteTime(const char* path, uint64_t file_time) {
+  std::string system_path;
+  if (!SystemPath(path, &system_path)) return false;
+  struct timespec times[2];
+  WriteTimeOnly(file_time, times);
+  return ::utimensat(AT_FDCWD, system_path.c_str(), times, 0) == 0;
 }
 
 bool SeekFile(FileHandle file, uint64_t offset) {

@@ -121,18 +121,28 @@ TEST_F(FileSystemTest, WriteTimeIsWindowsFileTimeWithNanoseconds) {
 }
 
 TEST_F(FileSystemTest, SetWriteTimeGivesTheSameFileTimeBackAlsoBefore1970) {
-  // 2020-01-01 00:00:00.5 and 1969-12-31 23:59:59.9999999.
-  for (uint64_t want : {132223104005000000ULL, 116444735999999999ULL}) {
-    platform::FileHandle w = platform::CreateFileForWrite((dir_ + "t.bin").c_str());
-    ASSERT_NE(w, platform::kInvalidFile);
-    ASSERT_TRUE(platform::SetFileWriteTime(w, want)) << want;
-    platform::CloseFile(w);
-    platform::FileHandle r = platform::OpenFileForRead((dir_ + "t.bin").c_str());
-    uint64_t got = 1;
-    ASSERT_TRUE(platform::GetFileWriteTime(r, &got));
-    platform::CloseFile(r);
-    EXPECT_EQ(got, want);
+  // 2020-01-01 00:00:00.5 and 1969-12-31 23:59:59.9999999, through the
+  // handle and through the path.
+  for (bool by_path : {false, true}) {
+    for (uint64_t want : {132223104005000000ULL, 116444735999999999ULL}) {
+      SCOPED_TRACE(by_path ? "by path" : "by handle");
+      platform::FileHandle w = platform::CreateFileForWrite((dir_ + "t.bin").c_str());
+      ASSERT_NE(w, platform::kInvalidFile);
+      if (!by_path) {
+        ASSERT_TRUE(platform::SetFileWriteTime(w, want)) << want;
+      }
+      platform::CloseFile(w);
+      if (by_path) {
+        ASSERT_TRUE(platform::SetPathWriteTime((dir_ + "t.bin").c_str(), want)) << want;
+      }
+      platform::FileHandle r = platform::OpenFileForRead((dir_ + "t.bin").c_str());
+      uint64_t got = 1;
+      ASSERT_TRUE(platform::GetFileWriteTime(r, &got));
+      platform::CloseFile(r);
+      EXPECT_EQ(got, want);
+    }
   }
+  EXPECT_FALSE(platform::SetPathWriteTime((dir_ + "missing.bin").c_str(), 132223104005000000ULL));
 }
 
 TEST_F(FileSystemTest, ReadWriteSeekAndFolderIsNotAFileToOpen) {

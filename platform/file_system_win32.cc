@@ -88,8 +88,9 @@ FileHandle CreateFileForWrite(const char* path) {
     ::SetLastError(ERROR_INVALID_NAME);
     return kInvalidFile;
   }
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Its attributes are readable too, for GetFileWriteTime once it is written.
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kInvalidFile;
   if (!IsPlainFileHandle(handle)) {  // a device name such as NUL or COM1
     ::CloseHandle(handle);
@@ -130,6 +131,22 @@ bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
 bool SetFileWriteTime(FileHandle file, uint64_t file_time) {
   FILETIME written = {static_cast<DWORD>(file_time), static_cast<DWORD>(file_time >> 32)};
   return file != kInvalidFile && ::SetFileTime(Handle(file), nullptr, nullptr, &written);
+}
+
+bool SetPathWriteTime(const char* path, uint64_t file_time) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  // Only the attributes are opened: others may go on reading or writing.
+  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool set = SetFileWriteTime(FromHandle(handle), file_time);
+  ::CloseHandle(handle);
+  return set;
 }
 
 bool SeekFile(FileHandle file, uint64_t offset) {

@@ -23,4 +23,18 @@ std::string FolderOfPath(const std::string& cp932_path) {
   return cut == std::string::npos ? std::string() : slashed.substr(0, cut + 1);
 }
 
+std::string ReplaceLastExtension(const std::string& cp932_path, const std::string& extension) {
+  size_t dot = std::string::npos;
+  for (size_t i = 0; i < cp932_path.size();) {
+    const unsigned char b = static_cast<unsigned char>(cp932_path[i]);
+    if (IsCp932LeadByte(b)) {
+      i += 2;  // the trail byte is never a dot
+    } else {
+      if (b == '.') dot = i;
+      ++i;
+    }
+  }
+  return cp932_path.substr(0, dot) + extension;
+}
+
 }  // namespace platform

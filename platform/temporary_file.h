@@ -16,7 +16,8 @@ enum class NewFileResult {
 // Creates `path` as a new, empty file for writing. Succeeds only when
 // nothing of that name exists: an existing file is never truncated and a
 // link found at the name is never followed. Other runs cannot take the
-// name while the file exists.
+// name while the file exists. Its last-write time can be read and set
+// through the handle.
 NewFileResult CreateNewFile(const char* path, FileHandle* file);
 
 // Creates a new, empty file for writing in the folder of `final_path`,

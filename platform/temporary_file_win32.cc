@@ -11,9 +11,11 @@ NewFileResult CreateNewFile(const char* path, FileHandle* file) {
   if (path == nullptr || !Cp932ToWide(path, &wide)) return NewFileResult::kFailed;
   // CREATE_NEW fails on any existing name; FILE_FLAG_OPEN_REPARSE_POINT
   // keeps a link at the name from being followed. No sharing: no other run
-  // opens the file while this one writes it.
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // opens the file while this one writes it. Its attributes are readable
+  // too, for GetFileWriteTime once it is written.
+  HANDLE handle =
+      ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     if (::GetFileType(handle) != FILE_TYPE_DISK) {  // a device name such as NUL
       ::CloseHandle(handle);

@@ -68,10 +68,12 @@ Condition::Condition() : state_(new State) {}
 Condition::~Condition() = default;
 
 void Condition::WaitFor(Lock& lock, int milliseconds) {
+  // The condition gives the lock back while it waits and takes it again:
+  // the caller holds it before and after, as the analysis is told.
   struct Lockable {
     Lock& held;
-    void lock() { held.Acquire(); }
-    void unlock() { held.Release(); }
+    void lock() NO_THREAD_SAFETY_ANALYSIS { held.Acquire(); }
+    void unlock() NO_THREAD_SAFETY_ANALYSIS { held.Release(); }
   } lockable{lock};
   state_->condition.wait_for(lockable, std::chrono::milliseconds(milliseconds));
 }

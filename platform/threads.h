@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/thread_annotations.h"
+
 // Threads, an auto-reset event, a lock and a condition to wait on: for
 // Packwright's worker and the program's encoding threads.
 namespace platform {
@@ -46,16 +48,17 @@ class AutoResetEvent {
   std::unique_ptr<State> state_;
 };
 
-// A non-recursive lock.
-class Lock {
+// A non-recursive lock. Members it guards are marked GUARDED_BY, and clang
+// checks that they are touched only while it is held.
+class CAPABILITY("mutex") Lock {
  public:
   Lock();
   ~Lock();
   Lock(const Lock&) = delete;
   Lock& operator=(const Lock&) = delete;
 
-  void Acquire();
-  void Release();
+  void Acquire() ACQUIRE();
+  void Release() RELEASE();
 
  private:
   struct State;
@@ -74,7 +77,7 @@ class Condition {
   Condition(const Condition&) = delete;
   Condition& operator=(const Condition&) = delete;
 
-  void WaitFor(Lock& lock, int milliseconds);
+  void WaitFor(Lock& lock, int milliseconds) REQUIRES(lock);
   void WakeAll();
 
  private:
@@ -82,10 +85,11 @@ class Condition {
   std::unique_ptr<State> state_;
 };
 
-class ScopedLock {
+// Holds `lock` from construction to destruction.
+class SCOPED_CAPABILITY ScopedLock {
  public:
-  explicit ScopedLock(Lock& lock) : lock_(lock) { lock_.Acquire(); }
-  ~ScopedLock() { lock_.Release(); }
+  explicit ScopedLock(Lock& lock) ACQUIRE(lock) : lock_(lock) { lock_.Acquire(); }
+  ~ScopedLock() RELEASE() { lock_.Release(); }
   ScopedLock(const ScopedLock&) = delete;
   ScopedLock& operator=(const ScopedLock&) = delete;
 

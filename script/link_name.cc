@@ -1,5 +1,8 @@
 #include "script/link_name.h"
 
+#include "platform/path_text.h"
+#include "xxi_compiler_interface.h"
+
 namespace {
 
 constexpr int kKindFromEnd = 6;
@@ -36,4 +39,10 @@ CString TableNameOf(const CString& link_name, LinkKind kind) {
   if (cut >= 0) name[cut] = '\0';
   name += CString(kind == kLinkKindB ? "bgi" : "txt");
   return name;
+}
+
+CString FinishedTableNameOf(const CString& link_name, LinkKind kind) {
+  const CString text = TableNameOf(link_name, kind);
+  if (kind == kLinkKindB) return text;
+  return CString(platform::ReplaceLastExtension(text.GetText(), kWaiExtension).c_str());
 }

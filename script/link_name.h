@@ -17,3 +17,10 @@ bool LinkBaseNameOf(const CString& link_name, CString* base_name);
 // replaced by "txt" (kind W, compiled to ".wai") or "bgi" (kind B); a name
 // shorter than three bytes gets the extension appended.
 CString TableNameOf(const CString& link_name, LinkKind kind);
+// The table a finished run leaves: for kind B the ".bgi" text itself; for
+// kind W the file Tallyforge compiles the text table into, named as the
+// compiler names it: the text's name up to its last dot (a dot of a folder
+// counts), followed by ".wai", or ".wai" appended when it has no dot.
+// "soundWA.QPK" gives "soundWA.wai", "soundWAQPKX" (text "soundWAQtxt")
+// gives "soundWAQtxt.wai".
+CString FinishedTableNameOf(const CString& link_name, LinkKind kind);

@@ -42,4 +42,26 @@ TEST(LinkNameTest, TableNameReplacesTheLastThreeBytes) {
   EXPECT_STREQ(TableNameOf(CString("ab"), kLinkKindW).GetText(), "abtxt");
 }
 
+TEST(LinkNameTest, FinishedTableIsTheCompiledTextOrTheBgi) {
+  struct Case {
+    const char* link_name;
+    LinkKind kind;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"soundWA.QPK", kLinkKindW, "soundWA.wai"},
+      {"soundWAQPKX", kLinkKindW, "soundWAQtxt.wai"},
+      {"so.undWA.QPK", kLinkKindW, "so.undWA.wai"},
+      {"so.undWAQPKX", kLinkKindW, "so.wai"},
+      {"set.old\\soundWAQPKX", kLinkKindW, "set.wai"},
+      {"data\\soundWA.QPK", kLinkKindW, "data\\soundWA.wai"},
+      {"musicBA.QPK", kLinkKindB, "musicBA.bgi"},
+      {"musicBAQPKX", kLinkKindB, "musicBAQbgi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link_name);
+    EXPECT_STREQ(FinishedTableNameOf(CString(c.link_name), c.kind).GetText(), c.table);
+  }
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/text_encoding.h"
+#include "platform/path_text.h"
 #include "tallyforge/last_message.h"
 
 bool CXxiCompiler::Compile(const char* path) {
@@ -23,18 +23,5 @@ bool CXxiCompiler::Compile(const char* path) {
 const char* CXxiCompiler::GetErrorText() { return GetLastMessage(); }
 
 std::string CXxiCompiler::MakeWaiPath(const char* path) {
-  std::string out = path != nullptr ? path : "";
-  size_t dot = std::string::npos;
-  for (size_t i = 0; i < out.size();) {
-    const unsigned char b = static_cast<unsigned char>(out[i]);
-    if (platform::IsCp932LeadByte(b)) {
-      i += 2;
-    } else {
-      if (b == '.') dot = i;
-      ++i;
-    }
-  }
-  if (dot != std::string::npos) out.resize(dot);
-  out += ".wai";
-  return out;
+  return platform::ReplaceLastExtension(path != nullptr ? path : "", kWaiExtension);
 }

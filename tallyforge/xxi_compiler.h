@@ -36,7 +36,7 @@ class CXxiCompiler final : public IXxiCompiler {
   bool BuildWaiImage(std::vector<unsigned char>* image) const;
 
   // `path` up to its last "." that is not inside a double-byte character
-  // (folder names included), followed by ".wai".
+  // (folder names included), followed by ".wai", the output name the interface promises.
   static std::string MakeWaiPath(const char* path);
 
   // Lowers the limit on the links' bytes (whole MiB); for tests that must

@@ -21,15 +21,10 @@ class SerialGenerator {
   uint32_t state_;
 };
 
-// The seed that the reproducible-builds convention asks for: the value of
-// SOURCE_DATE_EPOCH when `text` (that variable's value, or null) is a
-// decimal number of seconds, taken modulo 2^32. False for null, empty or
-// anything else, and the clock is used then.
-bool ParseSourceDateEpoch(const char* text, uint32_t* seed);
-
 // The serial number of a stream encoded now: the first value of the
 // generator seeded with SOURCE_DATE_EPOCH when that is set to a number of
-// seconds, and otherwise with the current time in seconds. Encodings within
+// seconds (platform/source_date_epoch.h), and otherwise with the current
+// time in seconds, either taken modulo 2^32. Encodings within
 // the same second get the same number. Safe to call from several threads.
 int StreamSerialNow();
 

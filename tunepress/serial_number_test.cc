@@ -45,41 +45,22 @@ TEST(SerialNumberTest, SeededWithTheTimeInSeconds) {
   EXPECT_LE(serial, 32767);
 }
 
-TEST(SerialNumberTest, SourceDateEpochText) {
-  struct Case {
-    const char* text;
-    bool taken;
-    uint32_t seed;
-  };
-  const Case cases[] = {
-      {"0", true, 0},
-      {"1700000000", true, 1700000000u},
-      {"4294967295", true, 0xFFFFFFFFu},
-      {"4294967296", true, 0},  // modulo 2^32, as the clock's seconds would be
-      {"007", true, 7},
-      {nullptr, false, 0},
-      {"", false, 0},
-      {"-1", false, 0},
-      {"12 ", false, 0},
-      {" 12", false, 0},
-      {"1e9", false, 0},
-      {"0x10", false, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text == nullptr ? "(null)" : c.text);
-    uint32_t seed = 12345;
-    EXPECT_EQ(ParseSourceDateEpoch(c.text, &seed), c.taken);
-    if (c.taken) {
-      EXPECT_EQ(seed, c.seed);
-    }
-  }
-}
-
 TEST(SerialNumberTest, SourceDateEpochReplacesTheClock) {
   test_support::SetEnv("SOURCE_DATE_EPOCH", "1");
   EXPECT_EQ(StreamSerialNow(), 41);
   test_support::SetEnv("SOURCE_DATE_EPOCH", "1700000000");
   EXPECT_EQ(StreamSerialNow(), SerialGenerator(1700000000u).Next());
+  // The seed is the number of seconds modulo 2^32, as the clock's would be.
+  struct Case {
+    const char* text;
+    uint32_t seed;
+  };
+  const Case cases[] = {{"0", 0}, {"4294967295", 0xFFFFFFFFu}, {"4294967296", 0}, {"007", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    test_support::SetEnv("SOURCE_DATE_EPOCH", c.text);
+    EXPECT_EQ(StreamSerialNow(), SerialGenerator(c.seed).Next());
+  }
   // A value that is not a number of seconds falls back to the clock.
   test_support::SetEnv("SOURCE_DATE_EPOCH", "soon");
   EXPECT_TRUE(SerialNowIsSeededByTheClock());

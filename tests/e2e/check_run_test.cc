@@ -328,4 +328,20 @@ TEST(CheckRunTest, VerboseRunEndsWithItsSummary) {
   EXPECT_EQ(failed.err.substr(0, summary.size()), summary) << failed.err;
 }
 
+// A link name without an extension: the table is the text table's name
+// with ".wai" appended, as the compiler names it, and the summary names it
+// so.
+TEST(CheckRunTest, SummaryNamesTheTableTheCompilerWrote) {
+  TempFolder dir;
+  Lay(dir, {"no extension",
+            Script("seWAQPKX", "\"a\", 1, \"vo\\\", \"wav\", 0, 0\r\n"),
+            {{"vo/", ""}, {"vo/vo001.wav", GoodW()}},
+            {}});
+  ProgramRun run = RunProgram({"--verbose", dir.path() + "Dir.hed"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_FALSE(dir.Read("seWAQtxt.wai").empty());
+  EXPECT_FALSE(test_support::Exists(dir.path() + "seWAQwai"));
+  EXPECT_NE(run.err.find("\n  table seWAQtxt.wai written\n"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 // are compared byte for byte, with SOURCE_DATE_EPOCH fixing their serial
 // numbers; the volumes, which hold the write time of every stored file, are
 // compared each against the model of its own files.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +21,7 @@
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 #include "tests/e2e/expected_output.h"
+#include "tests/e2e/file_tree_posix.h"
 #include "tests/e2e/run_and_interrupt_posix.h"
 
 namespace {
@@ -68,29 +68,8 @@ void LayProject(const std::string& root, int count, uint32_t frames) {
           "\"b\", 2, \"sys\\\", \"wav\", 0, 5000\r\n");
 }
 
-struct FileState {
-  std::string bytes;
-  uint64_t time = 0;
-};
-using Tree = std::map<std::string, FileState>;
-
-void Snapshot(const std::string& root, const std::string& rel, Tree* out) {
-  DIR* dir = opendir((root + rel).c_str());
-  if (dir == nullptr) return;
-  while (dirent* e = readdir(dir)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    std::string path = root + rel + n;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      Snapshot(root, rel + n + "/", out);
-    } else {
-      (*out)[rel + n] = {test_support::ReadWholeFile(path), e2e::FileTime(path)};
-    }
-  }
-  closedir(dir);
-}
+using e2e::Snapshot;
+using Tree = e2e::FileTree;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

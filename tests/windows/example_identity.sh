@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs both example projects with the Linux build and with the Windows build
-# (under Wine), from copies of the same sources with the same file times and
-# the same SOURCE_DATE_EPOCH, and fails unless every file they write, and
-# their logs, are the same bytes. Two passes: the first encodes, the second
-# links the encoded files again once they carry the same times.
+# (under Wine), each from scratch on a copy of the same sources with the
+# same file times and the same SOURCE_DATE_EPOCH, and fails unless both
+# leave the same files, byte for byte and with the same last-write times,
+# and print the same logs. Every file a run writes carries the time of
+# SOURCE_DATE_EPOCH, so the volumes, which record the times of the files
+# they hold, are the same from the first run on. A second pass reruns both
+# (nothing is encoded) and compares again.
 #
 #   example_identity.sh LINUX_BUILD WINDOWS_BIN WORK
 set -euo pipefail
@@ -37,26 +40,42 @@ run() {
   fi
 }
 
-# compare KIND PASS [SKIP]: the files both runs wrote (newer than the
-# script), except those matching SKIP, and the logs.
+# tree DIR: every file under DIR with its last-write time to the
+# nanosecond, sorted. The project's lock is left out: made empty by the
+# first run and never written, it is no output of a run.
+tree() {
+  (cd "$1" && find . -type f ! -path ./sonBinder.lock -printf '%P %T@\n' | LC_ALL=C sort)
+}
+
+# compare KIND PASS: the files both runs left, with their times, and the
+# logs; every file that is not a source carries SOURCE_DATE_EPOCH's time.
 compare() {
-  local written
-  written=$(cd "$work/linux-$1" && find . -type f -newer Dir.hed | sort)
-  if [ "$written" != "$(cd "$work/windows-$1" && find . -type f -newer Dir.hed | sort)" ]; then
-    echo "$1 pass $2: the runs wrote different sets of files" >&2
+  local linux_tree windows_tree
+  linux_tree=$(tree "$work/linux-$1")
+  windows_tree=$(tree "$work/windows-$1")
+  echo "$linux_tree" >"$work/tree-$1.$2"
+  if [ "$linux_tree" != "$windows_tree" ]; then
+    echo "$1 pass $2: the runs left different files or times" >&2
+    diff <(echo "$linux_tree") <(echo "$windows_tree") >&2 || true
     status=1
   fi
-  local count=0
-  for file in $written; do
-    if [ -n "${3:-}" ] && [[ $file == $3 ]]; then continue; fi
+  local count=0 file time
+  while read -r file time; do
     count=$((count + 1))
     if ! cmp -s "$work/linux-$1/$file" "$work/windows-$1/$file"; then
       echo "$1 pass $2: $file differs: $(cmp "$work/linux-$1/$file" "$work/windows-$1/$file" 2>&1 || true)" >&2
       status=1
     fi
-  done
-  if [ "$count" -eq 0 ]; then
-    echo "$1 pass $2: nothing to compare" >&2
+    if ! grep -qxF "$file" "$work/sources-$1" && [ "$time" != "$SOURCE_DATE_EPOCH.0000000000" ]; then
+      echo "$1 pass $2: $file was written at $time, not at $SOURCE_DATE_EPOCH" >&2
+      status=1
+    fi
+  done <<<"$linux_tree"
+  local written
+  written=$(echo "$linux_tree" | cut -d' ' -f1 | grep -cvxF -f "$work/sources-$1" || true)
+  # The Ogg files, the timetable, the volumes and the table at least.
+  if [ "$written" -lt 4 ]; then
+    echo "$1 pass $2: only $written files written" >&2
     status=1
   fi
   if ! cmp -s "$work/linux-$1.$2.log" "$work/windows-$1.$2.log"; then
@@ -64,7 +83,7 @@ compare() {
     diff "$work/linux-$1.$2.log" "$work/windows-$1.$2.log" >&2 || true
     status=1
   fi
-  echo "$1 pass $2: $count files and the log compared"
+  echo "$1 pass $2: $count files ($written written) with their times, and the log compared"
 }
 
 for kind in w b; do
@@ -72,18 +91,21 @@ for kind in w b; do
   # the same times in the timetables and volumes.
   copy_example_sources "$linux_build/example/$kind" "$work/linux-$kind"
   copy_example_sources "$linux_build/example/$kind" "$work/windows-$kind"
+  (cd "$work/linux-$kind" && find . -type f -printf '%P\n' | LC_ALL=C sort) >"$work/sources-$kind"
   run "$kind" linux 1
   run "$kind" windows 1
-  # A volume records the write time of every file in it, and the Ogg files
-  # were just written, at other moments on each side: their volumes are
-  # compared after the second pass.
-  compare "$kind" 1 '*.qpk'
-  # The Ogg files get one time on both sides; the second runs encode nothing
-  # (the timetables show every file current) and link the same files again.
-  find "$work/linux-$kind" "$work/windows-$kind" -path '*/ogg/*.ogg' -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
+  compare "$kind" 1
+  # The second runs encode nothing (the timetables show every file
+  # current) and link the same files again.
   run "$kind" linux 2
   run "$kind" windows 2
   compare "$kind" 2
+  # ... and leave every file as it was, to its time.
+  if ! cmp -s "$work/tree-$kind.1" "$work/tree-$kind.2"; then
+    echo "$kind: the second runs changed files or times" >&2
+    diff "$work/tree-$kind.1" "$work/tree-$kind.2" >&2 || true
+    status=1
+  fi
   # The Windows inspector reads what the Windows program wrote as the Linux
   # inspector does, and finds it matching the sources.
   first_volume=$(cd "$work/windows-$kind" && ls ./*A.qpk)

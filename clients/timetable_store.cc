@@ -1,0 +1,121 @@
+#include "clients/timetable_store.h"
+
+#include <new>
+#include <string>
+
+#include "base/error_report.h"
+#include "base/memory_file.h"
+#include "platform/file_system.h"
+#include "platform/source_date_epoch.h"
+
+namespace {
+
+const char kTimetableName[] = "timetable.dat";
+// The longest a changed timetable waits to be written while the run goes.
+constexpr std::chrono::seconds kSaveInterval{1};
+
+}  // namespace
+
+CTimetableStore::CTimetableStore() = default;
+
+CTimetableStore::~CTimetableStore() {
+  if (!all_saved_ || !changed_.empty()) SaveAll();
+}
+
+void CTimetableStore::Load(const std::vector<CString>& output_folders) {
+  for (const CString& output_folder : output_folders) {
+    CString file = output_folder + kTimetableName;
+    TimetableNames* names = nullptr;
+    try {
+      // A second row of the same folder starts its map afresh.
+      std::unique_ptr<TimetableNames>& slot = timetable_[output_folder];
+      slot.reset(new TimetableNames);
+      names = slot.get();
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    CMemoryFile data;
+    if (!data.Load(file.GetText())) continue;
+    if (!timetable_file::Parse(data.GetData(), data.GetSize(), names)) return;
+  }
+}
+
+bool CTimetableStore::Holds(const CString& output_folder, const CString& wav_name,
+                            uint64_t write_time, int32_t ratio) const {
+  auto folder = timetable_.find(output_folder);
+  if (folder == timetable_.end() || folder->second == nullptr) return false;
+  auto record = folder->second->find(wav_name);
+  if (record == folder->second->end()) return false;
+  return record->second.write_time == write_time && record->second.ratio == ratio;
+}
+
+void CTimetableStore::Update(const CString& output_folder, const CString& wav_name,
+                             uint64_t write_time, int32_t ratio) {
+  try {
+    std::unique_ptr<TimetableNames>& names = timetable_[output_folder];
+    if (names == nullptr) names.reset(new TimetableNames);
+    TimetableEntry& entry = (*names)[wav_name];
+    entry.write_time = write_time;
+    entry.ratio = ratio;
+    changed_.insert(output_folder);
+    all_saved_ = false;
+  } catch (const std::bad_alloc&) {
+    // Unrecorded, the file is encoded again on the next run.
+  }
+}
+
+bool CTimetableStore::SaveAll() {
+  const bool saved = SaveFolders(true);
+  all_saved_ = true;
+  return saved;
+}
+
+bool CTimetableStore::SaveWhenDue() {
+  if (changed_.empty()) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (saved_once_ && now - last_save_ < kSaveInterval) return true;
+  return SaveFolders(false);
+}
+
+bool CTimetableStore::SaveFolders(bool all) {
+  bool saved = true;
+  for (const auto& folder : timetable_) {
+    if (folder.second == nullptr) continue;
+    const bool changed = changed_.count(folder.first) != 0;
+    if (!all && !changed) continue;
+    // A timetable that did not change and cannot be written again loses
+    // nothing: the file on disk holds the same records.
+    if (!SaveFolder(folder.first, *folder.second) && changed) {
+      ErrorBox("[%s%s]セーブに失敗しました。この実行で圧縮したファイルは次回また圧縮されます",
+               folder.first.GetText(), kTimetableName);
+      saved = false;
+    }
+  }
+  // A failure has been told once; it is not told again at the end.
+  changed_.clear();
+  last_save_ = std::chrono::steady_clock::now();
+  saved_once_ = true;
+  return saved;
+}
+
+bool CTimetableStore::SaveFolder(const CString& folder, const TimetableNames& names) {
+  // A row without an "ogg" folder has no timetable to keep.
+  if (!platform::IsFolder(folder.GetText())) return true;
+  const int32_t size = timetable_file::SizeOf(names);
+  CMemoryFile data;
+  if (size <= 0 || !data.Alloc(size)) return false;
+  timetable_file::Write(names, data.GetData());
+  const CString path = folder + kTimetableName;
+  std::string temporary;
+  if (platform::WriteReplacement(path.GetText(), data.GetData(), static_cast<uint32_t>(size),
+                                 &temporary) != platform::ReplaceResult::kReplaced) {
+    return false;
+  }
+  // Under SOURCE_DATE_EPOCH no later time, as for every file of the run.
+  if (!platform::ClampPathWriteTime(temporary.c_str())) {
+    platform::AbandonReplacement(temporary);
+    return false;
+  }
+  return platform::FinishReplacement(temporary, path.GetText()) ==
+         platform::ReplaceResult::kReplaced;
+}
