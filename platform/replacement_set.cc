@@ -17,12 +17,11 @@ namespace {
 const char kJournalHead[] = "sonBinder replacement set 1\n";
 const char kJournalTail[] = "end\n";
 
-struct Step {
-  Replacement replacement;
-  std::string backup;  // empty when nothing stands at the final name
-};
+using Step = JournalRecord;
 
-std::string JournalText(const std::vector<Step>& steps) {
+}  // namespace
+
+std::string ReplacementJournalText(const std::vector<JournalRecord>& steps) {
   std::string text = kJournalHead;
   for (const Step& step : steps) {
     for (const std::string* field :
@@ -35,7 +34,7 @@ std::string JournalText(const std::vector<Step>& steps) {
   return text;
 }
 
-bool ParseJournal(const std::string& text, std::vector<Step>* steps) {
+bool ParseReplacementJournal(const std::string& text, std::vector<JournalRecord>* steps) {
   const std::string head = kJournalHead;
   const std::string tail = kJournalTail;
   if (text.compare(0, head.size(), head) != 0) return false;
@@ -53,6 +52,8 @@ bool ParseJournal(const std::string& text, std::vector<Step>* steps) {
   }
   return true;
 }
+
+namespace {
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
   FileHandle file = OpenFileForRead(path.c_str());
@@ -202,7 +203,7 @@ SetResult PutSetInPlace(const std::vector<Replacement>& set, const std::string& 
       steps.push_back(step);
     }
     if (!journal_path.empty()) {
-      const std::string journal = JournalText(steps);
+      const std::string journal = ReplacementJournalText(steps);
       if (ReplaceFileContents(journal_path.c_str(), journal.data(),
                               static_cast<uint32_t>(journal.size())) != ReplaceResult::kReplaced) {
         const FileFailure why = LastFileFailure();
@@ -228,7 +229,7 @@ SetResult FinishInterruptedSet(const std::string& journal_path) {
     if (!ReadWholeFile(journal_path, &text)) {
       return Failure(journal_path, LastFileFailure());
     }
-    if (!ParseJournal(text, &steps)) {
+    if (!ParseReplacementJournal(text, &steps)) {
       RemoveFile(journal_path.c_str());
       result.in_place = true;
       return result;

@@ -15,6 +15,18 @@ struct Replacement {
   std::string final_path;  // the name it takes
 };
 
+// One line of a set's journal: a replacement and the backup name of the
+// file that stood at its final name (empty when none stood there).
+struct JournalRecord {
+  Replacement replacement;
+  std::string backup;
+};
+// The journal's text for `records`, and the records of a journal's text:
+// false for a text that is not one whole journal (FinishInterruptedSet
+// removes such a journal).
+std::string ReplacementJournalText(const std::vector<JournalRecord>& records);
+bool ParseReplacementJournal(const std::string& text, std::vector<JournalRecord>* records);
+
 struct SetResult {
   bool in_place = false;  // every final name holds its replacement
   // On failure: the final name that could not be replaced (or the journal's
