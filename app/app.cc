@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <new>
 
-#include "app/command_line.h"
 #include "app/project_check.h"
 #include "base/error_report.h"
 #include "platform/file_system.h"
 #include "platform/replacement_set.h"
 #include "platform/threads.h"
 #include "script/link_name.h"
+#include "script/link_number.h"
+#include "script/script_path.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -169,7 +170,7 @@ StepResult CApp::RunSteps() {
     return StepResult::kFailed;
   }
   table_written_ = true;
-  window_->Print("*** リンク終了 ***", 32, 32, 224);
+  PrintLine(*window_, "*** リンク終了 ***", LogKind::kStage);
   return StepResult::kDone;
 }
 
@@ -194,26 +195,22 @@ bool CApp::FinishInterruptedLink() {
 
 RunSummary CApp::CollectSummary() const {
   RunSummary summary;
-  bool drive_used[26] = {};
+  bool volume_used[kArchiveVolumeCount] = {};
   for (size_t i = 0; i < jobs_run_ && i < jobs_.size(); ++i) {
     const RowTally& tally = jobs_[i]->GetTally();
     summary.rows.push_back(tally);
-    if (tally.stored > 0 && tally.drive_index >= 0 && tally.drive_index < 26) {
-      drive_used[tally.drive_index] = true;
-    }
+    const int32_t volume = VolumeOfDrive(tally.drive_index);
+    if (tally.stored > 0 && volume != 0) volume_used[volume - 1] = true;
   }
   const CString link_name = script_->GetLinkName();
-  const int length = link_name.GetLength();
-  if (linked_ && length > 5) {
-    // The volumes are named as the linker names them: the link name less
-    // its last five bytes, the volume letter, ".qpk".
-    CString base = link_name;
-    base[length - 5] = '\0';
-    for (int drive = 0; drive < 26; ++drive) {
-      if (!drive_used[drive]) continue;
+  CString base;
+  if (linked_ && LinkBaseNameOf(link_name, &base)) {
+    // The volumes are named as the linker names them.
+    for (int32_t number = 1; number <= kArchiveVolumeCount; ++number) {
+      if (!volume_used[number - 1]) continue;
       VolumeSize volume;
-      volume.name.Format("%s%c.qpk", base.GetText(), 'A' + drive);
-      volume.current = linker_->GetVolumeState(drive) == kVolumeCurrent;
+      volume.name = VolumeFileNameOf(base, number);
+      volume.current = linker_->GetVolumeState(number - 1) == kVolumeCurrent;
       platform::FileHandle file = platform::OpenFileForRead(volume.name.GetText());
       if (file != platform::kInvalidFile) {
         platform::GetFileSize(file, &volume.bytes);

@@ -1,21 +1,13 @@
 #include "app/category_job.h"
 
-#include <climits>
 #include <new>
 
 #include "audio/source_rules.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/file_reader.h"
+#include "script/link_number.h"
 #include "ui/message_pump.h"
-
-namespace {
-
-constexpr int kBlue[3] = {32, 32, 224};
-constexpr int kGrey[3] = {32, 32, 32};
-constexpr int kRed[3] = {255, 0, 0};
-
-}  // namespace
 
 CCategoryJob::CCategoryJob(CArchiveLinker& linker, COggEncoder& encoder, CTableWriter& table,
                            const CCategoryEntry& entry, COutputWindow& window, LinkKind kind,
@@ -57,7 +49,7 @@ StepResult CCategoryJob::Run() {
   const CString& source = entry_.source_folder;
   CString line;
   line.Format("*** %s実行開始 ***", source.GetText());
-  window_.Print(line.GetText(), kBlue[0], kBlue[1], kBlue[2]);
+  PrintLine(window_, line.GetText(), LogKind::kStage);
 
   CFileList list;
   list.List(source, "*.wav");
@@ -66,7 +58,7 @@ StepResult CCategoryJob::Run() {
   if (!list.IsComplete()) return StepResult::kFailed;
   if (list.GetCount() == 0) {
     line.Format("[%s]にwavファイルがありません", source.GetText());
-    window_.Print(line.GetText(), kRed[0], kRed[1], kRed[2]);
+    PrintLine(window_, line.GetText(), LogKind::kProblem);
     return StepResult::kFailed;
   }
   RowState row;
@@ -253,19 +245,14 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     path = row.output_folder + name;
   }
 
-  int32_t number = GetLinkNumber(name);
-  if (number == -1) {
+  const LinkNumber link = LinkNumberOf(name, entry_.link_offset);
+  if (!link.numbered) {
     failure->met = true;
     failure->box.Format("[%s]番号の取得に失敗しました", path.GetText());
     return false;
   }
-  // The sum is taken in 64 bits; one outside 32 bits is a number that no
-  // registration accepts, never a wrapped-around valid one. A name whose
-  // digits do not fit 32 bits (INT32_MAX here) is refused as it is: no
-  // offset may bring it back into range.
-  int64_t sum = static_cast<int64_t>(number) + entry_.link_offset;
-  if (number == INT32_MAX || sum > INT32_MAX || sum < INT32_MIN) sum = -1;
-  number = static_cast<int32_t>(sum);
+  // A number outside the archive's range is refused by the registration.
+  const int32_t number = link.link;
   if (!linker_.Register(path, number, entry_.drive_index)) {
     failure->met = true;
     failure->box.Format("[%s]リンカの登録に失敗しました。番号が２重登録されている可能性があります",
@@ -285,7 +272,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     line.Format("%02d:[%s(%05d)] category(%02d) ", entry_.drive_index, name.GetText(), number,
                 entry_.category);
   }
-  window_.Print(line.GetText(), kGrey[0], kGrey[1], kGrey[2]);
+  PrintLine(window_, line.GetText(), LogKind::kResult);
   ++row.done;
   return true;
 }
@@ -334,29 +321,6 @@ void CCategoryJob::Show(const Failure& failure) {
   if (failure.box_before.GetLength() > 0) ErrorBox("%s", failure.box_before.GetText());
   if (failure.box.GetLength() > 0) ErrorBox("%s", failure.box.GetText());
   if (failure.red_line.GetLength() > 0) {
-    window_.Print(failure.red_line.GetText(), kRed[0], kRed[1], kRed[2]);
+    PrintLine(window_, failure.red_line.GetText(), LogKind::kProblem);
   }
-}
-
-int32_t CCategoryJob::GetLinkNumber(const CString& name) {
-  CString text(name);
-  const int length = text.GetLength();
-  int i = 0;
-  while (i < length) {
-    if (text.IsLeadByte(i)) {
-      i += 2;
-      continue;
-    }
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= '0' && c <= '9') {
-      int64_t value = 0;
-      for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) return INT32_MAX;
-      }
-      return static_cast<int32_t>(value);
-    }
-    ++i;
-  }
-  return -1;
 }

@@ -38,10 +38,6 @@ class CCategoryJob {
   // done; a file encoded after the one that failed, or after the close, is
   // thrown away (no Ogg file of it is put in place, nothing recorded).
   StepResult Run();
-  // The first run of decimal digits in `name`, double-byte characters
-  // stepped over whole; -1 when there is none. A run too large for 32 bits
-  // gives INT32_MAX, which no registration accepts.
-  static int32_t GetLinkNumber(const CString& name);
   // What the row did so far: files checked, encoded, found current, stored.
   const RowTally& GetTally() const { return tally_; }
 

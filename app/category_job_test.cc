@@ -6,36 +6,6 @@
 
 namespace {
 
-TEST(CCategoryJobTest, LinkNumberIsTheFirstRunOfDigits) {
-  struct Case {
-    std::string name;
-    int32_t number;
-  } cases[] = {
-      {"se001.wav", 1},
-      {"bgm012_loop.wav", 12},
-      {"v2x35.wav", 2},
-      {"a1.wav", 1},
-      {"b01.wav", 1},
-      {"se0.wav", 0},
-      {"intro.wav", -1},
-      {"", -1},
-      {"効果05.wav", 5},
-      // The byte after a lead byte is never a digit of its own.
-      {"\x81"
-       "12.wav",
-       2},
-      {"a\x81", -1},
-      {"se65535.wav", 65535},
-      {"se2147483647.wav", INT32_MAX},
-      // Too large for 32 bits: never wrapped round to a small valid number.
-      {"se4294967297.wav", INT32_MAX},
-      {"se99999999999999999999.wav", INT32_MAX},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CCategoryJob::GetLinkNumber(CString(c.name.c_str())), c.number) << c.name;
-  }
-}
-
 // Each rule of each kind, held by a run of one file: a file that breaks
 // one ends the row with its red line and nothing else; one that keeps them
 // all is stored.

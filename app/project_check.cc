@@ -1,22 +1,15 @@
 #include "app/project_check.h"
 
-#include <climits>
-
-#include "app/category_job.h"
 #include "audio/source_rules.h"
 #include "audio/wave_file.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "clients/ogg_encoder.h"
 #include "platform/file_system.h"
+#include "script/link_number.h"
 #include "script/link_script.h"
 
 namespace {
-
-// What the archive accepts: link numbers 1 to 65535, at most 65535 files
-// in one volume.
-constexpr int32_t kHighestLink = 65535;
-constexpr int32_t kVolumeCapacity = 0xFFFF;
 
 // A file, not a folder, stands where the row's "ogg" folder must be.
 bool OggFolderBlocked(const CCategoryEntry& entry) {
@@ -88,26 +81,24 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
 
 void CProjectCheck::CheckLinkNumber(const CCategoryEntry& entry, const CString& name,
                                     const CString& path) {
-  int32_t number = CCategoryJob::GetLinkNumber(name);
-  if (number == -1) {
+  const LinkNumber link = LinkNumberOf(name, entry.link_offset);
+  if (!link.numbered) {
     CString line;
     line.Format("[%s]番号の取得に失敗しました", path.GetText());
     ReportProblem(line.GetText());
     return;
   }
-  // As the run adds the offset: digits too many for 32 bits, or a sum
-  // outside 32 bits, are refused whatever the offset.
-  const int64_t sum = static_cast<int64_t>(number) + entry.link_offset;
-  const bool in_range = number != INT32_MAX && sum >= 1 && sum <= kHighestLink;
-  const int32_t drive = entry.drive_index;
-  const bool volume_ok = drive >= 0 && drive < 26 && volume_files_[drive] < kVolumeCapacity;
-  if (!in_range || !volume_ok || links_.count(static_cast<int32_t>(sum)) != 0) {
+  // As the run registers it: a link the archive takes, on a volume the
+  // archive has, with room left, not taken before.
+  const int32_t volume = VolumeOfDrive(entry.drive_index);
+  const bool volume_ok = volume != 0 && volume_files_[volume - 1] < kArchiveVolumeFiles;
+  if (!link.accepted || !volume_ok || links_.count(link.link) != 0) {
     CString line;
     line.Format("[%s]リンカの登録に失敗しました。番号が２重登録されている可能性があります",
                 path.GetText());
     ReportProblem(line.GetText());
     return;
   }
-  links_.insert(static_cast<int32_t>(sum));
-  ++volume_files_[drive];
+  links_.insert(link.link);
+  ++volume_files_[volume - 1];
 }

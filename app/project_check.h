@@ -5,6 +5,7 @@
 
 #include "base/cstring.h"
 #include "script/category_entry.h"
+#include "script/link_number.h"
 
 // A check-only run over a project: the script, then every source of every
 // row, held against every rule a run applies before it writes anything:
@@ -25,6 +26,6 @@ class CProjectCheck {
   // The registration of `name` (as it would be registered, at `path`).
   void CheckLinkNumber(const CCategoryEntry& entry, const CString& name, const CString& path);
 
-  std::set<int32_t> links_;        // every link number taken so far
-  int32_t volume_files_[26] = {};  // files taken per volume A to Z
+  std::set<int32_t> links_;                         // every link number taken so far
+  int32_t volume_files_[kArchiveVolumeCount] = {};  // files taken per volume A to Z
 };

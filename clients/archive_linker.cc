@@ -6,6 +6,7 @@
 #include "clients/component_library.h"
 #include "platform/threads.h"
 #include "script/link_name.h"
+#include "script/link_number.h"
 #include "ui/message_pump.h"
 
 namespace {
@@ -46,8 +47,8 @@ bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
 
 bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_index) {
   if (linker_.get() == nullptr || links_.count(link) != 0) return false;
-  // Drive letters a to z are volumes 1 to 26; Packwright refuses volume 0.
-  const int32_t volume = drive_index >= 0 && drive_index < 26 ? drive_index + 1 : 0;
+  // Packwright refuses the volume 0 of a drive outside a to z.
+  const int32_t volume = VolumeOfDrive(drive_index);
   try {
     links_.insert(link);
   } catch (const std::bad_alloc&) {
@@ -100,7 +101,7 @@ StepResult CArchiveLinker::Link() {
     ErrorBox("Packwright.dllがエラーを返しました");
     return StepResult::kFailed;
   }
-  if (window_ != nullptr) window_->Print("*** Link実行中 ***", 32, 32, 224);
+  if (window_ != nullptr) PrintLine(*window_, "*** Link実行中 ***", LogKind::kStage);
 
   // Each pass handles the window's events first, so that a close that came
   // during the link is seen even when the worker ends at once.

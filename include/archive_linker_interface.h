@@ -29,6 +29,12 @@ enum ArchiveVolumeState : int32_t {
   kVolumeCurrent = 2,    // the standing file already held it: left untouched
 };
 
+// What Register accepts: volumes 1 to 26, link numbers 1 to 65535, and
+// at most 65535 files in one volume.
+constexpr int32_t kArchiveVolumeCount = 26;
+constexpr int32_t kArchiveHighestLink = 65535;
+constexpr int32_t kArchiveVolumeFiles = 0xFFFF;
+
 // Writes registered files into QPK volumes on a worker thread of its own.
 // Each CreateInterface call answers a new object holding one reference.
 // Register and SetBaseName must not be called while the worker runs.
@@ -36,7 +42,8 @@ class IArchiveLinker {
  public:
   virtual int32_t AddRef() = 0;   // slot 0
   virtual int32_t Release() = 0;  // slot 1: at 0 cancels, waits, destroys
-  // Slot 2: volume 1 to 26, link 1 to 65535; false (nothing recorded) else.
+  // Slot 2: false (nothing recorded) for a volume, link or volume's file
+  // count beyond the bounds above, or a path that cannot be copied.
   virtual bool Register(int32_t volume, int32_t link, const char* path) = 0;
   virtual bool SetBaseName(const char* base_name) = 0;  // slot 3: copies
   // Slot 4: false while a worker runs, with nothing registered, or when no

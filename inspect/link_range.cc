@@ -2,7 +2,7 @@
 
 namespace {
 
-// Decimal digits only, 1 to 65535.
+// Decimal digits only, 1 to the highest link number (five digits at most).
 bool ParseLink(const std::string& text, int32_t* link) {
   if (text.empty() || text.size() > 5) return false;
   int32_t value = 0;
@@ -10,7 +10,7 @@ bool ParseLink(const std::string& text, int32_t* link) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > 65535) return false;
+  if (value < 1 || value > kArchiveHighestLink) return false;
   *link = value;
   return true;
 }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "archive_linker_interface.h"
+
 // The link numbers that `--link` selects: N, or N-M with N <= M.
 struct LinkRange {
   int32_t first = 1;
-  int32_t last = 65535;
+  int32_t last = kArchiveHighestLink;
   bool Contains(int32_t link) const { return link >= first && link <= last; }
 };
 

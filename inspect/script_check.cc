@@ -4,8 +4,6 @@
 #include <map>
 #include <vector>
 
-#include "app/category_job.h"
-#include "app/command_line.h"
 #include "base/file_list.h"
 #include "clients/ogg_encoder.h"
 #include "clients/timetable.h"
@@ -15,7 +13,9 @@
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 #include "script/link_name.h"
+#include "script/link_number.h"
 #include "script/link_script.h"
+#include "script/script_path.h"
 
 namespace {
 
@@ -129,31 +129,30 @@ void ScriptCheck::CheckBaseName() {
 bool ScriptCheck::Expect(int row, const CCategoryEntry& entry, const CString& name,
                          const CString& path, const std::string& stale) {
   const std::string shown = DisplayText(path.GetText());
-  int32_t number = CCategoryJob::GetLinkNumber(name);
-  if (number < 0) {
+  const LinkNumber link = LinkNumberOf(name, entry.link_offset);
+  if (!link.numbered) {
     Difference(
         Format("row %d: %s has no number in its name; the run stops there", row, shown.c_str()));
     return false;
   }
-  const int64_t link = static_cast<int64_t>(number) + entry.link_offset;
-  if (number == INT32_MAX || link < 1 || link > qpk::kHighestLinkNumber || entry.drive_index < 0 ||
-      entry.drive_index >= qpk::kVolumeCount) {
+  const int32_t volume = VolumeOfDrive(entry.drive_index);
+  if (!link.accepted || volume == 0) {
     Difference(
         Format("row %d: %s would be link number %lld on drive index %d, which the linker "
                "refuses; the run stops there",
-               row, shown.c_str(), static_cast<long long>(link), entry.drive_index));
+               row, shown.c_str(), static_cast<long long>(link.sum), entry.drive_index));
     return false;
   }
   ExpectedFile file;
   file.path = path.GetText();
-  file.volume = entry.drive_index + 1;
+  file.volume = volume;
   file.stale = stale;
-  auto placed = expected_.emplace(static_cast<int32_t>(link), file);
+  auto placed = expected_.emplace(link.link, file);
   if (!placed.second) {
     Difference(
         Format("row %d: %s would take link number %lld, which %s has already; the run "
                "stops there",
-               row, shown.c_str(), static_cast<long long>(link),
+               row, shown.c_str(), static_cast<long long>(link.link),
                DisplayText(placed.first->second.path).c_str()));
     return false;
   }

@@ -3,14 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "archive_linker_interface.h"
+
 // The byte layout of a QPK volume: 256-byte sectors, 3-byte little-endian
 // sector numbers, entry headers and the 16-byte "NL" footer.
 namespace qpk {
 
 constexpr uint32_t kSectorSize = 256;
 constexpr uint32_t kFooterSize = 16;
-constexpr int32_t kVolumeCount = 26;
-constexpr int32_t kHighestLinkNumber = 65535;
+// The bounds the linker interface states: volumes, link numbers, and the
+// entries of one volume (counted in 16 bits).
+constexpr int32_t kVolumeCount = kArchiveVolumeCount;
+constexpr int32_t kHighestLinkNumber = kArchiveHighestLink;
+constexpr int32_t kMostVolumeEntries = kArchiveVolumeFiles;
 // The largest sector number that 3 bytes hold.
 constexpr uint64_t kLastSector = 0xFFFFFF;
 

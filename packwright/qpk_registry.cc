@@ -13,7 +13,7 @@ bool CQpkRegistry::Register(int32_t volume, int32_t link, const char* path) {
       return false;
     }
     std::vector<CQpkEntry>& entries = volumes_[volume - 1].entries;
-    if (entries.size() >= 0xFFFF) return false;
+    if (entries.size() >= static_cast<size_t>(qpk::kMostVolumeEntries)) return false;
     CQpkEntry entry;
     entry.link = link;
     entry.path = path != nullptr ? path : "";

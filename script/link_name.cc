@@ -33,6 +33,11 @@ bool LinkBaseNameOf(const CString& link_name, CString* base_name) {
   return true;
 }
 
+CString VolumeFileNameOf(const CString& base_name, int32_t volume) {
+  const char letter[2] = {static_cast<char>('A' + volume - 1), '\0'};
+  return base_name + letter + ".qpk";
+}
+
 CString TableNameOf(const CString& link_name, LinkKind kind) {
   CString name = link_name;
   const int cut = name.GetLength() - kExtensionLength;

@@ -36,6 +36,12 @@ TEST(LinkNameTest, BaseNameDropsTheVolumeLetterAndExtension) {
   EXPECT_FALSE(LinkBaseNameOf(CString("A.qpk"), &base));
 }
 
+TEST(LinkNameTest, VolumeFileIsTheBaseNameAndTheVolumesLetter) {
+  EXPECT_STREQ(VolumeFileNameOf(CString("soundW"), 1).GetText(), "soundWA.qpk");
+  EXPECT_STREQ(VolumeFileNameOf(CString("soundW"), 26).GetText(), "soundWZ.qpk");
+  EXPECT_STREQ(VolumeFileNameOf(CString("data\\\x95\x5CW"), 3).GetText(), "data\\\x95\x5CWC.qpk");
+}
+
 TEST(LinkNameTest, TableNameReplacesTheLastThreeBytes) {
   EXPECT_STREQ(TableNameOf(CString("soundWA.qpk"), kLinkKindW).GetText(), "soundWA.txt");
   EXPECT_STREQ(TableNameOf(CString("musicBA.qpk"), kLinkKindB).GetText(), "musicBA.bgi");

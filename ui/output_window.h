@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/cstring.h"
+#include "ui/log_kind.h"
 
 class COutputWindowFrame;
 
@@ -48,8 +49,8 @@ class COutputWindow {
   // Marks the window closed (in the window program: closes it as the user
   // would): later calls do nothing.
   void Close();
-  // Quiet: only lines in the problem colour (red 255, green 0, blue 0)
-  // are printed; the stage and result lines are left out.
+  // Quiet: only problem lines (LogKindOfColour) are printed; the stage and
+  // result lines are left out.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
 
  private:
@@ -60,3 +61,9 @@ class COutputWindow {
   // and never uses it.
   [[maybe_unused]] COutputWindowFrame* frame_ = nullptr;
 };
+
+// Prints `text` in the colour of a line of `kind`.
+inline void PrintLine(COutputWindow& window, const char* text, LogKind kind) {
+  const LogColourParts colour = ColourOfLogKind(kind);
+  window.Print(text, colour.red, colour.green, colour.blue);
+}

@@ -31,10 +31,6 @@ void DrawStatus() {
   platform::WriteStderr("\r\x1b[2K" + shown);
 }
 
-bool IsProblemColour(int red, int green, int blue) {
-  return (red & 0xFF) == 255 && (green & 0xFF) == 0 && (blue & 0xFF) == 0;
-}
-
 }  // namespace
 
 COutputWindow::COutputWindow() = default;
@@ -59,7 +55,7 @@ bool COutputWindow::Create(int forced_exit_code) {
 
 void COutputWindow::Print(const char* text, int red, int green, int blue) {
   if (!created_ || closed_) return;
-  if (quiet_ && !IsProblemColour(red, green, blue)) return;
+  if (quiet_ && LogKindOfColour(red, green, blue) != LogKind::kProblem) return;
   bool colour = platform::StdoutIsTerminal() && platform::TerminalTakesEscapes() &&
                 !platform::ColourDisabled();
   std::string line = TerminalLogLine(text, red, green, blue, colour);

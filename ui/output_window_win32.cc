@@ -71,8 +71,8 @@ bool COutputWindow::Create(int) {
 
 void COutputWindow::Print(const char* text, int red, int green, int blue) {
   if (frame_ == nullptr) return;
-  // Quiet keeps the lines in the problem colour only.
-  if (quiet_ && LogColour(red, green, blue) != LogColour(255, 0, 0)) return;
+  // Quiet keeps the problem lines only.
+  if (quiet_ && LogKindOfColour(red, green, blue) != LogKind::kProblem) return;
   frame_->pane().AddLine(CString(text), red, green, blue);
 }
 
@@ -103,7 +103,8 @@ void COutputWindow::ShowSummary(const char* text) {
   while (start < lines.size()) {
     size_t end = lines.find('\n', start);
     if (end == std::string::npos) end = lines.size();
-    frame_->pane().AddLine(CString(lines.substr(start, end - start).c_str()), 32, 32, 32);
+    frame_->pane().AddLine(CString(lines.substr(start, end - start).c_str()), kResultColour.red,
+                           kResultColour.green, kResultColour.blue);
     start = end + 1;
   }
 }
@@ -111,7 +112,8 @@ void COutputWindow::ShowSummary(const char* text) {
 void COutputWindow::ShowNotice(const char* text) {
   ReportNotice("%s", text != nullptr ? text : "");
   if (frame_ != nullptr && frame_->Exists()) {
-    frame_->pane().AddLine(CString(text != nullptr ? text : ""), 32, 32, 224);
+    frame_->pane().AddLine(CString(text != nullptr ? text : ""), kStageColour.red,
+                           kStageColour.green, kStageColour.blue);
   }
 }
 

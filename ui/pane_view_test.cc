@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/log_kind.h"
 #include "ui/pane_paint.h"
 
 namespace {
@@ -56,7 +57,10 @@ class CRecordingCanvas : public IPaneCanvas {
 
 CPaneView ViewWithLines(int count) {
   CPaneView view;
-  for (int i = 0; i < count; ++i) view.AddLine(CString(std::to_string(i).c_str()), 32, 32, 32);
+  const LogColourParts c = kResultColour;
+  for (int i = 0; i < count; ++i) {
+    view.AddLine(CString(std::to_string(i).c_str()), c.red, c.green, c.blue);
+  }
   return view;
 }
 
@@ -70,8 +74,8 @@ ScrollBarReading Bar(int32_t maximum, int32_t page, int32_t track = 0) {
 
 TEST(PaneViewTest, ColourPartsAreTakenModulo256) {
   EXPECT_EQ(LogColour(300, -1, 224), 44u | 255u << 8 | 224u << 16);
-  EXPECT_EQ(LogColour(32, 32, 224), 0xE02020u);
-  EXPECT_EQ(LogColour(255, 0, 0), 0x0000FFu);
+  EXPECT_EQ(LogColour(kStageColour.red, kStageColour.green, kStageColour.blue), 0xE02020u);
+  EXPECT_EQ(LogColour(kProblemColour.red, kProblemColour.green, kProblemColour.blue), 0x0000FFu);
   CPaneView view;
   view.AddLine("x", 300, -1, 224);
   EXPECT_EQ(view.lines()[0].colour, 0xE0FF2Cu);
@@ -86,7 +90,7 @@ TEST(PaneViewTest, EmptyPanePaintsGrayAndTheFirstLineMakesItWhite) {
   EXPECT_TRUE(empty.drawn.empty());
   EXPECT_EQ(empty.colour, 0x123456u);  // nothing drawn, colour untouched
 
-  view.AddLine("*** se実行開始 ***", 32, 32, 224);
+  view.AddLine("*** se実行開始 ***", kStageColour.red, kStageColour.green, kStageColour.blue);
   CRecordingCanvas one;
   PaintPane(view, 400, 600, one);
   EXPECT_TRUE(one.white);
@@ -265,7 +269,7 @@ TEST(PaneViewTest, HorizontalPositionShiftsEveryLineLeft) {
 TEST(PaneViewTest, DoubleByteLineIsDrawnWhole) {
   CPaneView view;
   const char kText[] = "\x95\x5C\x8E\xA6 se\\a.ogg";  // 表示 se\a.ogg: 13 bytes
-  view.AddLine(kText, 255, 0, 0);
+  view.AddLine(kText, kProblemColour.red, kProblemColour.green, kProblemColour.blue);
   CRecordingCanvas canvas;
   PaintPane(view, 400, 600, canvas);
   ASSERT_EQ(canvas.drawn.size(), 1u);

@@ -10,7 +10,8 @@
 // it reads on dark and light backgrounds alike: a part of 128 or more counts
 // as lit; no part or every part lit (near black, grey, white) gives the
 // terminal's default foreground (empty text); any other mix gives that
-// basic colour in bold (32, 32, 224 is bold blue, 255, 0, 0 bold red).
+// basic colour in bold (the stage colour is bold blue, the problem colour
+// bold red; ui/log_kind.h).
 std::string TerminalColour(int red, int green, int blue);
 
 // One log line: the CP932 text in UTF-8 with control bytes shown as \xNN,

@@ -2,33 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/log_kind.h"
+
 namespace {
 
 // The program's three colours, and the rule for any other: the terminal's
 // own palette, the default foreground for the grey result lines.
 TEST(TerminalTextTest, LogColoursMapToTheTerminalsOwnPalette) {
   struct Case {
-    int red, green, blue;
+    LogColourParts colour;
     const char* sgr;
   };
   const Case cases[] = {
-      {32, 32, 224, "\x1b[1;34m"},  // stage lines: bold blue
-      {255, 0, 0, "\x1b[1;31m"},    // problem lines: bold red
-      {32, 32, 32, ""},             // result lines: default foreground
-      {0, 0, 0, ""},
-      {255, 255, 255, ""},
-      {128, 127, 0, "\x1b[1;31m"},
-      {0, 200, 0, "\x1b[1;32m"},
-      {0, 200, 200, "\x1b[1;36m"},
-      {300, -1, 224, "\x1b[1;36m"} /* parts modulo 256: 44, 255, 224 */,
+      {kStageColour, "\x1b[1;34m"},    // stage lines: bold blue
+      {kProblemColour, "\x1b[1;31m"},  // problem lines: bold red
+      {kResultColour, ""},             // result lines: default foreground
+      {{0, 0, 0}, ""},
+      {{255, 255, 255}, ""},
+      {{128, 127, 0}, "\x1b[1;31m"},
+      {{0, 200, 0}, "\x1b[1;32m"},
+      {{0, 200, 200}, "\x1b[1;36m"},
+      {{300, -1, 224}, "\x1b[1;36m"} /* parts modulo 256: 44, 255, 224 */,
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TerminalColour(c.red, c.green, c.blue), c.sgr)
-        << c.red << "," << c.green << "," << c.blue;
+    const LogColourParts& p = c.colour;
+    EXPECT_EQ(TerminalColour(p.red, p.green, p.blue), c.sgr)
+        << p.red << "," << p.green << "," << p.blue;
   }
-  EXPECT_EQ(TerminalLogLine("abc", 32, 32, 224, true), "\x1b[1;34mabc\x1b[0m\n");
-  EXPECT_EQ(TerminalLogLine("abc", 32, 32, 32, true), "abc\n");
-  EXPECT_EQ(TerminalLogLine("abc", 255, 0, 0, false), "abc\n");
+  const LogColourParts s = kStageColour;
+  const LogColourParts r = kResultColour;
+  const LogColourParts p = kProblemColour;
+  EXPECT_EQ(TerminalLogLine("abc", s.red, s.green, s.blue, true), "\x1b[1;34mabc\x1b[0m\n");
+  EXPECT_EQ(TerminalLogLine("abc", r.red, r.green, r.blue, true), "abc\n");
+  EXPECT_EQ(TerminalLogLine("abc", p.red, p.green, p.blue, false), "abc\n");
 }
 
 TEST(TerminalTextTest, CutToColumnsCountsWideCharactersTwiceAndNeverSplitsOne) {

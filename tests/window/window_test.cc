@@ -201,7 +201,7 @@ TEST_F(WindowTest, PaneIsGrayWithoutLinesAndWhiteWithThem) {
     EXPECT_EQ(pixels.At(200, 300), 0x808080u);
     EXPECT_EQ(pixels.At(2, 2), 0x808080u);
   }
-  window_.Print("*** se\\実行開始 ***", 32, 32, 224);
+  PrintLine(window_, "*** se\\実行開始 ***", LogKind::kStage);
   PumpUntilIdle();
   CScreenPixels pixels(pane_);
   EXPECT_EQ(pixels.At(200, 300), 0xFFFFFFu);
@@ -213,8 +213,8 @@ TEST_F(WindowTest, JapaneseTextIsDrawnAtFixedPitchNotAsBoxes) {
   // Two lines of the same byte length: the kanji line is as wide as the
   // ASCII line (two columns per character), and its glyphs are not the
   // hollow boxes of a missing font (which have ink only on their edges).
-  window_.Print("\x8E\xC0\x8D\x73\x8A\x4A\x8E\x6E", 32, 32, 32);  // 実行開始
-  window_.Print("ABCDEFGH", 32, 32, 32);
+  PrintLine(window_, "\x8E\xC0\x8D\x73\x8A\x4A\x8E\x6E", LogKind::kResult);  // 実行開始
+  PrintLine(window_, "ABCDEFGH", LogKind::kResult);
   PumpUntilIdle();
   CScreenPixels pixels(pane_);
   auto ink_right = [&](int row) {
@@ -312,7 +312,7 @@ TEST_F(WindowTest, ScrollMessagesMoveTheDrawnLines) {
 }
 
 TEST_F(WindowTest, HorizontalBarAndPositionShiftTheLines) {
-  window_.Print(std::string(120, 'M').c_str(), 255, 0, 0);
+  PrintLine(window_, std::string(120, 'M').c_str(), LogKind::kProblem);
   PumpUntilIdle();
   EXPECT_NE(::GetWindowLongW(pane_, GWL_STYLE) & WS_HSCROLL, 0);
   COutputPane* pane = PaneObject(pane_);
@@ -352,9 +352,9 @@ TEST_F(WindowTest, NewLinesBelowTheViewDoNotMoveIt) {
 
 TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
   window_.SetQuiet(true);
-  window_.Print("*** se\\実行開始 ***", 32, 32, 224);
-  window_.Print("00:[a.ogg(00001)] category(01)", 32, 32, 32);
-  window_.Print("[se\\]にwavファイルがありません", 255, 0, 0);
+  PrintLine(window_, "*** se\\実行開始 ***", LogKind::kStage);
+  PrintLine(window_, "00:[a.ogg(00001)] category(01)", LogKind::kResult);
+  PrintLine(window_, "[se\\]にwavファイルがありません", LogKind::kProblem);
   window_.SetStatus("sonBinder: table");  // no status line in the window
   window_.ShowSummary("files 2\nvolumes 1\n");
   PumpUntilIdle();

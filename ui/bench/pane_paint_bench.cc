@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/log_kind.h"
 #include "ui/pane_paint.h"
 #include "ui/pane_view.h"
 
@@ -40,7 +41,7 @@ const CPaneView& Log(int count) {
     char text[128];
     std::snprintf(text, sizeof(text), "se\\ogg\\se_%06d.ogg [%d] 44100Hz 16bit %dch %.*s", i, i + 1,
                   1 + i % 2, i % 31, "............................................");
-    view.AddLine(text, 32, 32, 32);
+    view.AddLine(text, kResultColour.red, kResultColour.green, kResultColour.blue);
   }
   return view;
 }

@@ -48,7 +48,7 @@ double MedianRepaint(int lines, int rounds, int repaints) {
   for (int i = 0; i < lines; ++i) {
     char text[96];
     std::snprintf(text, sizeof(text), "00:[s%06d.ogg(%05d)] category(01)", i, i % 100000);
-    window.Print(text, 32, 32, 32);
+    PrintLine(window, text, LogKind::kResult);
   }
   PumpUntilIdle();
   HWND pane = Pane();

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "script/script_path.h"
 
 #include <gtest/gtest.h>
 
