@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     app.SetReporting(options.quiet,
                      options.verbose || (!options.quiet && platform::StderrIsTerminal()));
     app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
+    app.SetRebuild(options.rebuild);
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {

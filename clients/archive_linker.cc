@@ -78,6 +78,24 @@ void CArchiveLinker::ShowProgress(CString* shown) {
   window_->SetProgress(progress, file.GetText(), volume.GetText());
 }
 
+bool CArchiveLinker::AddCompanionFile(const CString& temporary, const CString& final_path) {
+  return linker_.get() != nullptr &&
+         linker_->AddCompanionFile(temporary.GetText(), final_path.GetText());
+}
+
+bool CArchiveLinker::SetJournal(const CString& path) {
+  return linker_.get() != nullptr && linker_->SetJournal(path.GetText());
+}
+
+bool CArchiveLinker::SetRewriteAll(bool rewrite_all) {
+  return linker_.get() != nullptr && linker_->SetRewriteAll(rewrite_all);
+}
+
+int32_t CArchiveLinker::GetVolumeState(int32_t drive_index) const {
+  if (linker_.get() == nullptr) return kVolumeNotLinked;
+  return linker_->GetVolumeState(drive_index + 1);
+}
+
 StepResult CArchiveLinker::Link() {
   if (linker_.get() == nullptr || !linker_->Start()) {
     ErrorBox("Packwright.dllがエラーを返しました");
@@ -142,6 +160,16 @@ void CArchiveLinker::ReportLinkError(int32_t error) {
       break;
     case kLinkCancelled:
       ErrorBox("リンクが中断されました%s", where.GetText());
+      break;
+    case kLinkReplaceHeld:
+      ErrorBox("[%s]を置き換えられません。別のプログラムが使用中です。"
+               "以前のボリュームとテーブルはそのままです",
+               volume.GetText());
+      break;
+    case kLinkReplaceDenied:
+      ErrorBox("[%s]を置き換えられません。アクセスが拒否されました。"
+               "以前のボリュームとテーブルはそのままです",
+               volume.GetText());
       break;
     default:
       ErrorBox("Packwright.dllがエラーを返しました(エラーコード%d)", static_cast<int>(error));

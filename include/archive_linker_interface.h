@@ -16,6 +16,17 @@ enum ArchiveLinkError : int32_t {
   kLinkSourceMissing = 2,  // a source cannot be opened when first examined
   kLinkNoMemory = 3,       // also a 0-byte source
   kLinkCancelled = 4,
+  // The set was not put in place; GetCurrentVolume names the file that could
+  // not be replaced, and every earlier volume and companion file stands.
+  kLinkReplaceHeld = 5,    // another program holds it open
+  kLinkReplaceDenied = 6,  // the system denies replacing it
+};
+
+// What the last link did with a volume (IArchiveLinker::GetVolumeState).
+enum ArchiveVolumeState : int32_t {
+  kVolumeNotLinked = 0,  // no entries, or the link did not put it in place
+  kVolumeWritten = 1,    // written and put in place
+  kVolumeCurrent = 2,    // the standing file already held it: left untouched
 };
 
 // What Register accepts: volumes 1 to 26, link numbers 1 to 65535, and
@@ -48,6 +59,20 @@ class IArchiveLinker {
   // the component's lock.
   virtual void GetCurrentFile(IStringSlots* out) = 0;
   virtual void GetCurrentVolume(IStringSlots* out) = 0;
+  // Slot 10: a complete file (`temporary`) that takes the name `final_path`
+  // together with the volumes of the next link, all or nothing. Copies both;
+  // false while the worker runs. The worker removes it when the link fails.
+  virtual bool AddCompanionFile(const char* temporary, const char* final_path) = 0;
+  // Slot 11: the journal file by which a run killed while the set is put in
+  // place is finished by the next one (platform/replacement_set.h); none
+  // when empty, the default. Copies it; false while the worker runs.
+  virtual bool SetJournal(const char* path) = 0;
+  // Slot 12: with true, every volume is written even when the file that
+  // stands under its name already holds it. False while the worker runs.
+  virtual bool SetRewriteAll(bool rewrite_all) = 0;
+  // Slot 13: what the last finished link did with volume 1 to 26
+  // (ArchiveVolumeState); kVolumeNotLinked while the worker runs.
+  virtual int32_t GetVolumeState(int32_t volume) = 0;
 
  protected:
   ~IArchiveLinker() = default;

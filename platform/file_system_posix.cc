@@ -109,6 +109,14 @@ bool GetFileSize(FileHandle file, uint64_t* size) {
   return true;
 }
 
+bool GetFileFacts(FileHandle file, FileFacts* facts) {
+  struct stat st;
+  if (file == kInvalidFile || ::fstat(Descriptor(file), &st) != 0) return false;
+  facts->size = static_cast<uint64_t>(st.st_size);
+  facts->write_time = FileTimeOf(st);
+  return true;
+}
+
 bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
   struct stat st;
   if (file == kInvalidFile || ::fstat(Descriptor(file), &st) != 0) return false;
@@ -153,6 +161,23 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
   return true;
 }
 
+bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  if (file == kInvalidFile) return false;
+  char* out = static_cast<char*>(buffer);
+  while (*done < size) {
+    ssize_t n = ::pread(Descriptor(file), out + *done, size - *done,
+                        static_cast<off_t>(offset + *done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    *done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
   if (file == kInvalidFile) return false;
   const char* in = static_cast<const char*>(buffer);
@@ -178,6 +203,51 @@ bool RenameFile(const char* from, const char* to) {
   std::string a;
   std::string b;
   return SystemPath(from, &a) && SystemPath(to, &b) && ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+FileFailure LastFileFailure() {
+  switch (errno) {
+    case EBUSY:
+    case ETXTBSY:
+      return FileFailure::kHeld;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileFailure::kDenied;
+    default:
+      return FileFailure::kOther;
+  }
+}
+
+bool SyncFile(FileHandle file) {
+  if (file == kInvalidFile) return false;
+  while (::fsync(Descriptor(file)) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool SyncFileAt(const char* path) {
+  std::string system_path;
+  if (!SystemPath(path, &system_path)) return false;
+  // fsync needs no write access; O_NONBLOCK keeps a FIFO planted at the
+  // name from hanging the open.
+  int fd = ::open(system_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool synced = SyncFile(fd);
+  ::close(fd);
+  return synced;
+}
+
+bool SyncFolder(const char* folder) {
+  std::string system_path;
+  if (folder == nullptr || !SystemPath(folder, &system_path)) return false;
+  if (system_path.empty()) system_path = ".";
+  int fd = ::open(system_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = SyncFile(fd);
+  ::close(fd);
+  return synced;
 }
 
 bool MakeFolder(const char* path) {

@@ -111,6 +111,14 @@ bool GetFileSize(FileHandle file, uint64_t* size) {
   return true;
 }
 
+bool GetFileFacts(FileHandle file, FileFacts* facts) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file == kInvalidFile || !::GetFileInformationByHandle(Handle(file), &info)) return false;
+  facts->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  facts->write_time = FileTimeValue(info.ftLastWriteTime);
+  return true;
+}
+
 bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
   FILETIME written;
   if (file == kInvalidFile || !::GetFileTime(Handle(file), nullptr, nullptr, &written)) {
@@ -160,6 +168,11 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
   return true;
 }
 
+bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  return SeekFile(file, offset) && ReadFile(file, buffer, size, done);
+}
+
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
   if (file == kInvalidFile) return false;
   const char* in = static_cast<const char*>(buffer);
@@ -185,6 +198,38 @@ bool RenameFile(const char* from, const char* to) {
   return WidePath(from, &a) && WidePath(to, &b) &&
          ::MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
+
+FileFailure LastFileFailure() {
+  switch (::GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return FileFailure::kHeld;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FileFailure::kDenied;
+    default:
+      return FileFailure::kOther;
+  }
+}
+
+bool SyncFile(FileHandle file) {
+  return file != kInvalidFile && ::FlushFileBuffers(Handle(file));
+}
+
+bool SyncFileAt(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return false;
+  // FlushFileBuffers needs write access; others may go on reading.
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool synced = ::FlushFileBuffers(handle) != 0;
+  ::CloseHandle(handle);
+  return synced;
+}
+
+bool SyncFolder(const char*) { return true; }
 
 bool MakeFolder(const char* path) {
   std::wstring wide;

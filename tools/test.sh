@@ -38,6 +38,7 @@ fuzzers=(
   wai_table_fuzz:inspect/wai_corpus
   bgi_text_fuzz:inspect/bgi_corpus
   program_options_fuzz:app/options_corpus
+  replacement_journal_fuzz:platform/journal_corpus
 )
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSONBINDER_FUZZ=ON -DSONBINDER_TESTS=OFF

@@ -391,6 +391,8 @@ TEST(CheckRunTest, VerboseRunEndsWithItsSummary) {
     EXPECT_EQ(run.exit_code, 0);
     const size_t a_size = dir.Read("seWA.qpk").size();
     const size_t c_size = dir.Read("seWC.qpk").size();
+    // The unchanged second run leaves the volumes and the table as they stand.
+    const std::string state = pass == 0 ? "written" : "current";
     ASSERT_GT(a_size, 0u);
     ASSERT_GT(c_size, 0u);
     const std::string expected =
@@ -398,8 +400,8 @@ TEST(CheckRunTest, VerboseRunEndsWithItsSummary) {
         (pass == 0 ? "  row se\\ (ogg): 2 checked, 2 encoded, 0 current, 2 stored\n"
                    : "  row se\\ (ogg): 2 checked, 0 encoded, 2 current, 2 stored\n") +
         "  row vo\\ (wav): 1 checked, 1 stored\n" + "  volume seWA.qpk: " + std::to_string(a_size) +
-        " bytes\n" + "  volume seWC.qpk: " + std::to_string(c_size) + " bytes\n" +
-        "  table seWA.wai written\n" + "  elapsed ";
+        " bytes, " + state + "\n" + "  volume seWC.qpk: " + std::to_string(c_size) + " bytes, " +
+        state + "\n" + "  table seWA.wai " + state + "\n" + "  elapsed ";
     EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
     EXPECT_EQ(run.err.back(), '\n');
     EXPECT_EQ(run.err.substr(run.err.size() - 3), " s\n");
