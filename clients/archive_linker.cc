@@ -33,7 +33,7 @@ void CArchiveLinker::Unload() {
 bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
   Unload();  // a second Init starts afresh
   window_ = window;
-  if (!linker_.Load("Packwright.dll", kArchiveLinkerId)) {
+  if (!linker_.Load("Packwright.dll", kArchiveLinkerSetId)) {
     return ErrorBox("Packwright.dllが使用できません");
   }
 

@@ -53,7 +53,7 @@ class CArchiveLinker {
   // Shows the error of a link that ended with `error` (1 to 4 or unknown).
   void ReportLinkError(int32_t error);
 
-  CComponent<IArchiveLinker> linker_;
+  CComponent<IArchiveLinkerSet> linker_;
   std::set<int32_t> links_;          // every link number registered
   COutputWindow* window_ = nullptr;  // not owned
 };

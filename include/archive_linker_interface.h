@@ -8,6 +8,10 @@
 // Packwright: {B9CEAE9D-114D-425D-82E7-1BD5241BBF9A}
 constexpr InterfaceId kArchiveLinkerId = {
     0xB9CEAE9D, 0x114D, 0x425D, {0x82, 0xE7, 0x1B, 0xD5, 0x24, 0x1B, 0xBF, 0x9A}};
+// IArchiveLinkerSet, the linker with the operations of slots 10 to 13:
+// {5C47AF17-D6AE-43D5-AD43-ED38B357439D}
+constexpr InterfaceId kArchiveLinkerSetId = {
+    0x5C47AF17, 0xD6AE, 0x43D5, {0xAD, 0x43, 0xED, 0x38, 0xB3, 0x57, 0x43, 0x9D}};
 
 // Error codes handed out by IArchiveLinker::IsFinished.
 enum ArchiveLinkError : int32_t {
@@ -59,6 +63,16 @@ class IArchiveLinker {
   // the component's lock.
   virtual void GetCurrentFile(IStringSlots* out) = 0;
   virtual void GetCurrentVolume(IStringSlots* out) = 0;
+
+ protected:
+  ~IArchiveLinker() = default;
+};
+
+// The linker extended by slots 10 to 13, under an identifier of its own: a
+// Packwright without these slots answers null for it, so the program says
+// it cannot use that library instead of calling slots it does not have.
+class IArchiveLinkerSet : public IArchiveLinker {
+ public:
   // Slot 10: a complete file (`temporary`) that takes the name `final_path`
   // together with the volumes of the next link, all or nothing. Copies both;
   // false while the worker runs. The worker removes it when the link fails.
@@ -75,5 +89,5 @@ class IArchiveLinker {
   virtual int32_t GetVolumeState(int32_t volume) = 0;
 
  protected:
-  ~IArchiveLinker() = default;
+  ~IArchiveLinkerSet() = default;
 };

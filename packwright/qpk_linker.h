@@ -12,7 +12,7 @@
 
 // Packwright's one IArchiveLinker: a registry of files and the worker thread
 // that writes them into QPK volumes. Destroyed by the last Release.
-class CQpkLinker final : public IArchiveLinker {
+class CQpkLinker final : public IArchiveLinkerSet {
  public:
   CQpkLinker();
   CQpkLinker(const CQpkLinker&) = delete;
