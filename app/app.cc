@@ -9,10 +9,12 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
+#include "platform/replacement_set.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
 #include "script/link_name.h"
 #include "script/link_number.h"
+#include "script/ogg_folder_rule.h"
 #include "script/script_path.h"
 #include "ui/message_pump.h"
 
@@ -20,6 +22,9 @@ namespace {
 
 // The lock file of a project, in its script folder.
 const char kLockName[] = "sonBinder.lock";
+// The journal of the volumes and table being put in place, beside the lock:
+// a run killed meanwhile leaves it, and the next run finishes the set.
+const char kJournalName[] = "sonBinder.journal";
 // How often a run that waits for another one tries the lock again.
 constexpr int kLockRetryMilliseconds = 200;
 
@@ -155,15 +160,26 @@ StepResult CApp::RunSteps() {
   CString status;
   window_->SetStatus(status.Format("sonBinder: %s", script_file_name_.GetText()).GetText());
   if (!script_->Load(script_file_name_)) return StepResult::kFailed;
+  // Rows that would encode over each other's Ogg files end the run before
+  // anything is written.
+  const std::vector<CString> conflicts = FindOggRatioConflicts(*script_, script_->GetCount());
+  if (!conflicts.empty()) {
+    ErrorBox("%s", conflicts.front().GetText());
+    return StepResult::kFailed;
+  }
   // Everything the run reads and writes from here on is its own alone.
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;
+  if (!FinishInterruptedLink()) return StepResult::kFailed;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
+  encoder_->SetIgnoreTimetable(rebuild_);
   StartCache();
   const CString link_name = script_->GetLinkName();
   if (!linker_->Init(link_name, window_.get())) return StepResult::kFailed;
   const LinkKind kind = script_->GetLinkKind();
   if (!table_writer_->Init(kind == kLinkKindB, link_name)) return StepResult::kFailed;
+  table_writer_->SetRewrite(rebuild_);
+  linker_->SetRewriteAll(rebuild_);
 
   for (int i = 0; i < script_->GetCount(); ++i) {
     if (!PumpMessages()) return StepResult::kClosed;
@@ -190,17 +206,47 @@ StepResult CApp::RunSteps() {
   // A script without rows registers nothing: there are no volumes to write,
   // which is not a failure of the linker.
   if (highest_link > 0) {
+    // The table takes its name with the volumes, all or nothing.
+    CString table_temporary;
+    CString table_name;
+    if (table_writer_->TakeWaiting(&table_temporary, &table_name) &&
+        !linker_->AddCompanionFile(table_temporary, table_name)) {
+      platform::RemoveFile(table_temporary.GetText());
+      ErrorBox("メモリが足りません(CApp::Run())");
+      return StepResult::kFailed;
+    }
+    linker_->SetJournal(kJournalName);
     const StepResult linked = linker_->Link();
     interrupt_reported_ = linked == StepResult::kClosed;
     // A link that did not finish has left the earlier volumes in place; the
     // new table goes with the new volumes only, so it is not put in place.
     if (linked != StepResult::kDone) return linked;
     linked_ = true;
+  } else if (!table_writer_->PutInPlace()) {
+    return StepResult::kFailed;
   }
-  if (!table_writer_->PutInPlace()) return StepResult::kFailed;
   table_written_ = true;
   PrintLine(*window_, "*** リンク終了 ***", LogKind::kStage);
   return StepResult::kDone;
+}
+
+bool CApp::FinishInterruptedLink() {
+  const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName);
+  if (finished.in_place) return true;
+  switch (finished.failure) {
+    case platform::FileFailure::kHeld:
+      return ErrorBox("[%s]を置き換えられません。別のプログラムが使用中です。"
+                      "前回のリンクを完了できません",
+                      finished.failed_path.c_str());
+    case platform::FileFailure::kDenied:
+      return ErrorBox("[%s]を置き換えられません。アクセスが拒否されました。"
+                      "前回のリンクを完了できません",
+                      finished.failed_path.c_str());
+    case platform::FileFailure::kOther:
+      break;
+  }
+  return ErrorBox("[%s]を置き換えられません。前回のリンクを完了できません",
+                  finished.failed_path.c_str());
 }
 
 RunSummary CApp::CollectSummary() const {
@@ -228,6 +274,7 @@ RunSummary CApp::CollectSummary() const {
       if (!volume_used[number - 1]) continue;
       VolumeSize volume;
       volume.name = VolumeFileNameOf(base, number);
+      volume.current = linker_->GetVolumeState(number - 1) == kVolumeCurrent;
       platform::FileHandle file = platform::OpenFileForRead(volume.name.GetText());
       if (file != platform::kInvalidFile) {
         platform::GetFileSize(file, &volume.bytes);
@@ -236,7 +283,10 @@ RunSummary CApp::CollectSummary() const {
       summary.volumes.push_back(volume);
     }
   }
-  if (table_written_) summary.table_name = FinishedTableNameOf(link_name, script_->GetLinkKind());
+  if (table_written_) {
+    summary.table_name = FinishedTableNameOf(link_name, script_->GetLinkKind());
+    summary.table_current = table_writer_->IsCurrent();
+  }
   summary.elapsed_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   return summary;

@@ -44,6 +44,9 @@ class CApp {
   // The number of threads that encode the files of an "ogg" row (1: one
   // file after another on the program's thread). Before Run.
   void SetEncodingThreads(int threads) { encoding_threads_ = threads; }
+  // Before Run: encode every "ogg" file again and write every volume and
+  // the table, also those that stand current.
+  void SetRebuild(bool rebuild) { rebuild_ = rebuild; }
   // kDone when the run finished, kFailed after an error, kClosed when the
   // user closed the window before the run finished (told in a notice).
   StepResult Run();
@@ -72,6 +75,9 @@ class CApp {
   // Takes the lock of the project (the script folder), waiting with a notice
   // while another run holds it. kClosed when the user gave up waiting.
   StepResult LockProject();
+  // Under the lock: completes the volumes and table that a run killed while
+  // putting them in place left half done. False after a message.
+  bool FinishInterruptedLink();
 
   // Held from before the timetables are read until everything is written;
   // destroyed last.
@@ -91,6 +97,7 @@ class CApp {
   std::unique_ptr<COutputWindow> window_;
   CString script_file_name_;
   int encoding_threads_ = 1;
+  bool rebuild_ = false;
   std::string cache_location_;
   bool cache_read_only_ = false;
   // Waited for (its stores sent) at the end of Run; outlives the jobs.

@@ -51,6 +51,9 @@ const char* CacheVariable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard stream must not hand its
+  // descriptor to the lock file, which would then take the log.
+  platform::EnsureStandardStreams();
   // A write past `ulimit -f` is a failed write that the run reports and
   // cleans up after, not the end of the program.
   platform::FailWritesPastFileSizeLimit();
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     app.SetReporting(options.quiet,
                      options.verbose || (!options.quiet && platform::StderrIsTerminal()));
     app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
+    app.SetRebuild(options.rebuild);
     CacheChoice cache =
         ChooseCache(options, CacheVariable(), std::getenv("SONBINDER_CACHE_READ_ONLY"));
     app.SetCache(cache.location, cache.read_only);

@@ -22,6 +22,8 @@ const OptionRule kOptions[] = {
      [](ProgramOptions* o, const std::string&) { return o->verbose = true; }},
     {"--quiet", nullptr, false,
      [](ProgramOptions* o, const std::string&) { return o->quiet = true; }},
+    {"--rebuild", nullptr, false,
+     [](ProgramOptions* o, const std::string&) { return o->rebuild = true; }},
     {"--jobs", nullptr, true,
      [](ProgramOptions* o, const std::string& value) {
        // Decimal digits only, 1 to kMostJobs.
@@ -64,6 +66,9 @@ const char kOptionsHelp[] =
     "  --verbose    print the summary of the run also when standard error is\n"
     "               not a terminal\n"
     "  --quiet      leave out the stage and result lines; problems and errors stay\n"
+    "  --rebuild    ignore the timetables (encode every \"ogg\" file again) and\n"
+    "               write every volume and the table, also those that stand\n"
+    "               current\n"
     "  --jobs N     encode on N threads at once, 1 to 256 (default: one per\n"
     "               processor; 1: one file after another); the log and the\n"
     "               files written are the same for every N\n"

@@ -12,6 +12,7 @@ struct ProgramOptions {
   bool check = false;    // --check: list every problem, write nothing
   bool verbose = false;  // --verbose: the summary also when standard error is no terminal
   bool quiet = false;    // --quiet: only problem lines and errors
+  bool rebuild = false;  // --rebuild: encode every file, write every volume and the table
   int jobs = 0;          // --jobs N: encoding threads, 1 to kMostJobs; 0: one per processor
   std::string cache;     // --cache LOCATION: the shared encode cache (folder or URL)
   bool cache_read_only = false;  // --cache-read-only: take from the cache, store nothing

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "script/link_number.h"
 #include "script/link_script.h"
+#include "script/ogg_folder_rule.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ bool CProjectCheck::Run(const CString& script_file_name) {
   // read whole before it are still checked. The last entry of a failed
   // load is the incomplete one.
   const int rows = loaded ? script.GetCount() : script.GetCount() - 1;
+  for (const CString& conflict : FindOggRatioConflicts(script, rows)) {
+    ReportProblem(conflict.GetText());
+  }
   for (int i = 0; i < rows; ++i) CheckRow(*script.GetEntry(i), script.GetLinkKind());
   return loaded && GetProblemCount() == before;
 }
@@ -66,9 +70,11 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
     CheckLinkNumber(entry, name, path);
     return;
   }
-  // The encoder takes qualities 0 to 1 (ratio 0 to 100) only, and an Ogg
-  // file cannot be written where a file stands in place of the "ogg" folder.
-  if (entry.ratio < 0 || entry.ratio > 100 || OggFolderBlocked(entry)) {
+  // The encoder takes qualities 0 to 1 (ratio 0 to 100) and the formats of
+  // encodable_format.h only, and an Ogg file cannot be written where a file
+  // stands in place of the "ogg" folder.
+  if (entry.ratio < 0 || entry.ratio > 100 || (wave && !wave->encodable) ||
+      OggFolderBlocked(entry)) {
     CString line;
     line.Format("[%s]ogg圧縮に失敗しました", path.GetText());
     ReportProblem(line.GetText());

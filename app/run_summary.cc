@@ -25,14 +25,16 @@ std::string FormatRunSummary(const RunSummary& summary) {
   }
   if (summary.volumes.empty()) text += "  no volume written\n";
   for (const VolumeSize& volume : summary.volumes) {
-    std::snprintf(line, sizeof(line), "  volume %s: %llu bytes\n", volume.name.GetText(),
-                  static_cast<unsigned long long>(volume.bytes));
+    std::snprintf(line, sizeof(line), "  volume %s: %llu bytes, %s\n", volume.name.GetText(),
+                  static_cast<unsigned long long>(volume.bytes),
+                  volume.current ? "current" : "written");
     text += line;
   }
   if (summary.table_name.GetLength() == 0) {
     text += "  no table written\n";
   } else {
-    std::snprintf(line, sizeof(line), "  table %s written\n", summary.table_name.GetText());
+    std::snprintf(line, sizeof(line), "  table %s %s\n", summary.table_name.GetText(),
+                  summary.table_current ? "current" : "written");
     text += line;
   }
   std::snprintf(line, sizeof(line), "  elapsed %.2f s\n", summary.elapsed_seconds);

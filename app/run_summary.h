@@ -28,13 +28,15 @@ struct RowTally {
 struct VolumeSize {
   CString name;
   uint64_t bytes = 0;
+  bool current = false;  // it stood current and was left untouched
 };
 
 // Everything the summary at the end of a run shows.
 struct RunSummary {
   std::vector<RowTally> rows;  // the rows that ran, in script order
   std::vector<VolumeSize> volumes;
-  CString table_name;  // empty when no table was written
+  CString table_name;  // empty when no table was written or found current
+  bool table_current = false;  // the table stood current, left untouched
   double elapsed_seconds = 0;
 };
 
@@ -42,12 +44,13 @@ struct RunSummary {
 //   sonBinder: summary
 //     row se\ (ogg): 16 checked, 3 encoded, 13 current, 16 stored
 //     row voice\ (wav): 12 checked, 12 stored
+//     volume soundWA.qpk: 175376 bytes, written
+//     volume soundWB.qpk: 108304 bytes, current
+//     table soundWA.wai written       (or "current": it stood as it would be)
+//     elapsed 0.42 s
+// "no table written" and "no volume written" stand for what is missing.
 // With an encode cache, an "ogg" row's line reads
 //     row se\ (ogg): 16 checked, 3 encoded, 10 from cache, 3 current, 16 stored;
 //       cache: 10 hits, 3 misses, 3 stores, 0 errors
 // (one line; broken here).
-//     volume soundWA.qpk: 175376 bytes
-//     table soundWA.wai written
-//     elapsed 0.42 s
-// "no table written" and "no volume written" stand for what is missing.
 std::string FormatRunSummary(const RunSummary& summary);

@@ -5,6 +5,7 @@
 #include "base/error_report.h"
 #include "base/file_reader.h"
 #include "base/memory.h"
+#include "encodable_format.h"
 #include "little_endian.h"
 
 namespace {
@@ -88,6 +89,8 @@ std::unique_ptr<CWaveFile> CWaveFile::ReadFrom(CFileReader& reader, const char**
   wave->channels = Word16(body, 2);
   wave->sample_rate = static_cast<int32_t>(Word32(body, 4));
   wave->bits_per_sample = Word16(body, 14);
+  EncodableFormat format;
+  wave->encodable = ReadEncodableFormat(body.GetData(), size, &format);
 
   if (!reader.ReadDword(&offset, &word) || !reader.ReadDword(&offset, &size) ||
       word != Tag("data")) {

@@ -25,6 +25,10 @@ class CWaveFile {
   int32_t channels = 0;
   int32_t sample_rate = 0;
   int32_t bits_per_sample = 0;
+  // True when the format chunk describes a format the Ogg encoder takes
+  // (encodable_format.h): what an "ogg" row needs beyond its link kind's
+  // rules.
+  bool encodable = false;
   // True when a "smpl" chunk directly follows the data and holds exactly one
   // loop; the three values below are that loop's, as stored, and 0 otherwise.
   bool loop = false;

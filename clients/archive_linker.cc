@@ -33,7 +33,7 @@ void CArchiveLinker::Unload() {
 bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
   Unload();  // a second Init starts afresh
   window_ = window;
-  if (!linker_.Load("Packwright.dll", kArchiveLinkerId)) {
+  if (!linker_.Load("Packwright.dll", kArchiveLinkerSetId)) {
     return ErrorBox("Packwright.dllが使用できません");
   }
 
@@ -76,6 +76,24 @@ void CArchiveLinker::ShowProgress(CString* shown) {
   if (window_ == nullptr) return;
   window_->SetTitle(line.GetText());
   window_->SetProgress(progress, file.GetText(), volume.GetText());
+}
+
+bool CArchiveLinker::AddCompanionFile(const CString& temporary, const CString& final_path) {
+  return linker_.get() != nullptr &&
+         linker_->AddCompanionFile(temporary.GetText(), final_path.GetText());
+}
+
+bool CArchiveLinker::SetJournal(const CString& path) {
+  return linker_.get() != nullptr && linker_->SetJournal(path.GetText());
+}
+
+bool CArchiveLinker::SetRewriteAll(bool rewrite_all) {
+  return linker_.get() != nullptr && linker_->SetRewriteAll(rewrite_all);
+}
+
+int32_t CArchiveLinker::GetVolumeState(int32_t drive_index) const {
+  if (linker_.get() == nullptr) return kVolumeNotLinked;
+  return linker_->GetVolumeState(drive_index + 1);
 }
 
 StepResult CArchiveLinker::Link() {
@@ -142,6 +160,16 @@ void CArchiveLinker::ReportLinkError(int32_t error) {
       break;
     case kLinkCancelled:
       ErrorBox("リンクが中断されました%s", where.GetText());
+      break;
+    case kLinkReplaceHeld:
+      ErrorBox("[%s]を置き換えられません。別のプログラムが使用中です。"
+               "以前のボリュームとテーブルはそのままです",
+               volume.GetText());
+      break;
+    case kLinkReplaceDenied:
+      ErrorBox("[%s]を置き換えられません。アクセスが拒否されました。"
+               "以前のボリュームとテーブルはそのままです",
+               volume.GetText());
       break;
     default:
       ErrorBox("Packwright.dllがエラーを返しました(エラーコード%d)", static_cast<int>(error));

@@ -26,6 +26,18 @@ class CArchiveLinker {
   bool Register(const CString& path, int32_t link, int32_t drive_index);
   // The highest registered link number; 0 when nothing is registered.
   int32_t GetLinkCount() const;
+  // A complete file put in place together with the volumes of Link, all or
+  // nothing (the table); Packwright removes it when the link fails. False
+  // when the component is not loaded.
+  bool AddCompanionFile(const CString& temporary, const CString& final_path);
+  // The journal by which a later run finishes a set that a killed run left
+  // half in place.
+  bool SetJournal(const CString& path);
+  // With true, Link writes every volume, also one that stands current.
+  bool SetRewriteAll(bool rewrite_all);
+  // After Link: kVolumeWritten, kVolumeCurrent or kVolumeNotLinked for
+  // drive index 0 to 25.
+  int32_t GetVolumeState(int32_t drive_index) const;
   // Writes the volumes. kFailed after an error has been shown; kClosed, after
   // a notice that the link was interrupted, when the user closed the window
   // during the link (the worker was cancelled, the earlier volumes stand).
@@ -41,7 +53,7 @@ class CArchiveLinker {
   // Shows the error of a link that ended with `error` (1 to 4 or unknown).
   void ReportLinkError(int32_t error);
 
-  CComponent<IArchiveLinker> linker_;
+  CComponent<IArchiveLinkerSet> linker_;
   std::set<int32_t> links_;          // every link number registered
   COutputWindow* window_ = nullptr;  // not owned
 };

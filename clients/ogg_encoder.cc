@@ -204,6 +204,7 @@ void COggEncoder::Discard(const std::string& partial) { platform::AbandonReplace
 
 bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_name,
                             uint64_t write_time, int32_t ratio) {
+  if (ignore_timetable_) return false;
   if (!timetable_.Holds(output_folder, wav_name, write_time, ratio)) return false;
   CString ogg_name;
   if (!OggNameOf(wav_name, &ogg_name)) return false;

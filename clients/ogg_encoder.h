@@ -115,6 +115,9 @@ class COggEncoder {
   // no folder listing).
   bool IsCurrent(const CString& output_folder, const CString& wav_name, uint64_t write_time,
                  int32_t ratio);
+  // With true, no source is taken as current (IsCurrent answers false):
+  // every file is encoded again; the timetable is still written.
+  void SetIgnoreTimetable(bool ignore) { ignore_timetable_ = ignore; }
 
   // Where the Ogg files of a row with `source_folder` go: its "ogg\" folder.
   static CString OutputFolderOf(const CString& source_folder);
@@ -127,4 +130,5 @@ class COggEncoder {
  private:
   CTimetableStore timetable_;
   CComponent<IOggEncoder> encoder_;
+  bool ignore_timetable_ = false;
 };

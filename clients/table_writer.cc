@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "base/error_report.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
 #include "platform/file_system.h"
+#include "platform/replacement_set.h"
 #include "platform/path_text.h"
 #include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
@@ -25,6 +27,35 @@ constexpr char kTailB[] =
 
 // Room kept below the largest buffer for the head, the count and the "}".
 constexpr int32_t kHeaderRoom = 4096;
+
+// The whole contents of a plain file; false when it cannot be read whole,
+// or when its time is one the run would not leave (SOURCE_DATE_EPOCH).
+bool ReadWhole(const char* path, std::string* bytes) {
+  platform::FileFacts facts;
+  platform::FileHandle file = platform::OpenFileForRead(path, &facts);
+  if (file == platform::kInvalidFile) return false;
+  bool read = facts.size < (1u << 30) && platform::IsWithinSourceDateEpoch(facts.write_time);
+  if (read) {
+    bytes->resize(static_cast<size_t>(facts.size));
+    uint32_t done = 0;
+    read = facts.size == 0 ||
+           (platform::ReadFile(file, &(*bytes)[0], static_cast<uint32_t>(facts.size), &done) &&
+            done == facts.size);
+  }
+  platform::CloseFile(file);
+  return read;
+}
+
+// True when both files can be read and hold the same bytes.
+bool SameContents(const char* a, const char* b) {
+  std::string first;
+  std::string second;
+  try {
+    return ReadWhole(a, &first) && ReadWhole(b, &second) && first == second;
+  } catch (...) {
+    return false;  // written again, which needs no comparison
+  }
+}
 
 }  // namespace
 
@@ -118,6 +149,7 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
     }
   }
   DiscardWaiting();
+  current_ = false;
   const CString final_name = finished_name_;
   // A folder in the table's place could never be replaced by it: the run
   // stops here, before the link.
@@ -131,7 +163,7 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
     }
     waiting_table_ = temporary;
     final_table_ = final_name;
-    return true;
+    return KeepStandingIfSame();
   }
 
   // Kind W: the text goes to "<name>.wai.<letters>.txt", which Tallyforge
@@ -157,18 +189,45 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   }
   waiting_table_ = compiled;
   final_table_ = final_name;
+  return KeepStandingIfSame();
+}
+
+bool CTableWriter::KeepStandingIfSame() {
+  current_ = !rewrite_ && SameContents(waiting_table_.GetText(), final_table_.GetText());
+  if (current_) DiscardWaiting();
   return true;
 }
 
 bool CTableWriter::PutInPlace() {
+  if (current_) return true;
   if (waiting_table_.GetLength() == 0) {
     return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
   }
-  if (!platform::RenameFile(waiting_table_.GetText(), final_table_.GetText())) {
-    ErrorBox("[%s]セーブに失敗しました", final_table_.GetText());
+  const platform::SetResult placed = platform::PutSetInPlace(
+      {platform::Replacement{waiting_table_.GetText(), final_table_.GetText()}}, std::string());
+  if (!placed.in_place) {
+    if (placed.folder || placed.failure == platform::FileFailure::kOther) {
+      ErrorBox("[%s]セーブに失敗しました", final_table_.GetText());
+    } else {
+      ErrorBox(placed.failure == platform::FileFailure::kHeld
+                   ? "[%s]を置き換えられません。別のプログラムが使用中です。"
+                     "以前のボリュームとテーブルはそのままです"
+                   : "[%s]を置き換えられません。アクセスが拒否されました。"
+                     "以前のボリュームとテーブルはそのままです",
+               final_table_.GetText());
+    }
     DiscardWaiting();
     return false;
   }
+  waiting_table_ = CString();
+  final_table_ = CString();
+  return true;
+}
+
+bool CTableWriter::TakeWaiting(CString* temporary, CString* final_name) {
+  if (waiting_table_.GetLength() == 0) return false;
+  *temporary = waiting_table_;
+  *final_name = final_table_;
   waiting_table_ = CString();
   final_table_ = CString();
   return true;

@@ -23,6 +23,9 @@ class CTableWriter {
   // (kind W) or "bgi" (kind B) as its last three bytes, and for kind W the
   // ".wai" file the compiler makes of it (FinishedTableNameOf).
   bool Init(bool kind_b, const CString& link_name);
+  // With true, the table is put in place even when the one that stands
+  // under its name holds the same bytes. Before WriteAndCompile.
+  void SetRewrite(bool rewrite) { rewrite_ = rewrite; }
   void AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end, int32_t play_count);
   void AddCategoryRow(int32_t link, int32_t category);
   // Kind W: writes the text, compiles it to ".wai", deletes the text.
@@ -31,11 +34,22 @@ class CTableWriter {
   // for PutInPlace, so that it never stands beside volumes of another link;
   // a table that is never put in place is removed with this object. When
   // the compile fails, the text stays under its own name for the user.
+  // A table whose bytes equal those of the table standing under its name
+  // is not put in place (the standing one keeps its time and file): then
+  // nothing waits, IsCurrent answers true, and PutInPlace succeeds.
   bool WriteAndCompile(int32_t highest_link);
+  // The table written stood already, byte for byte.
+  bool IsCurrent() const { return current_; }
   // Puts the table of WriteAndCompile under its own name (".wai" or ".bgi"),
-  // replacing the table of an earlier run. False after a message when it
-  // cannot, or when there is no table waiting.
+  // replacing the table of an earlier run. True at once for a table found
+  // current. False after a message when it cannot, or when there is no
+  // table waiting.
   bool PutInPlace();
+  // Hands the table of WriteAndCompile to a caller that puts it in place
+  // with other files (the volumes): its temporary name and its own name.
+  // From then on it is the caller's to put in place or remove. False when
+  // no table waits.
+  bool TakeWaiting(CString* temporary, CString* final_name);
 
  private:
   // Appends `row` to the row buffer; a failed resize (its message shown)
@@ -47,6 +61,9 @@ class CTableWriter {
                              CString* temporary);
   // Removes a table that waits for PutInPlace.
   void DiscardWaiting();
+  // Marks the waiting table current, and removes it, when the table that
+  // stands under its name holds the same bytes (unless rewrite_). True.
+  bool KeepStandingIfSame();
 
   bool kind_b_ = false;
   // The rows so far, without a terminating zero: the first rows_size_ bytes
@@ -66,4 +83,6 @@ class CTableWriter {
   // name it takes in PutInPlace; both empty when no table waits.
   CString waiting_table_;
   CString final_table_;
+  bool rewrite_ = false;
+  bool current_ = false;
 };

@@ -8,6 +8,10 @@
 // Packwright: {B9CEAE9D-114D-425D-82E7-1BD5241BBF9A}
 constexpr InterfaceId kArchiveLinkerId = {
     0xB9CEAE9D, 0x114D, 0x425D, {0x82, 0xE7, 0x1B, 0xD5, 0x24, 0x1B, 0xBF, 0x9A}};
+// IArchiveLinkerSet, the linker with the operations of slots 10 to 13:
+// {5C47AF17-D6AE-43D5-AD43-ED38B357439D}
+constexpr InterfaceId kArchiveLinkerSetId = {
+    0x5C47AF17, 0xD6AE, 0x43D5, {0xAD, 0x43, 0xED, 0x38, 0xB3, 0x57, 0x43, 0x9D}};
 
 // Error codes handed out by IArchiveLinker::IsFinished.
 enum ArchiveLinkError : int32_t {
@@ -16,6 +20,17 @@ enum ArchiveLinkError : int32_t {
   kLinkSourceMissing = 2,  // a source cannot be opened when first examined
   kLinkNoMemory = 3,       // also a 0-byte source
   kLinkCancelled = 4,
+  // The set was not put in place; GetCurrentVolume names the file that could
+  // not be replaced, and every earlier volume and companion file stands.
+  kLinkReplaceHeld = 5,    // another program holds it open
+  kLinkReplaceDenied = 6,  // the system denies replacing it
+};
+
+// What the last link did with a volume (IArchiveLinker::GetVolumeState).
+enum ArchiveVolumeState : int32_t {
+  kVolumeNotLinked = 0,  // no entries, or the link did not put it in place
+  kVolumeWritten = 1,    // written and put in place
+  kVolumeCurrent = 2,    // the standing file already held it: left untouched
 };
 
 // What Register accepts: volumes 1 to 26, link numbers 1 to 65535, and
@@ -51,4 +66,28 @@ class IArchiveLinker {
 
  protected:
   ~IArchiveLinker() = default;
+};
+
+// The linker extended by slots 10 to 13, under an identifier of its own: a
+// Packwright without these slots answers null for it, so the program says
+// it cannot use that library instead of calling slots it does not have.
+class IArchiveLinkerSet : public IArchiveLinker {
+ public:
+  // Slot 10: a complete file (`temporary`) that takes the name `final_path`
+  // together with the volumes of the next link, all or nothing. Copies both;
+  // false while the worker runs. The worker removes it when the link fails.
+  virtual bool AddCompanionFile(const char* temporary, const char* final_path) = 0;
+  // Slot 11: the journal file by which a run killed while the set is put in
+  // place is finished by the next one (platform/replacement_set.h); none
+  // when empty, the default. Copies it; false while the worker runs.
+  virtual bool SetJournal(const char* path) = 0;
+  // Slot 12: with true, every volume is written even when the file that
+  // stands under its name already holds it. False while the worker runs.
+  virtual bool SetRewriteAll(bool rewrite_all) = 0;
+  // Slot 13: what the last finished link did with volume 1 to 26
+  // (ArchiveVolumeState); kVolumeNotLinked while the worker runs.
+  virtual int32_t GetVolumeState(int32_t volume) = 0;
+
+ protected:
+  ~IArchiveLinkerSet() = default;
 };

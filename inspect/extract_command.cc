@@ -17,11 +17,12 @@ const char kExtractHelp[] =
     "usage: sonbinder-inspect extract VOLUME -o FOLDER [--link N | --link N-M]\n"
     "\n"
     "Writes the entries of the set that VOLUME belongs to into FOLDER (made when it\n"
-    "is missing) under their stored names, with their file times. A name that\n"
-    "repeats (files of several folders may share one) is numbered: \"a.wav\",\n"
-    "\"a (2).wav\", ... in volume and entry order. Files of these names in FOLDER are\n"
-    "replaced. A stored name that would leave FOLDER (with a separator, \"..\", a\n"
-    "drive colon or control bytes) is refused.\n"
+    "is missing) under their stored names, with their file times, as new files:\n"
+    "no file in FOLDER is replaced or written through a link. A name that repeats\n"
+    "(files of several folders may share one), or that FOLDER holds already (as\n"
+    "the system compares names), is numbered: \"a.wav\", \"a (2).wav\", ... in volume\n"
+    "and entry order. A stored name that would leave FOLDER (with a separator,\n"
+    "\"..\", a drive colon or control bytes) is refused.\n"
     "\n"
     "  -o FOLDER      where the files go\n"
     "  --link N       only link number N; --link N-M: link numbers N to M\n"
@@ -69,16 +70,18 @@ int ParseOptions(const std::vector<std::string>& args, ExtractOptions* o) {
   return kExitOk;
 }
 
-// Writes one entry to `path` with its time; false after adding a problem.
-bool WriteEntry(QpkVolumeFile& v, const QpkStoredEntry& e, const std::string& path,
+// Writes one entry with its time into a new file in the folder `prefix`,
+// its path in `*path`; false after adding a problem.
+bool WriteEntry(QpkVolumeFile& v, const QpkStoredEntry& e, const std::string& prefix,
+                std::set<std::string>* taken, std::string* path,
                 std::vector<std::string>* problems) {
-  const std::string shown = DisplayText(path);
-  platform::FileHandle out = platform::CreateFileForWrite(path.c_str());
-  if (out == platform::kInvalidFile) {
-    problems->push_back(shown +
+  platform::FileHandle out = platform::kInvalidFile;
+  if (!CreateExtractedFile(prefix, e.name, taken, path, &out)) {
+    problems->push_back(DisplayText(*path) +
                         ": cannot be created: " + DisplayText(platform::LastSystemErrorText()));
     return false;
   }
+  const std::string shown = DisplayText(*path);
   bool written = true;
   const bool read = ForEachDataPiece(v, e, [&](const unsigned char* data, uint32_t size) {
     written = platform::WriteFile(out, data, size);
@@ -135,8 +138,8 @@ int RunExtract(const std::vector<std::string>& args) {
                                               e.index, e.link, DisplayText(e.name).c_str()));
         continue;
       }
-      const std::string path = prefix + UniqueFileName(e.name, &taken);
-      if (!WriteEntry(v, e, path, &problems)) continue;
+      std::string path;
+      if (!WriteEntry(v, e, prefix, &taken, &path, &problems)) continue;
       platform::WriteStdout(Format("link %5d  %c %5d  %s\n", e.link, VolumeLetter(v.volume),
                                    e.index, DisplayText(path).c_str()));
       ++count;

@@ -1,5 +1,6 @@
 #include "inspect/extract_names.h"
 
+#include "platform/temporary_file.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -46,15 +47,26 @@ bool IsSafeFileName(const std::string& name) {
   return true;
 }
 
-std::string UniqueFileName(const std::string& name, std::set<std::string>* taken) {
-  std::string candidate = name;
+bool CreateExtractedFile(const std::string& prefix, const std::string& name,
+                         std::set<std::string>* taken, std::string* path,
+                         platform::FileHandle* file) {
   const size_t dot = LastDot(name);
   // A leading dot ("..wav" aside) begins the name, not an extension.
   const bool has_ext = dot != std::string::npos && dot > 0;
   const std::string stem = has_ext ? name.substr(0, dot) : name;
   const std::string ext = has_ext ? name.substr(dot) : "";
-  for (int n = 2; !taken->insert(FoldCase(candidate)).second; ++n) {
-    candidate = stem + " (" + std::to_string(n) + ")" + ext;
+  // The bound only keeps a folder that answers "taken" to everything from
+  // holding the command for ever.
+  constexpr int kMostNumbers = 100000;
+  for (int n = 1; n <= kMostNumbers; ++n) {
+    const std::string candidate = n == 1 ? name : stem + " (" + std::to_string(n) + ")" + ext;
+    if (taken->count(FoldCase(candidate)) != 0) continue;
+    *path = prefix + candidate;
+    const platform::NewFileResult created = platform::CreateNewFile(path->c_str(), file);
+    if (created == platform::NewFileResult::kNameTaken) continue;
+    if (created != platform::NewFileResult::kCreated) return false;
+    taken->insert(FoldCase(candidate));
+    return true;
   }
-  return candidate;
+  return false;
 }

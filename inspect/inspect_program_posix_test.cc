@@ -227,6 +227,32 @@ TEST(InspectTablesTest, TablesOfTheTableWriterComeBackAsTheSameBytes) {
   ASSERT_EQ(Inspect({"table", "loopBA.bgi", "-o", "loop.txt"}, dir).exit_code, 0);
   folder.Write("loop.wai", CompileFile(folder.Path("loop.txt")));
   ExpectTableRoundTrip(folder, "loop.wai");
+
+  // A damaged .bgi is named as such, and nothing is written.
+  const std::string bgi = folder.Read("loopBA.bgi");
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string message;
+  } damaged[] = {
+      {"garbage", std::string("\x8d\x12\xff\x00\x41", 5),
+       "bad.bgi: byte 0: the decoded text is not an XXI table: it does not begin with "
+       "\"Version\"\n"},
+      {"a byte changed", bgi.substr(0, 11) + '\x70' + bgi.substr(12),
+       "bad.bgi: byte 11: the decoded text is not an XXI table: byte 0x07 begins no XXI token\n"},
+      // Without its "}" the text ends with the last row's "-1" and a line end.
+      {"cut short", bgi.substr(0, bgi.size() - 1),
+       "bad.bgi: byte " + std::to_string(bgi.size() - 4) +
+           ": the decoded text is not an XXI table: it does not end with \"}\"\n"},
+  };
+  for (const auto& d : damaged) {
+    folder.Write("bad.bgi", d.bytes);
+    ProgramRun run = Inspect({"table", "bad.bgi", "-o", "bad.txt"}, dir);
+    EXPECT_EQ(run.exit_code, 1) << d.what;
+    EXPECT_EQ(run.out, "") << d.what;
+    EXPECT_NE(run.err.find(d.message), std::string::npos) << d.what << ": " << run.err;
+    EXPECT_FALSE(test_support::Exists(folder.Path("bad.txt"))) << d.what;
+  }
 }
 
 TEST(InspectCommandLineTest, HelpUsageAndBadInputGiveTheirExitCodes) {

@@ -39,6 +39,9 @@ std::string OverallHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard stream must not hand its
+  // descriptor to a file the command writes.
+  platform::EnsureStandardStreams();
   // The link script's reader shows its messages as the program does; here
   // they must not wait for a key.
   platform::SetNoticesUnattended();

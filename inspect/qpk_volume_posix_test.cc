@@ -284,6 +284,28 @@ TEST_F(QpkVolumeTest, ExtractWritesEveryEntryWithItsTimeAndNumbersRepeatedNames)
   EXPECT_NE(run.err.find("no link number from 5 to 5 is in the set"), std::string::npos);
 }
 
+// Extracted files are new files: a link standing at an entry's name in the
+// target folder (dangling or not) is never written through, a file from
+// before is never replaced; the entry takes the next number instead.
+TEST_F(QpkVolumeTest, ExtractCreatesNewFilesOnlyAndNeverWritesThroughALink) {
+  ASSERT_EQ(mkdir(folder_.Path("out").c_str(), 0777), 0);
+  folder_.Write("outside", "not the inspector's");
+  ASSERT_EQ(symlink("../outside", folder_.Path("out/se1.wav").c_str()), 0);
+  ASSERT_EQ(symlink("../gone", folder_.Path("out/x.bin").c_str()), 0);
+  folder_.Write("out/se1 (2).wav", "from before");
+  test_support::ProgramRun run =
+      test_support::RunProgram({"extract", "setWA.qpk", "-o", "out"}, folder_.path(),
+                               test_support::BinFolder() + "sonbinder-inspect");
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(folder_.Read("outside"), "not the inspector's");
+  EXPECT_FALSE(test_support::Exists(folder_.Path("gone")));
+  EXPECT_EQ(folder_.Read("out/se1 (2).wav"), "from before");
+  EXPECT_EQ(folder_.Read("out/se1 (3).wav"), sources_[0].bytes);
+  EXPECT_EQ(folder_.Read("out/se1 (4).wav"), sources_[1].bytes);
+  EXPECT_EQ(folder_.Read("out/x (2).bin"), sources_[3].bytes);
+  EXPECT_NE(run.out.find("out/se1 (3).wav"), std::string::npos) << run.out;
+}
+
 TEST_F(QpkVolumeTest, NamesThatWouldLeaveTheTargetFolderAreRefused) {
   // A path registered with '/' keeps it in its stored name: "../x.bin".
   folder_.Write("up.bin", "u");

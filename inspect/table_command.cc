@@ -25,7 +25,8 @@ const char kTableHelp[] =
     "-o; otherwise to standard output, unchanged when that is a file or a pipe and\n"
     "shown as UTF-8 when it is a terminal.\n"
     "\n"
-    "Exit code 0; 1 when the file cannot be read or is no table of the program.\n";
+    "Exit code 0; 1 when the file cannot be read or is no table of the program (a\n"
+    ".bgi file whose text, exchanged back, is not an XXI table is damaged).\n";
 
 namespace {
 
@@ -104,6 +105,12 @@ int RunTable(const std::vector<std::string>& args) {
     text = WaiTableToXxiText(table);
   } else if (EndsWithBgi(path)) {
     text = SwapNibbles(bytes.data(), bytes.size());
+    size_t at = 0;
+    std::string why;
+    if (!IsXxiTableText(text, &at, &why)) {
+      PrintError(shown + Format(": byte %zu: the decoded text is not an XXI table: ", at) + why);
+      return kExitProblems;
+    }
   } else {
     PrintError(shown +
                ": byte 0: neither a .wai table (it would begin with \"XI2\" and a zero "

@@ -5,12 +5,17 @@
 #include "component_export.h"
 #include "packwright/qpk_linker.h"
 
-// A new linker holding one reference for Packwright's identifier; null for
-// any other identifier or when no object can be made.
+// A new linker holding one reference, as IArchiveLinker for Packwright's
+// identifier and as IArchiveLinkerSet for the set's; null for any other
+// identifier or when no object can be made.
 extern "C" SONBINDER_EXPORT void* CreateInterface(const void* interface_id) {
-  if (interface_id == nullptr || !SameInterfaceId(interface_id, kArchiveLinkerId)) return nullptr;
+  if (interface_id == nullptr) return nullptr;
+  const bool set = SameInterfaceId(interface_id, kArchiveLinkerSetId);
+  if (!set && !SameInterfaceId(interface_id, kArchiveLinkerId)) return nullptr;
   try {
-    return static_cast<IArchiveLinker*>(new CQpkLinker);
+    CQpkLinker* linker = new CQpkLinker;
+    if (set) return static_cast<IArchiveLinkerSet*>(linker);
+    return static_cast<IArchiveLinker*>(linker);
   } catch (...) {
     return nullptr;
   }

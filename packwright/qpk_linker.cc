@@ -3,6 +3,7 @@
 #include <new>
 
 #include "packwright/qpk_writer.h"
+#include "platform/file_system.h"
 
 // The worker's view of its linker: the cancel event, the two names under
 // the lock, and the progress.
@@ -37,6 +38,10 @@ CQpkLinker::CQpkLinker() = default;
 
 CQpkLinker::~CQpkLinker() {
   if (worker_) worker_->Join();
+  // Companions of a link that never ran are not put in place.
+  for (const platform::Replacement& companion : placement_.companions) {
+    platform::RemoveFile(companion.temporary.c_str());
+  }
 }
 
 int32_t CQpkLinker::AddRef() { return references_.fetch_add(1) + 1; }
@@ -94,7 +99,9 @@ bool CQpkLinker::Start() {
 void CQpkLinker::WorkerMain(void* self) {
   CQpkLinker& linker = *static_cast<CQpkLinker*>(self);
   WorkerHost host(linker);
-  int32_t result = WriteQpkVolumes(linker.registry_, linker.base_name_, host);
+  int32_t result = WriteQpkVolumes(linker.registry_, linker.base_name_, host, linker.placement_);
+  // The companions were put in place or removed: a later link has its own.
+  linker.placement_.companions.clear();
   if (result != kLinkOk) linker.error_.store(result);
 }
 
@@ -115,6 +122,39 @@ bool CQpkLinker::Cancel() {
 }
 
 int32_t CQpkLinker::GetProgress() { return progress_.load(); }
+
+bool CQpkLinker::AddCompanionFile(const char* temporary, const char* final_path) {
+  if (WorkerRunning() || temporary == nullptr || final_path == nullptr) return false;
+  try {
+    placement_.companions.push_back(platform::Replacement{temporary, final_path});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool CQpkLinker::SetJournal(const char* path) {
+  if (WorkerRunning()) return false;
+  try {
+    placement_.journal = path != nullptr ? path : "";
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool CQpkLinker::SetRewriteAll(bool rewrite_all) {
+  if (WorkerRunning()) return false;
+  placement_.rewrite_all = rewrite_all;
+  return true;
+}
+
+int32_t CQpkLinker::GetVolumeState(int32_t volume) {
+  if (WorkerRunning() || registry_.empty() || volume < 1 || volume > qpk::kVolumeCount) {
+    return kVolumeNotLinked;
+  }
+  return registry_.volume(volume).state;
+}
 
 void CQpkLinker::GetCurrentFile(IStringSlots* out) {
   if (out == nullptr) return;

@@ -7,11 +7,12 @@
 
 #include "archive_linker_interface.h"
 #include "packwright/qpk_registry.h"
+#include "packwright/qpk_writer.h"
 #include "platform/threads.h"
 
 // Packwright's one IArchiveLinker: a registry of files and the worker thread
 // that writes them into QPK volumes. Destroyed by the last Release.
-class CQpkLinker final : public IArchiveLinker {
+class CQpkLinker final : public IArchiveLinkerSet {
  public:
   CQpkLinker();
   CQpkLinker(const CQpkLinker&) = delete;
@@ -31,6 +32,10 @@ class CQpkLinker final : public IArchiveLinker {
   int32_t GetProgress() override;
   void GetCurrentFile(IStringSlots* out) override;
   void GetCurrentVolume(IStringSlots* out) override;
+  bool AddCompanionFile(const char* temporary, const char* final_path) override;
+  bool SetJournal(const char* path) override;
+  bool SetRewriteAll(bool rewrite_all) override;
+  int32_t GetVolumeState(int32_t volume) override;
 
  private:
   class WorkerHost;
@@ -44,6 +49,7 @@ class CQpkLinker final : public IArchiveLinker {
   // (Register and SetBaseName refuse then); otherwise the caller's thread.
   CQpkRegistry registry_;
   std::string base_name_;
+  CQpkSetPlacement placement_;  // companions and journal of the next link
   // Written by the worker, read by the caller, each as one value.
   std::atomic<int32_t> progress_{0};
   std::atomic<int32_t> error_{kLinkOk};

@@ -43,7 +43,7 @@ class QpkLinkerTest : public ::testing::Test {
     create_ = reinterpret_cast<CreateInterfaceFunction>(
         platform::FindLibraryExport(library_, kCreateInterfaceExport));
     ASSERT_NE(create_, nullptr);
-    linker_ = static_cast<IArchiveLinker*>(create_(&kArchiveLinkerId));
+    linker_ = static_cast<IArchiveLinkerSet*>(create_(&kArchiveLinkerSetId));
     ASSERT_NE(linker_, nullptr);
     ASSERT_TRUE(test_support::GetWorkingFolder(&previous_folder_));
     ASSERT_TRUE(test_support::SetWorkingFolder(folder_.path()));
@@ -75,18 +75,25 @@ class QpkLinkerTest : public ::testing::Test {
   std::string previous_folder_;
   platform::LibraryHandle library_ = nullptr;
   CreateInterfaceFunction create_ = nullptr;
-  IArchiveLinker* linker_ = nullptr;
+  IArchiveLinkerSet* linker_ = nullptr;
 };
 
-TEST_F(QpkLinkerTest, CreateInterfaceAnswersANewObjectForItsIdentifierOnly) {
+TEST_F(QpkLinkerTest, CreateInterfaceAnswersANewObjectForItsIdentifiersOnly) {
   EXPECT_EQ(create_(&kTunepressId), nullptr);
   EXPECT_EQ(create_(nullptr), nullptr);
+  // Packwright's own identifier answers the plain linker, the set's the
+  // extended one: each call a new object of its own.
   IArchiveLinker* other = static_cast<IArchiveLinker*>(create_(&kArchiveLinkerId));
   ASSERT_NE(other, nullptr);
-  EXPECT_NE(other, linker_);
+  EXPECT_NE(other, static_cast<IArchiveLinker*>(linker_));
   EXPECT_EQ(other->AddRef(), 2);
   EXPECT_EQ(other->Release(), 1);
   EXPECT_EQ(other->Release(), 0);
+  IArchiveLinkerSet* set = static_cast<IArchiveLinkerSet*>(create_(&kArchiveLinkerSetId));
+  ASSERT_NE(set, nullptr);
+  EXPECT_NE(set, linker_);
+  EXPECT_EQ(set->GetVolumeState(1), kVolumeNotLinked);
+  EXPECT_EQ(set->Release(), 0);
 }
 
 TEST_F(QpkLinkerTest, RegisterKeepsToVolumeAndLinkNumberRanges) {

@@ -19,6 +19,8 @@ struct CQpkEntry {
 struct CQpkVolume {
   std::vector<CQpkEntry> entries;
   std::vector<uint8_t> pointer_table;
+  // What the last link did with it: ArchiveVolumeState.
+  int32_t state = 0;
 };
 
 // Where a link number is stored: volume 1 to 26 and 1-based entry index;

@@ -10,6 +10,7 @@
 #include "archive_linker_interface.h"
 #include "little_endian.h"
 #include "packwright/copy_buffer.h"
+#include "packwright/qpk_standing.h"
 #include "platform/file_system.h"
 #include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
@@ -104,8 +105,7 @@ int32_t BuildPointerTables(CQpkRegistry& registry) {
 }
 
 // Copies the source's first `size` bytes through `buffer`: one read of the
-// whole size, one write. A source that grew since it was examined
-// contributes its first bytes only; one that shrank cannot be stored.
+// whole size, one write. A source that shrank cannot be stored.
 int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_file, uint32_t size,
                           CCopyBuffer& buffer) {
   if (!buffer.Reserve(size)) return kLinkNoMemory;
@@ -165,6 +165,17 @@ class PendingBytes {
   size_t capacity_ = 0;
 };
 
+bool SameFacts(const platform::FileFacts& facts, const CQpkEntry& entry) {
+  return facts.size == entry.data_size && facts.write_time == entry.write_time;
+}
+
+// True when the source still is as examined once its bytes are read: a
+// change during the copy shows in its size or time.
+bool UnchangedSince(const ScopedFile& source, const CQpkEntry& entry) {
+  platform::FileFacts facts;
+  return platform::GetFileFacts(source.get(), &facts) && SameFacts(facts, entry);
+}
+
 // Sources up to this size are read into the pending bytes and go out with
 // them: for small files one read and a larger write cost less than a copy
 // of their own from file to file.
@@ -175,21 +186,24 @@ constexpr uint32_t kReadThroughLimit = 64u << 10;
 // left to the pending bytes.
 int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCopyBuffer& buffer,
                       PendingBytes& pending, CQpkWorkerHost& host) {
-  ScopedFile source(platform::OpenFileForRead(entry.path.c_str()));
+  platform::FileFacts facts;
+  ScopedFile source(platform::OpenFileForRead(entry.path.c_str(), &facts));
   host.SetCurrentFile(entry.path);
   if (!source.valid()) return kLinkFileError;
+  // The file opened by the name must be the one examined: one replaced or
+  // changed since (another size or time) would be stored other than its
+  // header says, or cut short.
+  if (!SameFacts(facts, entry)) return kLinkFileError;
   // A 0-byte source has no copy buffer: it fails as memory does.
   if (entry.data_size == 0) return kLinkNoMemory;
   if (entry.data_size <= kReadThroughLimit) {
     uint32_t done = 0;
     uint8_t* space = pending.Space(entry.data_size);
-    // A source that grew since it was examined contributes its first
-    // bytes only; one that shrank cannot be stored.
     if (!platform::ReadFile(source.get(), space, entry.data_size, &done) ||
         done != entry.data_size) {
       return kLinkFileError;
     }
-    return kLinkOk;
+    return UnchangedSince(source, entry) ? kLinkOk : kLinkFileError;
   }
   // The system copies from file to file where it can, which moves every
   // byte once; elsewhere the bytes go through the copy buffer.
@@ -206,20 +220,29 @@ int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCo
       break;
     }
   }
-  return kLinkOk;
+  return UnchangedSince(source, entry) ? kLinkOk : kLinkFileError;
 }
 
 // The volume files of one link, each written under a temporary name beside
-// its own. They replace the volumes of an earlier link only when every one
-// of them is complete; otherwise they are removed, and the earlier volumes
-// stay exactly as they were (or stay absent).
+// its own. They replace the volumes of an earlier link, together with the
+// caller's companion files, only when every one of them is complete, and
+// then all or none; otherwise they and the companions are removed, and the
+// earlier volumes stay exactly as they were (or stay absent).
 class TemporaryVolumes {
  public:
   // Room for every volume, so that recording one never fails once its
   // file exists.
-  TemporaryVolumes() { volumes_.reserve(qpk::kVolumeCount); }
+  explicit TemporaryVolumes(const CQpkSetPlacement& placement) : placement_(placement) {
+    volumes_.reserve(qpk::kVolumeCount);
+  }
   ~TemporaryVolumes() {
-    for (const Volume& volume : volumes_) platform::RemoveFile(volume.temporary.c_str());
+    if (keep_) return;
+    for (const platform::Replacement& volume : volumes_) {
+      platform::RemoveFile(volume.temporary.c_str());
+    }
+    for (const platform::Replacement& companion : placement_.companions) {
+      platform::RemoveFile(companion.temporary.c_str());
+    }
   }
   TemporaryVolumes(const TemporaryVolumes&) = delete;
   TemporaryVolumes& operator=(const TemporaryVolumes&) = delete;
@@ -229,56 +252,59 @@ class TemporaryVolumes {
   // no volume could be put later.
   platform::FileHandle Create(const std::string& final_name) {
     if (platform::IsFolder(final_name.c_str())) return platform::kInvalidFile;
-    Volume volume;
-    volume.final_name = final_name;
+    platform::Replacement volume;
+    volume.final_path = final_name;
     platform::FileHandle file =
         platform::CreateTemporaryFile(final_name.c_str(), ".tmp", &volume.temporary);
     if (file == platform::kInvalidFile) return file;
     volumes_.push_back(std::move(volume));
     return file;
   }
-  // Renames every temporary file into place, in volume order. False when a
-  // rename fails; the temporaries not yet renamed are then removed.
-  bool PutInPlace() {
-    while (!volumes_.empty()) {
-      const Volume& volume = volumes_.front();
-      if (!platform::RenameFile(volume.temporary.c_str(), volume.final_name.c_str())) {
-        return false;
-      }
-      volumes_.erase(volumes_.begin());
+  // Puts every volume and companion in place, all or nothing. On failure
+  // `*failed` names the file that could not be replaced.
+  int32_t PutInPlace(std::string* failed) {
+    std::vector<platform::Replacement> set = volumes_;
+    set.insert(set.end(), placement_.companions.begin(), placement_.companions.end());
+    if (set.empty()) return kLinkOk;  // every volume stood current
+    const platform::SetResult result = platform::PutSetInPlace(set, placement_.journal);
+    if (result.in_place) {
+      keep_ = true;  // nothing is left to remove
+      return kLinkOk;
     }
-    return true;
+    *failed = result.failed_path;
+    // A set that could not be taken back is finished by the next run from
+    // its journal, which names these temporaries: they stay.
+    if (!result.restored) keep_ = true;
+    if (result.folder) return kLinkFileError;
+    switch (result.failure) {
+      case platform::FileFailure::kHeld:
+        return kLinkReplaceHeld;
+      case platform::FileFailure::kDenied:
+        return kLinkReplaceDenied;
+      case platform::FileFailure::kOther:
+        break;
+    }
+    return kLinkFileError;
   }
 
  private:
-  struct Volume {
-    std::string final_name;
-    std::string temporary;
-  };
-  std::vector<Volume> volumes_;  // the temporaries not yet renamed
+  const CQpkSetPlacement& placement_;
+  std::vector<platform::Replacement> volumes_;
+  bool keep_ = false;
 };
 
 // Phase 5 for one volume: tables, entries, footer, into `volume_file`.
 int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_file,
-                    CCopyBuffer& buffer, PendingBytes& pending, int64_t* stored,
-                    CQpkWorkerHost& host) {
+                    const std::vector<uint8_t>& link_map, CCopyBuffer& buffer,
+                    PendingBytes& pending, int64_t* stored, CQpkWorkerHost& host) {
   const CQpkVolume& volume = registry.volume(v);
-  const int32_t highest_link = registry.highest_link();
   const int64_t file_count = registry.file_count();
   pending.Clear();
   pending.Append(volume.pointer_table);
-
-  uint8_t* link_map = nullptr;
   try {
-    link_map = pending.AppendZeros(qpk::LinkMapSize(highest_link));
+    pending.Append(link_map);
   } catch (const std::bad_alloc&) {
     return kLinkFileError;
-  }
-  const std::vector<CQpkLinkPair>& pairs = registry.link_map();
-  for (int32_t link = 1; link <= highest_link; ++link) {
-    uint8_t* record = link_map + 3 * (link - 1);
-    record[0] = static_cast<uint8_t>(pairs[link].volume);
-    WriteLe16(record + 1, static_cast<uint16_t>(pairs[link].index & 0xFFFF));
   }
 
   for (const CQpkEntry& entry : volume.entries) {
@@ -301,25 +327,46 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
 
 // Phase 5: every volume under its temporary name, then all put in place.
 int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
-                         CQpkWorkerHost& host) {
+                         CQpkWorkerHost& host, const CQpkSetPlacement& placement,
+                         TemporaryVolumes& temporaries) {
   CCopyBuffer buffer;
   PendingBytes pending;
-  TemporaryVolumes temporaries;
   int64_t stored = 0;
+  const std::vector<uint8_t> link_map = QpkLinkMapBytes(registry);
+  std::vector<int32_t> states(qpk::kVolumeCount + 1, kVolumeNotLinked);
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) registry.volume(v).state = kVolumeNotLinked;
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     if (host.TestCancel()) return kLinkCancelled;
-    if (registry.volume(v).entries.empty()) continue;
+    CQpkVolume& volume = registry.volume(v);
+    if (volume.entries.empty()) continue;
     const std::string file_name = QpkVolumeFileName(base_name, v);
     host.SetCurrentVolume(file_name);
+    if (!placement.rewrite_all &&
+        QpkStandingVolumeIsCurrent(registry, v, file_name, link_map)) {
+      // Left as it stands: its bytes, its time and its file stay.
+      states[v] = kVolumeCurrent;
+      stored += static_cast<int64_t>(volume.entries.size());
+      host.SetProgress(static_cast<int32_t>(stored * 100 / registry.file_count()));
+      continue;
+    }
     // Closed before the temporaries are renamed or removed.
     ScopedFile volume_file(temporaries.Create(file_name));
     if (!volume_file.valid()) return kLinkFileError;
-    int32_t result = WriteVolume(registry, v, volume_file, buffer, pending, &stored, host);
+    int32_t result =
+        WriteVolume(registry, v, volume_file, link_map, buffer, pending, &stored, host);
     if (result != kLinkOk) return result;
     // Complete: under SOURCE_DATE_EPOCH it takes no later time.
     if (!platform::ClampFileWriteTime(volume_file.get())) return kLinkFileError;
+    states[v] = kVolumeWritten;
   }
-  if (!temporaries.PutInPlace()) return kLinkFileError;
+  std::string failed;
+  const int32_t placed = temporaries.PutInPlace(&failed);
+  if (placed != kLinkOk) {
+    host.SetCurrentVolume(failed);
+    host.SetCurrentFile(std::string());
+    return placed;
+  }
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) registry.volume(v).state = states[v];
   host.SetProgress(100);
   return kLinkOk;
 }
@@ -342,14 +389,16 @@ int32_t BuildQpkTables(CQpkRegistry& registry) {
 }
 
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name,
-                        CQpkWorkerHost& host) {
+                        CQpkWorkerHost& host, const CQpkSetPlacement& placement) {
+  // Removes the companions on every way out but success.
+  TemporaryVolumes temporaries(placement);
   if (registry.empty()) return kLinkOk;
   int32_t result = ExamineSources(registry, host);
   if (result != kLinkOk) return result;
   result = BuildQpkTables(registry);
   if (result != kLinkOk) return result;
   try {
-    return WriteVolumeFiles(registry, base_name, host);
+    return WriteVolumeFiles(registry, base_name, host, placement, temporaries);
   } catch (const std::bad_alloc&) {
     return kLinkNoMemory;  // the volume's file name
   }

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "packwright/qpk_registry.h"
+#include "platform/replacement_set.h"
 
 // What the writer asks of, and reports to, the object it runs for.
 class CQpkWorkerHost {
@@ -30,13 +32,30 @@ std::string QpkVolumeFileName(const std::string& base_name, int32_t volume);
 // numbers. Never throws.
 int32_t BuildQpkTables(CQpkRegistry& registry);
 
+// What is put in place with the volumes of a link: files of the caller's
+// (the table) and the journal of the set (none when empty).
+struct CQpkSetPlacement {
+  std::vector<platform::Replacement> companions;
+  std::string journal;
+  // Writes every volume, also one whose standing file already holds it.
+  bool rewrite_all = false;
+};
+
 // Writes every volume of `registry` that holds entries, in five phases:
 // examine the sources, build the link map, the entry headers and the
 // pointer tables, then write volume after volume. The cancel is tested
 // before each volume and before each entry only. Answers 0 on success or
 // the error code of the first failure (ArchiveLinkError). Every volume is
-// written under a temporary name in the folder of its own and all of them
-// replace the files of their names only once the last one is complete: after
-// a failure or a cancel the temporaries are gone and the volume files of an
-// earlier link are exactly as they were, or still absent. Never throws.
-int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host);
+// written under a temporary name in the folder of its own and all of them,
+// with `placement`'s companions, replace the files of their names only once
+// the last one is complete, all or nothing (platform::PutSetInPlace): after
+// a failure or a cancel the temporaries and the companions are gone and the
+// volume files of an earlier link are exactly as they were, or still
+// absent. A source found changed since it was examined (its size or time,
+// or fewer bytes than examined) fails the link with kLinkFileError, naming
+// it as the current file. A volume whose standing file already holds what
+// it would be written with (QpkStandingVolumeIsCurrent) is not written again
+// unless `placement.rewrite_all`; each volume's state records which. Never
+// throws.
+int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host,
+                        const CQpkSetPlacement& placement = CQpkSetPlacement());

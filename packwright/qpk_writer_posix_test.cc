@@ -57,6 +57,9 @@ TEST_F(QpkWriterTestPosix, SourcesOnAnotherFileSystemGoThroughTheBuffer) {
   host_.on_volume = [&](const std::string&) {
     ASSERT_EQ(truncate((other + "b.wav").c_str(), 99), 0);
   };
+  // The standing volume holds what the sources held when they were
+  // examined: only a link told to write it again copies them.
+  placement_.rewrite_all = true;
   EXPECT_EQ(Link(), kLinkFileError);
   EXPECT_EQ(Volume('A'), volume);  // the first link's volume stands
   EXPECT_EQ(VolumeFiles(), std::vector<std::string>{"sndA.qpk"});
@@ -126,6 +129,35 @@ TEST_F(QpkWriterTestPosix, FullDiskFailsWithFileErrorAndGivesTheSpaceBack) {
   EXPECT_EQ(WEXITSTATUS(status), kLinkFileError);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"big.wav", "sndA.qpk"}));
   EXPECT_EQ(Volume('A'), "the earlier volume A");
+}
+
+// A source written to while it is copied (Windows keeps others from
+// writing to a file the link has open) is not the file examined: the link
+// fails, naming it, and the earlier volume stands. Small sources are read
+// through the pending bytes, large ones copied from file to file.
+TEST_F(QpkWriterTestPosix, ASourceWrittenWhileItIsCopiedFailsTheLink) {
+  for (const uint32_t size : {100u, 70000u}) {
+    SCOPED_TRACE(size);
+    test_support::ClearFolder(".");
+    registry_ = CQpkRegistry();
+    host_ = RecordingHost();
+    folder_.Write("sndA.qpk", "the earlier volume A");
+    Source("a.wav", Content(10, 1));
+    Source("b.wav", Content(size, 2));
+    Source("c.wav", Content(20, 3));
+    Register(1, 1, "a.wav");
+    Register(1, 2, "b.wav");
+    Register(1, 3, "c.wav");
+    host_.on_file = [&](const std::string& path) {
+      if (path == "b.wav") {
+        ASSERT_TRUE(test_support::WriteBytes("b.wav", Content(size, 2) + "more"));
+      }
+    };
+    EXPECT_EQ(Link(), kLinkFileError);
+    EXPECT_EQ(host_.files.back(), "b.wav");
+    EXPECT_EQ(Volume('A'), "the earlier volume A");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"a.wav", "b.wav", "c.wav", "sndA.qpk"}));
+  }
 }
 
 }  // namespace

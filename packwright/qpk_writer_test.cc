@@ -201,6 +201,22 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
        kLinkFileError,
        {25},
        "b.wav"},
+      // A file that is not the one examined would be stored other than its
+      // header says, or cut short.
+      {"a source that grows",
+       nullptr,
+       [](const std::string&) { test_support::WriteBytes("b.wav", Content(101, 2)); },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav"},
+      {"a source replaced by one of the same size",
+       nullptr,
+       [](const std::string&) { test_support::WriteBytes("b.wav", Content(100, 9)); },
+       "",
+       kLinkFileError,
+       {25},
+       "b.wav"},
       {"a source that vanishes",
        nullptr,
        [](const std::string&) { ASSERT_TRUE(test_support::RemovePlainFile("b.wav")); },
@@ -299,18 +315,6 @@ TEST_F(QpkWriterTest, ASuccessfulLinkReplacesTheEarlierVolumesAndLeavesOthersAlo
   EXPECT_EQ(Volume('C'), "a volume this link does not write");
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"f1.wav", "f2.wav", "f3.wav", "sndA.qpk",
                                                      "sndB.qpk", "sndC.qpk"}));
-}
-
-TEST_F(QpkWriterTest, SourceThatGrewIsStoredWithItsExaminedSize) {
-  const std::string first = Content(100, 1);
-  Source("a.wav", first);
-  Register(1, 1, "a.wav");
-  host_.on_volume = [&](const std::string&) { folder_.Write("a.wav", first + "more"); };
-  ASSERT_EQ(Link(), kLinkOk);
-  const std::string volume = Volume('A');
-  ASSERT_EQ(volume.size(), 256 * 3 + 16u);
-  EXPECT_EQ(volume.substr(512, 32 + 100 + 124),
-            Header32(100, "a.wav") + first + std::string(124, '\0'));
 }
 
 TEST_F(QpkWriterTest, CancelIsTestedAlsoBeforeVolumesWithoutEntries) {

@@ -56,6 +56,7 @@ class RecordingHost : public CQpkWorkerHost {
   void SetCurrentFile(const std::string& path) override {
     files.push_back(path);
     if (path == cancel_while_copying) cancel_pending = true;
+    if (on_file) on_file(path);
   }
   void SetProgress(int32_t percent) override { progress.push_back(percent); }
 
@@ -64,6 +65,9 @@ class RecordingHost : public CQpkWorkerHost {
   std::string cancel_while_copying;
   // Runs after the tables are built, just before a volume file is created.
   std::function<void(const std::string&)> on_volume;
+  // Runs when a source is named current: once it is open, before its bytes
+  // are read.
+  std::function<void(const std::string&)> on_file;
   std::vector<std::string> volumes;
   std::vector<std::string> files;
   std::vector<int32_t> progress;
@@ -93,7 +97,7 @@ class QpkWriterTest : public ::testing::Test {
       Register(volume, first_link + i, name);
     }
   }
-  int32_t Link() { return WriteQpkVolumes(registry_, "snd", host_); }
+  int32_t Link() { return WriteQpkVolumes(registry_, "snd", host_, placement_); }
   std::string Volume(char letter) { return folder_.Read(std::string("snd") + letter + ".qpk"); }
   // The names in the folder that end in ".qpk", sorted.
   std::vector<std::string> VolumeFiles() {
@@ -130,6 +134,7 @@ class QpkWriterTest : public ::testing::Test {
   test_support::ScopedCurrentFolder current_{folder_.path()};
   CQpkRegistry registry_;
   RecordingHost host_;
+  CQpkSetPlacement placement_;
 };
 
 // An entry header as the format lays it out, for a name of up to 15 bytes.

@@ -6,6 +6,14 @@
 // requests by which the user closes it. Text handed in here is UTF-8.
 namespace platform {
 
+// Makes sure standard input, output and error are open, on the null device
+// where one is not, so that no file the program opens later takes one of
+// their places (and gets the log written into it). Call first thing in
+// main. On Windows, where files are handles apart from the standard ones,
+// there is nothing to do: a missing console handle is left missing and
+// writes to it are dropped.
+void EnsureStandardStreams();
+
 bool StdinIsTerminal();
 bool StdoutIsTerminal();
 bool StderrIsTerminal();

@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -58,6 +59,19 @@ void SetForcedExitText(const std::string& text) {
       text.size() < sizeof(g_forced_exit_text) ? text.size() : sizeof(g_forced_exit_text) - 1;
   ::memcpy(g_forced_exit_text, text.data(), length);
   g_forced_exit_length = static_cast<sig_atomic_t>(length);
+}
+
+void EnsureStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower descriptors are open by now, so the null device takes
+    // exactly this one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
 }
 
 bool StdinIsTerminal() { return ::isatty(0) == 1; }

@@ -88,6 +88,10 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 }  // namespace
 
+// The program's files are handles of their own, never the standard ones, and
+// every write to a missing standard handle is dropped (WriteAll).
+void EnsureStandardStreams() {}
+
 bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 bool StdoutIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }

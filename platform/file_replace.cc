@@ -1,24 +1,36 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/path_text.h"
 #include "platform/temporary_file.h"
 
 namespace platform {
 
-ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
-                               std::string* temporary_path) {
+namespace {
+
+ReplaceResult WriteTemporary(const char* path, const void* data, uint32_t size,
+                             std::string* temporary_path, Durability durability) {
   // A name of its own beside the target, created anew: another run (or
   // another thread) cannot share it, and a link planted there is never
   // written through.
   FileHandle file = CreateTemporaryFile(path, ".tmp", temporary_path);
   if (file == kInvalidFile) return ReplaceResult::kNotCreated;
-  const bool written = size == 0 || WriteFile(file, data, size);
+  // The bytes are on the disk before any name can lead to them.
+  const bool written = (size == 0 || WriteFile(file, data, size)) &&
+                       (durability == Durability::kLeftToCaller || SyncFile(file));
   CloseFile(file);
   if (!written) {
     RemoveFile(temporary_path->c_str());
     return ReplaceResult::kWriteFailed;
   }
   return ReplaceResult::kReplaced;
+}
+
+}  // namespace
+
+ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
+                               std::string* temporary_path) {
+  return WriteTemporary(path, data, size, temporary_path, Durability::kSynced);
 }
 
 ReplaceResult FinishReplacement(const std::string& temporary_path, const char* path) {
@@ -34,12 +46,19 @@ void AbandonReplacement(const std::string& temporary_path) {
 }
 
 ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
-                                  std::string* temporary_path) {
+                                  std::string* temporary_path, Durability durability) {
   std::string temporary;
-  const ReplaceResult written = WriteReplacement(path, data, size, &temporary);
+  const ReplaceResult written = WriteTemporary(path, data, size, &temporary, durability);
   if (temporary_path != nullptr) *temporary_path = temporary;
   if (written != ReplaceResult::kReplaced) return written;
-  return FinishReplacement(temporary, path);
+  if (durability == Durability::kLeftToCaller) return FinishReplacement(temporary, path);
+  // Files renamed into this folder before (the Ogg files a timetable
+  // names) are on the disk before this file does, and this one after.
+  const std::string folder = FolderOfPath(path);
+  SyncFolder(folder.c_str());
+  const ReplaceResult replaced = FinishReplacement(temporary, path);
+  if (replaced == ReplaceResult::kReplaced) SyncFolder(folder.c_str());
+  return replaced;
 }
 
 }  // namespace platform

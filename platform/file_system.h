@@ -42,6 +42,8 @@ FileHandle CreateFileForWrite(const char* path);
 void CloseFile(FileHandle file);
 
 bool GetFileSize(FileHandle file, uint64_t* size);
+// Size and last modification time of an open file, from one look.
+bool GetFileFacts(FileHandle file, FileFacts* facts);
 // The last modification time as a Windows file time: 100 ns units since
 // 1601-01-01 00:00 UTC.
 bool GetFileWriteTime(FileHandle file, uint64_t* file_time);
@@ -56,12 +58,34 @@ bool SeekFile(FileHandle file, uint64_t offset);
 // Reads up to `size` bytes, retrying short reads; `*done` is what arrived.
 // False only on a system error (end of file is not one).
 bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done);
+// ReadFile from `offset` bytes after the start, in one call where the system
+// has one (POSIX pread); the position afterwards is left unspecified.
+bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done);
 // Writes all `size` bytes; false when the system writes fewer.
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size);
 
 bool RemoveFile(const char* path);
 // Replaces `to` with `from` in one step (both in the same folder).
 bool RenameFile(const char* from, const char* to);
+
+// Why the last failed file operation of this thread failed, as a user is
+// told it: another program holds the file (Windows: opened without
+// sharing; POSIX: busy), the system denies access (permissions, a file
+// marked immutable, a read-only disk), or anything else.
+enum class FileFailure { kHeld, kDenied, kOther };
+FileFailure LastFileFailure();
+
+// Writes what the system holds of the file's contents out to the disk and
+// waits until they are there (POSIX fsync; Windows FlushFileBuffers, which
+// needs a file open for writing).
+bool SyncFile(FileHandle file);
+// SyncFile for the file named `path`, opened for the purpose.
+bool SyncFileAt(const char* path);
+// Makes the names of the folder (files created, renamed, removed in it)
+// last on the disk: POSIX fsync of the folder; on Windows, where a rename
+// is made durable with the file system's own journal, nothing. An empty
+// `folder` is the current one.
+bool SyncFolder(const char* folder);
 
 enum class ReplaceResult {
   kReplaced,     // `path` holds the new contents
@@ -72,17 +96,23 @@ enum class ReplaceResult {
 // Writes `size` bytes as the new contents of `path` without ever leaving a
 // cut-short file under that name: they go to a temporary file in the same
 // folder (a new file of a name no other run holds, CreateTemporaryFile),
-// which replaces `path` only once complete. On any answer but
+// which replaces `path` only once complete and synced to the disk; the
+// folder is synced before the rename (so that files renamed into it
+// earlier are on the disk before this one names them) and after it. On any answer but
 // kReplaced, `path` is as it was (the older file, or none). No temporary
 // file stays behind. `*temporary_path`, when given, names the one used.
 // Throws nothing.
+// kLeftToCaller skips the syncs, for a caller that puts `path` itself in
+// place later and syncs it then (a file that is itself a temporary).
+enum class Durability { kSynced, kLeftToCaller };
 ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
-                                  std::string* temporary_path = nullptr);
+                                  std::string* temporary_path = nullptr,
+                                  Durability durability = Durability::kSynced);
 // The two halves of ReplaceFileContents, for a caller that writes the new
 // contents on one thread and puts them in place later on another.
 // WriteReplacement writes the temporary file for `path` and names it in
-// `*temporary_path`: kReplaced means only that it is complete (nothing is
-// in place yet); on kNotCreated or kWriteFailed no file stays behind.
+// `*temporary_path`: kReplaced means only that it is complete and synced
+// to the disk (nothing is in place yet); on kNotCreated or kWriteFailed no file stays behind.
 ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
                                std::string* temporary_path);
 // Puts the complete temporary file in place of `path`: kReplaced, or
@@ -103,11 +133,18 @@ bool IsFolder(const char* path);
 // True when `path` names a plain file (not a folder or a device): one
 // look-up of that name, no folder listing.
 bool IsPlainFile(const char* path);
+// True when `a` and `b` both name one existing folder, however they are
+// spelled: letter case where the file system folds it, separators, "."
+// steps, links. False when either names no folder.
+bool SameFolder(const char* a, const char* b);
 
 struct FolderListing {
-  // Bare names of the matching files (folders are skipped), ascending by
-  // their CP932 bytes with ASCII letters compared as upper case, so that a
-  // listing is the same on every machine.
+  // Bare names of the matching entries that are not folders (a link to a
+  // folder counts as one), ascending by their CP932 bytes with ASCII
+  // letters compared as upper case, so that a listing is the same on every
+  // machine. Entries that no open for reading takes (a dangling link, a
+  // link loop, a FIFO, a device) are listed all the same: a caller that
+  // opens one meets and reports it.
   std::vector<std::string> names;
   // Names found in the folder that have no CP932 form, in UTF-8. Such names
   // are never silently dropped: callers report them.

@@ -109,6 +109,14 @@ bool GetFileSize(FileHandle file, uint64_t* size) {
   return true;
 }
 
+bool GetFileFacts(FileHandle file, FileFacts* facts) {
+  struct stat st;
+  if (file == kInvalidFile || ::fstat(Descriptor(file), &st) != 0) return false;
+  facts->size = static_cast<uint64_t>(st.st_size);
+  facts->write_time = FileTimeOf(st);
+  return true;
+}
+
 bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
   struct stat st;
   if (file == kInvalidFile || ::fstat(Descriptor(file), &st) != 0) return false;
@@ -153,6 +161,23 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
   return true;
 }
 
+bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  if (file == kInvalidFile) return false;
+  char* out = static_cast<char*>(buffer);
+  while (*done < size) {
+    ssize_t n = ::pread(Descriptor(file), out + *done, size - *done,
+                        static_cast<off_t>(offset + *done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    *done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
   if (file == kInvalidFile) return false;
   const char* in = static_cast<const char*>(buffer);
@@ -180,6 +205,51 @@ bool RenameFile(const char* from, const char* to) {
   return SystemPath(from, &a) && SystemPath(to, &b) && ::rename(a.c_str(), b.c_str()) == 0;
 }
 
+FileFailure LastFileFailure() {
+  switch (errno) {
+    case EBUSY:
+    case ETXTBSY:
+      return FileFailure::kHeld;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileFailure::kDenied;
+    default:
+      return FileFailure::kOther;
+  }
+}
+
+bool SyncFile(FileHandle file) {
+  if (file == kInvalidFile) return false;
+  while (::fsync(Descriptor(file)) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool SyncFileAt(const char* path) {
+  std::string system_path;
+  if (!SystemPath(path, &system_path)) return false;
+  // fsync needs no write access; O_NONBLOCK keeps a FIFO planted at the
+  // name from hanging the open.
+  int fd = ::open(system_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool synced = SyncFile(fd);
+  ::close(fd);
+  return synced;
+}
+
+bool SyncFolder(const char* folder) {
+  std::string system_path;
+  if (folder == nullptr || !SystemPath(folder, &system_path)) return false;
+  if (system_path.empty()) system_path = ".";
+  int fd = ::open(system_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = SyncFile(fd);
+  ::close(fd);
+  return synced;
+}
+
 bool MakeFolder(const char* path) {
   std::string system_path;
   return SystemPath(path, &system_path) && ::mkdir(system_path.c_str(), 0777) == 0;
@@ -202,6 +272,17 @@ namespace {
 bool IsRegularFile(const std::string& system_path) {
   struct stat st;
   return ::stat(system_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A name a listing gives: anything but a folder (or a link to one). Names
+// that no open for reading takes (a dangling link, a link loop, a FIFO, a
+// device) are listed too, so that the caller meets and reports them
+// instead of leaving a sound out without a word.
+bool IsListedEntry(const std::string& system_path) {
+  struct stat st;
+  if (::lstat(system_path.c_str(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return !S_ISDIR(st.st_mode);
+  return ::stat(system_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -227,6 +308,16 @@ bool IsPlainFile(const char* path) {
   return SystemPath(path, &system_path) && IsRegularFile(system_path);
 }
 
+bool SameFolder(const char* a, const char* b) {
+  std::string path_a;
+  std::string path_b;
+  struct stat st_a;
+  struct stat st_b;
+  return SystemPath(a, &path_a) && SystemPath(b, &path_b) && ::stat(path_a.c_str(), &st_a) == 0 &&
+         ::stat(path_b.c_str(), &st_b) == 0 && S_ISDIR(st_a.st_mode) && S_ISDIR(st_b.st_mode) &&
+         st_a.st_dev == st_b.st_dev && st_a.st_ino == st_b.st_ino;
+}
+
 FolderListing ListFolder(const char* search_path) {
   FolderListing listing;
   std::string slashed = ToSlashSeparators(search_path ? search_path : "");
@@ -244,7 +335,7 @@ FolderListing ListFolder(const char* search_path) {
   if (pattern.find_first_of("*?") == std::string::npos) {
     std::string system_name;
     if (Cp932ToUtf8(pattern, &system_name) && !system_name.empty() &&
-        IsRegularFile(system_folder + system_name)) {
+        IsListedEntry(system_folder + system_name)) {
       listing.names.push_back(pattern);
       return listing;
     }
@@ -262,7 +353,8 @@ FolderListing ListFolder(const char* search_path) {
     if (!MatchesWildcard(convertible ? name : utf8_name, pattern)) continue;
     // Folders are skipped. The entry's own type saves a look-up per file;
     // a link, or a file system that gives no type, is looked up by name.
-    if (entry->d_type != DT_REG && !IsRegularFile(system_folder + utf8_name)) continue;
+    if (entry->d_type == DT_DIR) continue;
+    if (entry->d_type != DT_REG && !IsListedEntry(system_folder + utf8_name)) continue;
     if (convertible) {
       listing.names.push_back(name);
     } else {

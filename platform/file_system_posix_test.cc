@@ -30,6 +30,28 @@ TEST(FileSystemPosixTest, NameWithABackslashIsReportedNotListed) {
   EXPECT_EQ(listing.unconvertible, std::vector<std::string>{"x\\05.wav"});
 }
 
+// A listing leaves out folders and links to folders only: what no open
+// takes is listed, for the caller to meet and report, and a plain name is
+// looked up the same way.
+TEST(FileSystemPosixTest, ListingKeepsEveryEntryButFolders) {
+  test_support::TempFolder dir;
+  dir.Write("plain.wav", "x");
+  ASSERT_EQ(mkdir(dir.Path("folder.wav").c_str(), 0777), 0);
+  ASSERT_EQ(symlink("folder.wav", dir.Path("tofolder.wav").c_str()), 0);
+  ASSERT_EQ(symlink("none.wav", dir.Path("dangling.wav").c_str()), 0);
+  ASSERT_EQ(symlink("loop.wav", dir.Path("loop.wav").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.Path("fifo.wav").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/null", dir.Path("device.wav").c_str()), 0);
+  platform::FolderListing listing = platform::ListFolder(dir.Path("*.wav").c_str());
+  EXPECT_EQ(listing.names, (std::vector<std::string>{"dangling.wav", "device.wav", "fifo.wav",
+                                                     "loop.wav", "plain.wav"}));
+  for (const char* name : {"dangling.wav", "fifo.wav", "loop.wav", "device.wav"}) {
+    EXPECT_EQ(platform::ListFolder(dir.Path(name).c_str()).names, std::vector<std::string>{name});
+    EXPECT_EQ(platform::OpenFileForRead(dir.Path(name).c_str()), platform::kInvalidFile) << name;
+  }
+  EXPECT_TRUE(platform::ListFolder(dir.Path("tofolder.wav").c_str()).names.empty());
+}
+
 // The facts of a name are those of the file opened by that name, and a
 // name the open would refuse has none.
 TEST(FileSystemPosixTest, FactsOfANameAreThoseOfTheOpenFileAndOnlyOfAFileToOpen) {

@@ -111,6 +111,14 @@ bool GetFileSize(FileHandle file, uint64_t* size) {
   return true;
 }
 
+bool GetFileFacts(FileHandle file, FileFacts* facts) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file == kInvalidFile || !::GetFileInformationByHandle(Handle(file), &info)) return false;
+  facts->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  facts->write_time = FileTimeValue(info.ftLastWriteTime);
+  return true;
+}
+
 bool GetFileWriteTime(FileHandle file, uint64_t* file_time) {
   FILETIME written;
   if (file == kInvalidFile || !::GetFileTime(Handle(file), nullptr, nullptr, &written)) {
@@ -160,6 +168,11 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
   return true;
 }
 
+bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  return SeekFile(file, offset) && ReadFile(file, buffer, size, done);
+}
+
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
   if (file == kInvalidFile) return false;
   const char* in = static_cast<const char*>(buffer);
@@ -185,6 +198,38 @@ bool RenameFile(const char* from, const char* to) {
   return WidePath(from, &a) && WidePath(to, &b) &&
          ::MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
+
+FileFailure LastFileFailure() {
+  switch (::GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return FileFailure::kHeld;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FileFailure::kDenied;
+    default:
+      return FileFailure::kOther;
+  }
+}
+
+bool SyncFile(FileHandle file) {
+  return file != kInvalidFile && ::FlushFileBuffers(Handle(file));
+}
+
+bool SyncFileAt(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return false;
+  // FlushFileBuffers needs write access; others may go on reading.
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool synced = ::FlushFileBuffers(handle) != 0;
+  ::CloseHandle(handle);
+  return synced;
+}
+
+bool SyncFolder(const char*) { return true; }
 
 bool MakeFolder(const char* path) {
   std::wstring wide;
@@ -218,6 +263,35 @@ bool IsFolder(const char* path) {
   if (!WidePath(path, &wide)) return false;
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// The volume and file index of the folder `path`; false when it names no
+// folder.
+bool FolderIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return false;
+  // Opening a folder takes FILE_FLAG_BACKUP_SEMANTICS; no access is asked
+  // for, so nothing stands in anyone's way.
+  HANDLE handle = ::CreateFileW(wide.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(handle, info) != 0;
+  ::CloseHandle(handle);
+  return known && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+bool SameFolder(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION info_a;
+  BY_HANDLE_FILE_INFORMATION info_b;
+  return FolderIdentity(a, &info_a) && FolderIdentity(b, &info_b) &&
+         info_a.dwVolumeSerialNumber == info_b.dwVolumeSerialNumber &&
+         info_a.nFileIndexHigh == info_b.nFileIndexHigh &&
+         info_a.nFileIndexLow == info_b.nFileIndexLow;
 }
 
 namespace {

@@ -17,6 +17,12 @@ std::string ToSlashSeparators(const std::string& cp932_path) {
   return out;
 }
 
+std::string FolderOfPath(const std::string& cp932_path) {
+  const std::string slashed = ToSlashSeparators(cp932_path);
+  const size_t cut = slashed.rfind('/');
+  return cut == std::string::npos ? std::string() : slashed.substr(0, cut + 1);
+}
+
 std::string ReplaceLastExtension(const std::string& cp932_path, const std::string& extension) {
   size_t dot = std::string::npos;
   for (size_t i = 0; i < cp932_path.size();) {

@@ -9,6 +9,9 @@ namespace platform {
 // character, and '/') becomes '/'.
 std::string ToSlashSeparators(const std::string& cp932_path);
 
+// The folder part of `cp932_path`, with '/' separators and its last
+// separator: "" for a bare name.
+std::string FolderOfPath(const std::string& cp932_path);
 // `cp932_path` up to its last '.' that is not the second byte of a
 // double-byte character, followed by `extension`; the whole path followed
 // by `extension` when it has no such dot. The dot is looked for in the

@@ -47,6 +47,11 @@ bool ClampFileWriteTime(FileHandle file) {
   return written <= epoch || SetFileWriteTime(file, epoch);
 }
 
+bool IsWithinSourceDateEpoch(uint64_t file_time) {
+  uint64_t epoch = 0;
+  return !EpochFileTime(&epoch) || file_time <= epoch;
+}
+
 bool ClampPathWriteTime(const char* path) {
   uint64_t epoch = 0;
   if (!EpochFileTime(&epoch)) return true;

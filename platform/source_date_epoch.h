@@ -28,5 +28,9 @@ bool SourceDateEpochSeconds(uint64_t* seconds);
 // plain file `path`.
 bool ClampFileWriteTime(FileHandle file);
 bool ClampPathWriteTime(const char* path);
+// True when the clamp would leave a file of last-write time `file_time` as
+// it is: no SOURCE_DATE_EPOCH, or a time not later than it. A file kept
+// from an earlier run instead of written again must pass this too.
+bool IsWithinSourceDateEpoch(uint64_t file_time);
 
 }  // namespace platform

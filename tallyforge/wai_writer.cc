@@ -62,7 +62,10 @@ bool CXxiCompiler::WriteWai(const char* output_path) {
   if (output_path == nullptr) return false;
   std::vector<unsigned char> image;
   if (!BuildWaiImage(&image)) return false;
+  // The program compiles into a temporary name of its own and syncs the
+  // table when it puts it in place.
   return platform::ReplaceFileContents(output_path, image.data(),
-                                       static_cast<uint32_t>(image.size())) ==
+                                       static_cast<uint32_t>(image.size()), nullptr,
+                                       platform::Durability::kLeftToCaller) ==
          platform::ReplaceResult::kReplaced;
 }

@@ -36,7 +36,9 @@ fuzzers=(
   script_run_fuzz:fuzz/run_corpus
   qpk_volume_fuzz:inspect/qpk_corpus
   wai_table_fuzz:inspect/wai_corpus
+  bgi_text_fuzz:inspect/bgi_corpus
   program_options_fuzz:app/options_corpus
+  replacement_journal_fuzz:platform/journal_corpus
   cache_entry_fuzz:cache/entry_corpus
 )
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

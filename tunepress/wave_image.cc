@@ -2,18 +2,11 @@
 
 #include <cstring>
 
+#include "encodable_format.h"
 #include "little_endian.h"
 
 namespace tunepress {
 namespace {
-
-constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kFormatExtensible = 0xFFFE;
-// The PCM sub-format of an extensible format chunk, in its stored byte order.
-constexpr unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                             0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-// Vorbis streams store at most 255 channels.
-constexpr uint32_t kMaxChannels = 255;
 
 // A bounded view of the image; every read checks its range first.
 class ImageView {
@@ -37,25 +30,13 @@ class ImageView {
   uint64_t size_;
 };
 
+// The encoder's rule for formats (encodable_format.h), into `out`.
 bool ReadFormat(const unsigned char* body, uint32_t body_size, WaveImage* out) {
-  if (body_size < 16) return false;
-  uint16_t tag = ReadLe16(body);
-  if (tag == kFormatExtensible) {
-    // cbSize (2), valid bits (2), channel mask (4), then the sub-format GUID.
-    if (body_size < 40 || std::memcmp(body + 24, kPcmSubFormat, sizeof(kPcmSubFormat)) != 0) {
-      return false;
-    }
-  } else if (tag != kFormatPcm) {
-    return false;
-  }
-  uint32_t channels = ReadLe16(body + 2);
-  uint32_t rate = ReadLe32(body + 4);
-  uint32_t bits = ReadLe16(body + 14);
-  if (channels == 0 || channels > kMaxChannels || rate == 0) return false;
-  if (bits != 8 && bits != 16) return false;
-  out->channels = channels;
-  out->sample_rate = rate;
-  out->bits_per_sample = bits;
+  EncodableFormat format;
+  if (!ReadEncodableFormat(body, body_size, &format)) return false;
+  out->channels = format.channels;
+  out->sample_rate = format.sample_rate;
+  out->bits_per_sample = format.bits_per_sample;
   return true;
 }
 

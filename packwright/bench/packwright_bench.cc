@@ -1,6 +1,8 @@
 // Packs generated files into QPK volumes with the real bin/Packwright.so and
-// compares the link's time with `cat` of the same files into one file, in
-// the same run, from the page cache. Prints the medians and their ratio.
+// compares the link's time with `cat` of the same files into one file
+// followed by an fsync of that file (the link syncs every volume before it
+// puts it in place), in the same run, from the page cache. Prints the
+// medians and their ratio, and the ratio against `cat` alone.
 //
 //   packwright_bench [--mib N] [--files N] [--volumes N] [--rounds N] [--dir D]
 #include <dirent.h>
@@ -54,8 +56,13 @@ bool WriteSource(const std::string& path, size_t size, unsigned seed) {
   return std::fclose(f) == 0 && ok;
 }
 
-// Runs `cat sources... > target`; answers the seconds it took.
-double TimeCat(const std::vector<std::string>& sources, const std::string& target) {
+struct CopyTimes {
+  double cat = 0;       // `cat` alone
+  double and_sync = 0;  // `cat`, then an fsync of its output
+};
+
+// Runs `cat sources... > target`, then syncs the target to the disk.
+CopyTimes TimeCat(const std::vector<std::string>& sources, const std::string& target) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>("cat"));
   for (const std::string& s : sources) argv.push_back(const_cast<char*>(s.c_str()));
@@ -70,12 +77,20 @@ double TimeCat(const std::vector<std::string>& sources, const std::string& targe
   }
   int status = 0;
   waitpid(child, &status, 0);
-  double seconds = Seconds(start);
+  CopyTimes times;
+  times.cat = Seconds(start);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "cat failed\n");
     std::exit(1);
   }
-  return seconds;
+  int fd = open(target.c_str(), O_RDONLY);
+  if (fd < 0 || fsync(fd) != 0) {
+    std::fprintf(stderr, "fsync of the copy failed\n");
+    std::exit(1);
+  }
+  close(fd);
+  times.and_sync = Seconds(start);
+  return times;
 }
 
 // Links all sources, spread over the volumes, polling as the program does.
@@ -167,6 +182,7 @@ int main(int argc, char** argv) {
   RemoveOutputs(folder);
 
   std::vector<double> cat_times;
+  std::vector<double> reference_times;  // cat and fsync
   std::vector<double> link_times;
   for (int round = 0; round < options.rounds; ++round) {
     // Alternate which goes first, so neither always meets the other's
@@ -174,7 +190,9 @@ int main(int argc, char** argv) {
     for (int turn = 0; turn < 2; ++turn) {
       sync();
       if ((round + turn) % 2 == 0) {
-        cat_times.push_back(TimeCat(sources, cat_target));
+        const CopyTimes times = TimeCat(sources, cat_target);
+        cat_times.push_back(times.cat);
+        reference_times.push_back(times.and_sync);
       } else {
         link_times.push_back(TimeLink(create, sources, base_name, options.volumes));
       }
@@ -184,18 +202,23 @@ int main(int argc, char** argv) {
 
   const double gib = static_cast<double>(bytes) / (1 << 30);
   const double cat = Median(cat_times);
+  const double reference = Median(reference_times);
   const double link = Median(link_times);
+  const double fastest_link = *std::min_element(link_times.begin(), link_times.end());
   std::printf("%d files, %.1f MiB, %d volumes, %d rounds, in %s\n", options.files,
               static_cast<double>(bytes) / (1 << 20), options.volumes, options.rounds,
               options.dir.c_str());
-  std::printf("cat  median %.3f s  %.2f GiB/s\n", cat, gib / cat);
-  std::printf("link median %.3f s  %.2f GiB/s\n", link, gib / link);
-  std::printf("ratio link/cat %.3f (medians), %.3f (fastest runs)\n", link / cat,
-              *std::min_element(link_times.begin(), link_times.end()) /
-                  *std::min_element(cat_times.begin(), cat_times.end()));
+  std::printf("cat       median %.3f s  %.2f GiB/s\n", cat, gib / cat);
+  std::printf("cat+fsync median %.3f s  %.2f GiB/s\n", reference, gib / reference);
+  std::printf("link      median %.3f s  %.2f GiB/s\n", link, gib / link);
+  std::printf("ratio link/(cat+fsync) %.3f (medians), %.3f (fastest runs)\n", link / reference,
+              fastest_link / *std::min_element(reference_times.begin(), reference_times.end()));
+  std::printf("ratio link/cat         %.3f (medians), %.3f (fastest runs)\n", link / cat,
+              fastest_link / *std::min_element(cat_times.begin(), cat_times.end()));
   if (std::getenv("PACKWRIGHT_BENCH_VERBOSE") != nullptr) {
     for (size_t i = 0; i < cat_times.size(); ++i) {
-      std::printf("round %zu: cat %.3f s, link %.3f s\n", i + 1, cat_times[i], link_times[i]);
+      std::printf("round %zu: cat %.3f s, cat+fsync %.3f s, link %.3f s\n", i + 1, cat_times[i],
+                  reference_times[i], link_times[i]);
     }
   }
 

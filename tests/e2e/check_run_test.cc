@@ -164,6 +164,15 @@ std::vector<Project> BrokenProjects() {
         {"se/se001.wav", GoodW()},
         {"se/se002.wav", GoodW()}},
        {"[se\\se001.wav]ogg圧縮に失敗しました", "[se\\se002.wav]ogg圧縮に失敗しました"}},
+      // Two "ogg" rows of one folder and two ratios would share its Ogg
+      // files and timetable; the rows are checked all the same.
+      {"one folder, two ratios",
+       Script("seWA.QPK",
+              "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+              "\"b\", 2, \"se\\\", \"ogg\", 50, 100\r\n"),
+       {{"se/", ""}, {"se/se001.wav", GoodW()}, {"se/se.wav", GoodW()}},
+       {"[se\\]1番目と2番目の行が同じフォルダを違うogg圧縮ratio(40と50)で指定しています",
+        "[se\\ogg\\se.ogg]番号の取得に失敗しました", "[se\\ogg\\se.ogg]番号の取得に失敗しました"}},
       // Several problems of one project, in row and file order; a file may
       // break more than one rule; the rows read whole before a broken one
       // are checked.
@@ -271,6 +280,97 @@ TEST(CheckRunTest, PassingProjectGivesNothingAndExitCode0) {
   EXPECT_EQ(Snapshot(dir.path()), after_run);
 }
 
+// What the encoder takes, the check takes: for every format a source of an
+// "ogg" row may carry, the check and the run agree on the result, and the
+// run's message is among the check's lines.
+TEST(CheckRunTest, CheckAndRunAgreeOnWhatTheEncoderTakes) {
+  // A format body for `f`, made extensible (tag 0xFFFE) with the sub-format
+  // whose first two bytes are `sub_tag` when that is not 0.
+  auto Body = [](const Format& f, uint16_t sub_tag) {
+    std::string body = FormatBody(f);
+    if (sub_tag == 0) return body;
+    body[0] = '\xFE';
+    body[1] = '\xFF';
+    return body + Le16(22) + Le16(f.bits) + Le32(0x3F) + Le16(sub_tag) +
+           std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+  };
+  struct Case {
+    const char* what;
+    Format format;
+    uint16_t sub_tag;
+    const char* message;  // the run's (CP932); null when both pass
+  } cases[] = {
+      {"PCM 16-bit stereo", {1, 2, 44100, 16}, 0, nullptr},
+      {"PCM 8-bit mono", {1, 1, 22050, 8}, 0, nullptr},
+      // Not six: libvorbisenc leaks a block for every six-channel setup, which
+      // LeakSanitizer would find in the program.
+      {"extensible PCM, 4 channels", {1, 4, 44100, 16}, 1, nullptr},
+      {"255 channels", {1, 255, 22050, 8}, 0, nullptr},
+      {"mu-law", {7, 1, 22050, 8}, 0, "ogg圧縮に失敗しました"},
+      {"A-law", {6, 1, 22050, 8}, 0, "ogg圧縮に失敗しました"},
+      {"ADPCM claiming 16 bits", {2, 2, 44100, 16}, 0, "ogg圧縮に失敗しました"},
+      {"IMA ADPCM", {0x11, 1, 22050, 4}, 0, "8bitまたは16bitではありません"},
+      {"IEEE float", {3, 2, 44100, 32}, 0, "8bitまたは16bitではありません"},
+      {"float claiming 16 bits", {3, 2, 44100, 16}, 0, "ogg圧縮に失敗しました"},
+      {"extensible float", {1, 2, 44100, 16}, 3, "ogg圧縮に失敗しました"},
+      {"no channels", {1, 0, 44100, 16}, 0, "ogg圧縮に失敗しました"},
+      {"65535 channels", {1, 65535, 44100, 16}, 0, "ogg圧縮に失敗しました"},
+      {"256 channels", {1, 256, 22050, 8}, 0, "ogg圧縮に失敗しました"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const uint32_t frame_bytes = c.format.channels * ((c.format.bits + 7) / 8);
+    const std::string samples(frame_bytes > 0 ? frame_bytes * 50 : 100, '\x10');
+    Lay(dir, {c.what,
+              Script("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"),
+              {{"se/", ""},
+               {"se/se001.wav",
+                Riff(Chunk("fmt ", Body(c.format, c.sub_tag)) + Chunk("data", samples))}},
+              {}});
+    ProgramRun check = RunProgram({"--check", dir.path() + "Dir.hed"});
+    ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
+    EXPECT_EQ(check.exit_code, c.message == nullptr ? 0 : 1) << check.err;
+    EXPECT_EQ(run.exit_code, check.exit_code) << run.err;
+    if (c.message == nullptr) continue;
+    const std::string line =
+        platform::Cp932ToUtf8ForDisplay(std::string("[se\\se001.wav]") + c.message);
+    EXPECT_NE(check.err.find(line + "\n"), std::string::npos) << check.err;
+    EXPECT_NE((run.out + run.err).find(line + "\n"), std::string::npos) << run.out << run.err;
+  }
+}
+
+// Two "ogg" rows of one folder: with two ratios the run refuses the script
+// before it writes anything, as the check does; with one ratio both pass.
+TEST(CheckRunTest, OggRowsOfOneFolderRunOnlyWithOneRatio) {
+  const std::string message =
+      "[se\\]1番目と2番目の行が同じフォルダを違うogg圧縮ratio(40と50)で指定しています";
+  for (int second_ratio : {50, 40}) {
+    SCOPED_TRACE(second_ratio);
+    TempFolder dir;
+    Lay(dir, {"one folder",
+              Script("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+                                 "\"b\", 2, \"./se/\", \"ogg\", " +
+                                     std::to_string(second_ratio) + ", 100\r\n"),
+              {{"se/", ""}, {"se/se001.wav", GoodW()}},
+              {}});
+    const bool refused = second_ratio != 40;
+    ProgramRun check = RunProgram({"--check", dir.path() + "Dir.hed"});
+    EXPECT_EQ(check.exit_code, refused ? 1 : 0);
+    EXPECT_EQ(check.err, refused ? Lines({message}) : "");
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
+    EXPECT_EQ(run.exit_code, refused ? 1 : 0) << run.err;
+    if (refused) {
+      EXPECT_EQ(run.err, test_support::Notice(message));
+      EXPECT_EQ(Snapshot(dir.path()), before) << "something was written";
+    } else {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(dir.Read("seWA.wai").substr(0, 3), "XI2");
+    }
+  }
+}
+
 // The summary of a run: per row what was checked, encoded, found current
 // and stored; the volumes with their sizes; the table; the time. A second
 // run finds every Ogg file current.
@@ -291,6 +391,8 @@ TEST(CheckRunTest, VerboseRunEndsWithItsSummary) {
     EXPECT_EQ(run.exit_code, 0);
     const size_t a_size = dir.Read("seWA.qpk").size();
     const size_t c_size = dir.Read("seWC.qpk").size();
+    // The unchanged second run leaves the volumes and the table as they stand.
+    const std::string state = pass == 0 ? "written" : "current";
     ASSERT_GT(a_size, 0u);
     ASSERT_GT(c_size, 0u);
     const std::string expected =
@@ -298,8 +400,8 @@ TEST(CheckRunTest, VerboseRunEndsWithItsSummary) {
         (pass == 0 ? "  row se\\ (ogg): 2 checked, 2 encoded, 0 current, 2 stored\n"
                    : "  row se\\ (ogg): 2 checked, 0 encoded, 2 current, 2 stored\n") +
         "  row vo\\ (wav): 1 checked, 1 stored\n" + "  volume seWA.qpk: " + std::to_string(a_size) +
-        " bytes\n" + "  volume seWC.qpk: " + std::to_string(c_size) + " bytes\n" +
-        "  table seWA.wai written\n" + "  elapsed ";
+        " bytes, " + state + "\n" + "  volume seWC.qpk: " + std::to_string(c_size) + " bytes, " +
+        state + "\n" + "  table seWA.wai " + state + "\n" + "  elapsed ";
     EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
     EXPECT_EQ(run.err.back(), '\n');
     EXPECT_EQ(run.err.substr(run.err.size() - 3), " s\n");

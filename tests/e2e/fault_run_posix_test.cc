@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -339,6 +340,122 @@ TEST_F(FaultRunTest, ASecondInterruptEndsTheRunAtOnceAndSaysSo) {
   // No volume, no table; the timetable, if any, holds whole records.
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
   EXPECT_EQ((dir_.Read("se/ogg/timetable.dat").size() + 18) % 22, 0u);
+}
+
+// The inode and modification time of a file: the same file, untouched.
+struct FileIdentity {
+  ino_t inode = 0;
+  struct timespec time = {};
+  bool operator==(const FileIdentity& o) const {
+    return inode == o.inode && time.tv_sec == o.time.tv_sec && time.tv_nsec == o.time.tv_nsec;
+  }
+};
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity id;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    id.inode = st.st_ino;
+    id.time = st.st_mtim;
+  }
+  return id;
+}
+
+bool Chattr(const std::string& flag, const std::string& path) {
+  return std::system(("chattr " + flag + " '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+// The outputs of a run that a user relies on standing together.
+const char* const kSetNames[] = {"seWA.qpk", "seWB.qpk", "seWA.wai"};
+
+// One file of the set that cannot be replaced (here marked immutable, as a
+// file the system refuses to replace) or a folder where a volume goes: the
+// run says which and why, ends with exit code 1, and every file of the
+// earlier set stands as it was, byte for byte and the same file.
+TEST_F(FaultRunTest, AVolumeOrTableThatCannotBeReplacedLeavesTheEarlierSetWhole) {
+  struct Case {
+    const char* what;
+    const char* blocked;  // one of kSetNames
+    bool folder;          // a non-empty folder takes its place, else chattr +i
+    const char* message;
+  } cases[] = {
+      {"an immutable second volume", "seWB.qpk", false,
+       "[seWB.qpk]を置き換えられません。アクセスが拒否されました。"
+       "以前のボリュームとテーブルはそのままです"},
+      {"an immutable table", "seWA.wai", false,
+       "[seWA.wai]を置き換えられません。アクセスが拒否されました。"
+       "以前のボリュームとテーブルはそのままです"},
+      {"a folder at the second volume's name", "seWB.qpk", true,
+       // The file last named is the last one stored before.
+       "リンクに失敗しました。ファイルの読み書きができません(ボリューム[seWB.qpk] "
+       "ファイル[se\\ogg\\se003.ogg])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ClearFolder(dir_.path());
+    SetUp();
+    RunClean();
+    // A file more in one row: every file of the set would be new.
+    dir_.Write("sys/sys002.wav", Tone(4410, 12));
+    if (c.folder) {
+      ASSERT_EQ(unlink(dir_.Path(c.blocked).c_str()), 0);
+      ASSERT_EQ(mkdir(dir_.Path(c.blocked).c_str(), 0777), 0);
+      dir_.Write(std::string(c.blocked) + "/inside", "x");
+    } else if (!Chattr("+i", dir_.Path(c.blocked))) {
+      GTEST_SKIP() << "no immutable files here";
+    }
+    std::vector<std::pair<std::string, std::string>> bytes;
+    std::vector<FileIdentity> ids;
+    for (const char* name : kSetNames) {
+      bytes.emplace_back(name, c.folder && name == std::string(c.blocked) ? "" : dir_.Read(name));
+      ids.push_back(IdentityOf(dir_.Path(name)));
+    }
+    const std::vector<std::string> names = dir_.Names();
+
+    Program run(dir_.path());
+    const int exit_code = run.Wait();
+    if (!c.folder) Chattr("-i", dir_.Path(c.blocked));
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(run.err(), Notice(c.message));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (c.folder && bytes[i].first == c.blocked) continue;
+      EXPECT_EQ(dir_.Read(bytes[i].first), bytes[i].second) << bytes[i].first;
+      EXPECT_TRUE(IdentityOf(dir_.Path(bytes[i].first)) == ids[i]) << bytes[i].first;
+    }
+    EXPECT_EQ(dir_.Names(), names);  // no temporary, backup or journal stays
+  }
+}
+
+// A run killed after any of the renames that put its set in place (a kill
+// or a power cut at that moment; the test stops the program there) leaves a
+// journal, and the next run completes the set before it does anything else:
+// it ends with exit code 0, with the new set whole and nothing left over.
+TEST_F(FaultRunTest, ARunKilledWhilePuttingTheSetInPlaceIsCompletedByTheNextRun) {
+  // Both volumes change (the table's bytes do not): two standing files
+  // moved aside, two renamed into place.
+  for (int renames = 1; renames <= 4; ++renames) {
+    SCOPED_TRACE(renames);
+    test_support::ClearFolder(dir_.path());
+    SetUp();
+    RunClean();
+    const std::vector<std::string> names = dir_.Names();
+    const std::string changed = Tone(4410, 12);
+    dir_.Write("se/se001.wav", Tone(4410, 11));
+    dir_.Write("sys/sys001.wav", changed);
+    {
+      Program killed(dir_.path(), [renames] {
+        setenv("SONBINDER_TEST_STOP_AFTER_RENAMES", std::to_string(renames).c_str(), 1);
+      });
+      EXPECT_EQ(killed.Wait(), 137);
+    }
+    ASSERT_TRUE(test_support::PathExists(dir_.Path("sonBinder.journal")));
+    Program next(dir_.path());
+    EXPECT_EQ(next.Wait(), 0) << next.err();
+    EXPECT_EQ(next.err(), "");
+    EXPECT_EQ(dir_.Names(), names);
+    // The second volume stores the changed source whole.
+    EXPECT_NE(dir_.Read("seWB.qpk").find(changed), std::string::npos);
+    EXPECT_EQ(dir_.Read("seWA.wai").substr(0, 3), "XI2");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// Whole runs under the everyday Windows fault: another program (a game, a
+// viewer) holds a file of the set open without sharing while the program
+// runs. The run says which file and why, ends with exit code 1, and every
+// file of the earlier set stands as it was.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
+
+namespace {
+
+using namespace wave_builder;
+using test_support::Notice;
+
+std::string Tone(uint32_t frames, uint32_t seed) {
+  return PcmWave(kStereo16, Synthesize(kStereo16, frames, 220 + 30 * seed, 0.3, seed));
+}
+
+// Holds a file open, sharing nothing, as another program would.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& ascii_path)
+      : handle_(::CreateFileA(ascii_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (ok()) ::CloseHandle(handle_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(HeldFileRunTest, AVolumeOrTableHeldByAnotherProgramLeavesTheEarlierSetWhole) {
+  const char* const kSetNames[] = {"seWA.qpk", "seWB.qpk", "seWA.wai"};
+  for (const char* held : {"seWA.qpk", "seWB.qpk", "seWA.wai"}) {
+    SCOPED_TRACE(held);
+    test_support::TempFolder dir;
+    ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
+    ASSERT_TRUE(test_support::CreateFolder(dir.Path("sys")));
+    for (uint32_t i = 1; i <= 3; ++i) dir.Write("se/se00" + std::to_string(i) + ".wav", Tone(4410, i));
+    dir.Write("sys/sys001.wav", Tone(4410, 7));
+    dir.Write("Dir.hed",
+              "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+              "\"b\", 2, \"sys\\\", \"wav\", 0, 1000\r\n");
+    test_support::ProgramRun first = test_support::RunProgram({"Dir.hed"}, dir.path());
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    // A file more in one row: every file of the set would be new.
+    dir.Write("sys/sys002.wav", Tone(4410, 12));
+    std::vector<std::string> bytes;
+    for (const char* name : kSetNames) bytes.push_back(dir.Read(name));
+    const std::vector<std::string> names = dir.Names();
+
+    test_support::ProgramRun run;
+    {
+      HeldFile hold(dir.Path(held));
+      ASSERT_TRUE(hold.ok());
+      run = test_support::RunProgram({"Dir.hed"}, dir.path());
+    }
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, Notice(std::string("[") + held +
+                              "]を置き換えられません。別のプログラムが使用中です。"
+                              "以前のボリュームとテーブルはそのままです"));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      EXPECT_EQ(dir.Read(kSetNames[i]), bytes[i]) << kSetNames[i];
+    }
+    EXPECT_EQ(dir.Names(), names);  // no temporary, backup or journal stays
+  }
+}
+
+}  // namespace
