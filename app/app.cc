@@ -137,6 +137,9 @@ void CApp::StartCache() {
     cache_->Refuse(shown, why, warn);
     return;
   }
+  // A rebuild encodes every file again: it takes nothing from the cache,
+  // and what it encodes replaces the entries.
+  cache_->SetStoreOnly(rebuild_);
   cache_->Start(std::move(store), cache_read_only_, context, warn);
 }
 

@@ -67,6 +67,11 @@ bool CEncodeCache::Lookup(int row, const CacheKey& key, std::string* ogg) {
     platform::ScopedLock hold(lock_);
     if (!reading_ || finishing_) return false;
   }
+  if (store_only_) {
+    platform::ScopedLock hold(lock_);
+    ++counts_[row].misses;
+    return false;
+  }
   std::string entry;
   std::string why;
   const FetchResult result = store_->Fetch(key, &entry, &why);

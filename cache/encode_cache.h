@@ -45,6 +45,9 @@ class CEncodeCache {
   // (ending in a line feed); it may be called from any thread.
   void Start(std::unique_ptr<CCacheStore> store, bool read_only, const KeyContext& context,
              Warn warn);
+  // Before Start: look nothing up, every file is a miss (and is stored,
+  // unless read-only), for a run that is to encode every file again.
+  void SetStoreOnly(bool store_only) { store_only_ = store_only; }
   // Turns the cache off before it starts, with the line that says why.
   void Refuse(const std::string& location, const std::string& why, Warn warn);
 
@@ -93,6 +96,7 @@ class CEncodeCache {
   std::string shown_location_;
   bool used_ = false;
   bool read_only_ = false;
+  bool store_only_ = false;
 
   // Shared by the encoding threads, the sender and the program's thread.
   platform::Lock lock_;

@@ -156,6 +156,11 @@ TEST_F(CacheRunTest, AFreshCopyTakesEveryFileFromAFolderCache) {
   EXPECT_EQ(CacheCounts(RunCopy({"--verbose"})), "12 hits, 0 misses, 0 stores, 0 errors");
   EXPECT_EQ(CacheCounts(RunCopy({"--verbose", "--no-cache"})), "");
   unsetenv("SONBINDER_CACHE");
+  // A rebuild encodes every file again and stores it afresh.
+  const Outcome rebuilt = RunCopy({"--verbose", "--rebuild", "--cache", cache});
+  EXPECT_EQ(RowCounts(rebuilt), "12 checked, 12 encoded, 0 from cache, 0 current, 12 stored")
+      << rebuilt.run.err;
+  EXPECT_EQ(CacheCounts(rebuilt), "0 hits, 12 misses, 12 stores, 0 errors");
 
   const std::string inspect = test_support::BinFolder() + "sonbinder-inspect";
   const test_support::ProgramRun stats =
