@@ -5,8 +5,11 @@
 // serves them, with a configuration of the test's own. Paths given to nginx
 // are the Unix names of Wine's folders (wine_get_unix_file_name). Outside
 // Wine, Start answers false and the tests are skipped.
-#include <windows.h>
+// winsock2.h before windows.h, which would bring the older winsock.h.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+// clang-format on
 
 #include <string>
 
