@@ -7,8 +7,10 @@
 #     against the run of another fresh copy of the same sources with the
 #     cache filled (every file a hit): ratio at most 0.10;
 #  2. that run against its floor: the entries fetched with `curl` in
-#     parallel (or copied from the folder with `cp`), plus the link (a run
-#     of the project with every Ogg file current): ratio at most 1.5.
+#     parallel (or copied from the folder with `cp`) and synced to the disk
+#     as the program syncs every Ogg file it writes, plus the link (a run
+#     of the project with every Ogg file current and its volumes and table
+#     taken away): ratio at most 1.5.
 #
 #   bash bench/cache_benchmark.sh [ROUNDS]      (default 3)
 #   environment: FILES (60), SECONDS_PER_FILE (30)
@@ -86,13 +88,19 @@ for ((r = 1; r <= rounds; r++)); do
   fresh_copy b; first_http+=("$(cd "$work/b" && measure "$program" --cache "$url" Dir.hed)")
   fresh_copy c; hit_folder+=("$(cd "$work/c" && measure "$program" --cache "$work/cache" Dir.hed)")
   fresh_copy d; hit_http+=("$(cd "$work/d" && measure "$program" --cache "$url" Dir.hed)")
-  # The link alone: a run of a project whose Ogg files are all current.
+  # The link alone: a run of the first copy, whose Ogg files are all
+  # current, with its volumes and table taken away so that it writes them
+  # as a fresh copy's run does.
+  rm -f "$work/a"/*.qpk "$work/a"/*.wai "$work/a"/*.bgi
   link=$(cd "$work/a" && measure "$program" Dir.hed)
   (cd "$work/cache" && find sonbinder-v1 -type f) >"$work/entries"
   rm -rf "$work/fetched"; mkdir "$work/fetched"
-  copy=$(measure sh -c "cd '$work/cache' && xargs -a '$work/entries' cp -t '$work/fetched'")
+  # Each fetched file is synced, as the program syncs every Ogg file it
+  # writes before it is put in place, as many at once as the program has
+  # threads.
+  copy=$(measure sh -c "cd '$work/cache' && xargs -a '$work/entries' cp -t '$work/fetched' && ls -d '$work/fetched'/* | xargs -P $cores -n 4 sync")
   rm -rf "$work/fetched"; mkdir "$work/fetched"
-  fetch=$(measure sh -c "cd '$work/fetched' && sed 's|^|$url|' '$work/entries' | xargs -P $cores -n 8 curl -s -f --remote-name-all")
+  fetch=$(measure sh -c "cd '$work/fetched' && sed 's|^|$url|' '$work/entries' | xargs -P $cores -n 8 curl -s -f --remote-name-all && ls -d '$work/fetched'/* | xargs -P $cores -n 4 sync")
   [ "$(ls "$work/fetched" | wc -l)" -eq "$files" ] || { echo "curl fetched too few entries" >&2; exit 1; }
   floor_folder+=("$(calc "$copy + $link")")
   floor_http+=("$(calc "$fetch + $link")")
