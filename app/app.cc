@@ -1,12 +1,16 @@
 #include "app/app.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "app/project_check.h"
 #include "base/error_report.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/http_client.h"
 #include "platform/replacement_set.h"
+#include "platform/text_encoding.h"
 #include "platform/threads.h"
 #include "script/link_name.h"
 #include "script/link_number.h"
@@ -86,12 +90,57 @@ StepResult CApp::Run() {
   // Whatever ended the run, what it encoded is recorded for the next one; a
   // timetable that cannot be written makes the run a failed one.
   StepResult result = steps;
+  // The stores the encoding threads queued are sent before the run ends.
+  if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
   if (summary_) window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
   // A window closed during the run ends it at once; otherwise the log stays
   // open until the user closes it.
   if (steps != StepResult::kClosed) WaitUntilClosed();
   return result;
+}
+
+void CApp::SetCache(const std::string& location, bool read_only) {
+  cache_location_ = location;
+  cache_read_only_ = read_only;
+  // A relative folder names one beside the caller, not the script's
+  // folder, which Init makes the current one.
+  std::string absolute;
+  if (!location.empty() && !cache::IsHttpLocation(location) &&
+      platform::MakeAbsolutePath(location.c_str(), &absolute)) {
+    cache_location_ = absolute;
+  }
+}
+
+void CApp::StartCache() {
+  if (cache_location_.empty()) return;
+  cache_.reset(new (std::nothrow) cache::CEncodeCache);
+  if (!cache_) return;
+  // Lines about the cache go to standard error, beside the log, never into it.
+  auto warn = [](const std::string& line) {
+    platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(line));
+  };
+  const std::string shown = cache::IsHttpLocation(cache_location_)
+                                ? platform::RedactUrl(cache_location_)
+                                : cache_location_;
+  cache::KeyContext context;
+  if (!encoder_->GetEncoderIdentity(&context.encoder_identity)) {
+    cache_->Refuse(shown, "Tunepress does not tell its identity", warn);
+    return;
+  }
+  const char* salt = std::getenv("SONBINDER_CACHE_SALT");
+  if (salt != nullptr) context.salt = salt;
+  context.serial_rule = cache::SerialRuleOf(std::getenv("SOURCE_DATE_EPOCH"));
+  std::string why;
+  std::unique_ptr<cache::CCacheStore> store = cache::OpenCacheStore(cache_location_, &why);
+  if (!store) {
+    cache_->Refuse(shown, why, warn);
+    return;
+  }
+  // A rebuild encodes every file again: it takes nothing from the cache,
+  // and what it encodes replaces the entries.
+  cache_->SetStoreOnly(rebuild_);
+  cache_->Start(std::move(store), cache_read_only_, context, warn);
 }
 
 StepResult CApp::LockProject() {
@@ -127,6 +176,7 @@ StepResult CApp::RunSteps() {
   if (!FinishInterruptedLink()) return StepResult::kFailed;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   encoder_->SetIgnoreTimetable(rebuild_);
+  StartCache();
   const CString link_name = script_->GetLinkName();
   if (!linker_->Init(link_name, window_.get())) return StepResult::kFailed;
   const LinkKind kind = script_->GetLinkKind();
@@ -143,6 +193,7 @@ StepResult CApp::RunSteps() {
       ErrorBox("メモリが足りません(CApp::Run())");
       return StepResult::kFailed;
     }
+    if (cache_ && cache_->IsUsed()) job->SetCache(cache_.get(), i);
     jobs_.push_back(std::move(job));
   }
   for (const std::unique_ptr<CCategoryJob>& job : jobs_) {
@@ -205,7 +256,15 @@ RunSummary CApp::CollectSummary() const {
   RunSummary summary;
   bool volume_used[kArchiveVolumeCount] = {};
   for (size_t i = 0; i < jobs_run_ && i < jobs_.size(); ++i) {
-    const RowTally& tally = jobs_[i]->GetTally();
+    RowTally tally = jobs_[i]->GetTally();
+    if (cache_ && cache_->IsUsed()) {
+      const cache::CEncodeCache::Counts counts = cache_->GetCounts(static_cast<int>(i));
+      tally.cache_used = true;
+      tally.cache_hits = counts.hits;
+      tally.cache_misses = counts.misses;
+      tally.cache_stores = counts.stores;
+      tally.cache_errors = counts.errors;
+    }
     summary.rows.push_back(tally);
     const int32_t volume = VolumeOfDrive(tally.drive_index);
     if (tally.stored > 0 && volume != 0) volume_used[volume - 1] = true;

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/category_job.h"
 #include "app/run_summary.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
+#include "cache/encode_cache.h"
 #include "clients/archive_linker.h"
 #include "clients/ogg_encoder.h"
 #include "clients/table_writer.h"
@@ -55,6 +57,10 @@ class CApp {
   // Before Run: `quiet` leaves out the stage and result lines; `summary`
   // shows the summary of the run on standard error at its end.
   void SetReporting(bool quiet, bool summary);
+  // Before Init: share encodes through the cache at `location` (a folder,
+  // taken from the current folder as it is now, or an http:// or https://
+  // URL prefix; empty: no cache), storing nothing when `read_only`.
+  void SetCache(const std::string& location, bool read_only);
 
  private:
   // The run: reads the script, starts the three clients, makes one job per
@@ -63,6 +69,9 @@ class CApp {
   StepResult RunSteps();
   // What the run did, from the jobs that ran and the files on disk.
   RunSummary CollectSummary() const;
+  // Opens the cache named by SetCache once the encoder is loaded; a cache
+  // that cannot be used is told on standard error and left off.
+  void StartCache();
   // Takes the lock of the project (the script folder), waiting with a notice
   // while another run holds it. kClosed when the user gave up waiting.
   StepResult LockProject();
@@ -89,6 +98,10 @@ class CApp {
   CString script_file_name_;
   int encoding_threads_ = 1;
   bool rebuild_ = false;
+  std::string cache_location_;
+  bool cache_read_only_ = false;
+  // Waited for (its stores sent) at the end of Run; outlives the jobs.
+  std::unique_ptr<cache::CEncodeCache> cache_;
   // An interrupt that ended the run has been told already.
   bool interrupt_reported_ = false;
 };

@@ -179,6 +179,8 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
       file->task.ratio = entry_.ratio;
       file->task.ogg_path = row.output_folder + ogg_name;
       file->task.name = name;
+      file->task.cache = cache_;
+      file->task.row = cache_row_;
       file->encoded = true;
       if (!row.pool_started) {
         row.pool.Start(encoder_, jobs_);
@@ -229,7 +231,11 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
         return false;
       }
       file.encoded = false;  // in place: nothing of it is left to throw away
-      ++tally_.encoded;
+      if (file.task.from_cache) {
+        ++tally_.fetched;
+      } else {
+        ++tally_.encoded;
+      }
     } else {
       ++tally_.current;
     }

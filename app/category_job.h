@@ -8,6 +8,7 @@
 #include "audio/wave_file.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
+#include "cache/encode_cache.h"
 #include "clients/archive_linker.h"
 #include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
@@ -40,6 +41,12 @@ class CCategoryJob {
   StepResult Run();
   // What the row did so far: files checked, encoded, found current, stored.
   const RowTally& GetTally() const { return tally_; }
+  // Before Run: the files to encode are looked up in `cache` first (null:
+  // none), counted there as row `row`.
+  void SetCache(cache::CEncodeCache* cache, int row) {
+    cache_ = cache;
+    cache_row_ = row;
+  }
 
  private:
   // A failure met while reading or checking a file, shown only once every
@@ -89,5 +96,7 @@ class CCategoryJob {
   COutputWindow& window_;
   const LinkKind kind_;
   const int jobs_;
+  cache::CEncodeCache* cache_ = nullptr;
+  int cache_row_ = 0;
   RowTally tally_;
 };

@@ -1,5 +1,6 @@
 // The program entry: leading options, then the path of the link script (the
 // remaining arguments joined by single spaces).
+#include <cstdlib>
 #include <string>
 
 #include "app/app.h"
@@ -26,6 +27,25 @@ int ExitCodeFor(StepResult result) {
       return kExitClosed;
   }
   return kExitFailed;
+}
+
+// SONBINDER_CACHE as the program's CP932 text. ASCII (a URL, most paths,
+// a UNC path) is the same in every code page; other text is the system's
+// and converted like a name it gave. Null when unset or not convertible
+// (told on standard error).
+const char* CacheVariable() {
+  static std::string converted;
+  const char* value = std::getenv("SONBINDER_CACHE");
+  if (value == nullptr) return nullptr;
+  const std::string text = value;
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return value;
+  if (!platform::SystemTextToCp932(text, &converted)) {
+    platform::WriteStderr("sonbinder: SONBINDER_CACHE has no Shift_JIS form; no cache is used\n");
+    return nullptr;
+  }
+  return converted.c_str();
 }
 
 }  // namespace
@@ -71,6 +91,9 @@ int main(int argc, char** argv) {
                      options.verbose || (!options.quiet && platform::StderrIsTerminal()));
     app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
     app.SetRebuild(options.rebuild);
+    CacheChoice cache =
+        ChooseCache(options, CacheVariable(), std::getenv("SONBINDER_CACHE_READ_ONLY"));
+    app.SetCache(cache.location, cache.read_only);
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {

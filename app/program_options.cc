@@ -37,6 +37,15 @@ const OptionRule kOptions[] = {
        o->jobs = jobs;
        return true;
      }},
+    {"--cache", nullptr, true,
+     [](ProgramOptions* o, const std::string& value) {
+       o->cache = value;
+       return !value.empty();
+     }},
+    {"--cache-read-only", nullptr, false,
+     [](ProgramOptions* o, const std::string&) { return o->cache_read_only = true; }},
+    {"--no-cache", nullptr, false,
+     [](ProgramOptions* o, const std::string&) { return o->no_cache = true; }},
 };
 
 const OptionRule* FindOption(const std::string& arg) {
@@ -57,12 +66,22 @@ const char kOptionsHelp[] =
     "  --verbose    print the summary of the run also when standard error is\n"
     "               not a terminal\n"
     "  --quiet      leave out the stage and result lines; problems and errors stay\n"
-    "  --rebuild    ignore the timetables (encode every \"ogg\" file again) and\n"
-    "               write every volume and the table, also those that stand\n"
-    "               current\n"
+    "  --rebuild    ignore the timetables (encode every \"ogg\" file again, taking\n"
+    "               nothing from a cache) and write every volume and the table,\n"
+    "               also those that stand current\n"
     "  --jobs N     encode on N threads at once, 1 to 256 (default: one per\n"
     "               processor; 1: one file after another); the log and the\n"
     "               files written are the same for every N\n"
+    "  --cache LOCATION\n"
+    "               share encodes through a cache: a folder (a network share\n"
+    "               for a studio) or an http:// or https:// URL prefix (a WebDAV\n"
+    "               server); same as SONBINDER_CACHE=LOCATION. A file whose\n"
+    "               entry is there is not encoded; the log and the files\n"
+    "               written are the same; a cache that fails is left off\n"
+    "  --cache-read-only\n"
+    "               take from the cache, store nothing in it (also\n"
+    "               SONBINDER_CACHE_READ_ONLY=1)\n"
+    "  --no-cache   use no cache, whatever SONBINDER_CACHE says\n"
     "  -h, --help   print this help\n"
     "  -V, --version\n"
     "               print the version\n";
@@ -109,4 +128,18 @@ bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::
   }
   options->path = text.substr(at);
   return true;
+}
+
+CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variable,
+                        const char* read_only_variable) {
+  CacheChoice choice;
+  if (options.no_cache) return choice;
+  if (!options.cache.empty()) {
+    choice.location = options.cache;
+  } else if (cache_variable != nullptr) {
+    choice.location = cache_variable;
+  }
+  choice.read_only = options.cache_read_only ||
+                     (read_only_variable != nullptr && std::string(read_only_variable) == "1");
+  return choice;
 }

@@ -14,8 +14,22 @@ struct ProgramOptions {
   bool quiet = false;    // --quiet: only problem lines and errors
   bool rebuild = false;  // --rebuild: encode every file, write every volume and the table
   int jobs = 0;          // --jobs N: encoding threads, 1 to kMostJobs; 0: one per processor
+  std::string cache;     // --cache LOCATION: the shared encode cache (folder or URL)
+  bool cache_read_only = false;  // --cache-read-only: take from the cache, store nothing
+  bool no_cache = false;         // --no-cache: no cache, whatever SONBINDER_CACHE says
   std::string path;      // the script path: all of the text after the options
 };
+
+// The cache a run uses: --no-cache wins; then --cache; then the value of
+// SONBINDER_CACHE (`cache_variable`, null when unset). Read-only with
+// --cache-read-only or SONBINDER_CACHE_READ_ONLY=1 (`read_only_variable`).
+// An empty location is no cache.
+struct CacheChoice {
+  std::string location;
+  bool read_only = false;
+};
+CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variable,
+                        const char* read_only_variable);
 
 // Reads the command-line text after the program name (the arguments joined
 // by single spaces, as the platform hands them over). Options are whole

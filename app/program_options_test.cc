@@ -95,3 +95,49 @@ TEST(ProgramOptionsTest, JobsTakesANumberFrom1To256) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramOptionsTest, CacheOptions) {
+  ProgramOptions options;
+  ASSERT_TRUE(
+      ParsesAs("--cache \\\\nas\\sounds --cache-read-only Dir.hed", true, "Dir.hed", &options));
+  EXPECT_EQ(options.cache, "\\\\nas\\sounds");
+  EXPECT_TRUE(options.cache_read_only);
+  EXPECT_FALSE(options.no_cache);
+  ProgramOptions none;
+  ASSERT_TRUE(ParsesAs("--no-cache Dir.hed", true, "Dir.hed", &none));
+  EXPECT_TRUE(none.no_cache);
+  ProgramOptions missing;
+  ParsesAs("--cache", false, "option --cache needs a value", &missing);
+}
+
+TEST(ProgramOptionsTest, CacheChoiceFromOptionsAndEnvironment) {
+  struct Case {
+    const char* text;
+    const char* variable;
+    const char* read_only_variable;
+    const char* location;
+    bool read_only;
+  };
+  const Case cases[] = {
+      {"Dir.hed", nullptr, nullptr, "", false},
+      {"Dir.hed", "/mnt/cache", nullptr, "/mnt/cache", false},
+      {"Dir.hed", "/mnt/cache", "1", "/mnt/cache", true},
+      {"Dir.hed", "/mnt/cache", "yes", "/mnt/cache", false},  // only "1" turns it on
+      {"--cache http://ci/c Dir.hed", "/mnt/cache", nullptr, "http://ci/c", false},
+      {"--cache-read-only --cache /c Dir.hed", nullptr, nullptr, "/c", true},
+      {"--no-cache Dir.hed", "/mnt/cache", "1", "", false},
+      {"--no-cache --cache /c Dir.hed", nullptr, nullptr, "", false},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions(c.text, &options, &error)) << c.text;
+    const CacheChoice choice = ChooseCache(options, c.variable, c.read_only_variable);
+    EXPECT_EQ(choice.location, c.location) << c.text;
+    EXPECT_EQ(choice.read_only, c.read_only) << c.text;
+  }
+}
+
+}  // namespace

@@ -6,7 +6,14 @@ std::string FormatRunSummary(const RunSummary& summary) {
   std::string text = "sonBinder: summary\n";
   char line[1200];
   for (const RowTally& row : summary.rows) {
-    if (row.ogg) {
+    if (row.ogg && row.cache_used) {
+      std::snprintf(line, sizeof(line),
+                    "  row %s (ogg): %d checked, %d encoded, %d from cache, %d current, %d stored; "
+                    "cache: %d hits, %d misses, %d stores, %d errors\n",
+                    row.source_folder.GetText(), row.checked, row.encoded, row.fetched, row.current,
+                    row.stored, row.cache_hits, row.cache_misses, row.cache_stores,
+                    row.cache_errors);
+    } else if (row.ogg) {
       std::snprintf(line, sizeof(line),
                     "  row %s (ogg): %d checked, %d encoded, %d current, %d stored\n",
                     row.source_folder.GetText(), row.checked, row.encoded, row.current, row.stored);

@@ -13,8 +13,15 @@ struct RowTally {
   int32_t drive_index = 0;
   int checked = 0;  // read and within the rules of the link kind
   int encoded = 0;  // "ogg" rows: encoded in this run
+  int fetched = 0;  // "ogg" rows: written from the encode cache in this run
   int current = 0;  // "ogg" rows: found current in the timetable, not encoded
   int stored = 0;   // registered for the archive
+  // What the encode cache did for the row, when the run used one.
+  bool cache_used = false;
+  int cache_hits = 0;
+  int cache_misses = 0;
+  int cache_stores = 0;
+  int cache_errors = 0;
 };
 
 // One volume file as it lies on disk after the link.
@@ -42,4 +49,8 @@ struct RunSummary {
 //     table soundWA.wai written       (or "current": it stood as it would be)
 //     elapsed 0.42 s
 // "no table written" and "no volume written" stand for what is missing.
+// With an encode cache, an "ogg" row's line reads
+//     row se\ (ogg): 16 checked, 3 encoded, 10 from cache, 3 current, 16 stored;
+//       cache: 10 hits, 3 misses, 3 stores, 0 errors
+// (one line; broken here).
 std::string FormatRunSummary(const RunSummary& summary);

@@ -43,6 +43,13 @@ class CComponent {
     if (object_ == nullptr) return nullptr;
     return static_cast<Interface*>(CreateComponentInterface(file_name, id, &library_));
   }
+  // An object of another interface `id` of the loaded library, holding one
+  // reference for the caller, who releases it before Reset. Null before a
+  // successful Load, or when the library does not know `id`.
+  void* CreateOther(const char* file_name, const InterfaceId& id) {
+    if (object_ == nullptr) return nullptr;
+    return CreateComponentInterface(file_name, id, &library_);
+  }
   // Releases the object, then unloads the library.
   void Reset() {
     if (object_ != nullptr) object_->Release();

@@ -9,6 +9,7 @@
 #include "base/cstring.h"
 #include "base/file_reader.h"
 #include "base/memory.h"
+#include "cache/encode_cache.h"
 #include "clients/ogg_encoder.h"
 #include "platform/threads.h"
 
@@ -23,12 +24,18 @@ struct CEncodingTask {
   int32_t ratio = 0;
   CString ogg_path;  // the Ogg file's path; the result goes to its replacement
   CString name;      // shown in the status line
+  // The run's encode cache, or null: the thread looks the file up there
+  // first and takes a valid entry's bytes instead of encoding; after a
+  // miss it queues the encoded bytes to be stored. Counted for `row`.
+  cache::CEncodeCache* cache = nullptr;
+  int row = 0;
 
   // Set by the pool; read by the caller once IsFinished answers true.
   // The thread shows nothing: the caller tells a failure on its own thread
   // (COggEncoder::DescribeFailure).
   EncodeOutcome outcome;
   std::string partial;  // the complete replacement of the Ogg file, on success
+  bool from_cache = false;  // the replacement holds a cache entry's bytes
   bool succeeded() const { return outcome.result == EncodeOutcome::Result::kEncoded; }
 
  private:
@@ -41,8 +48,8 @@ struct CEncodingTask {
 
 // A fixed number of threads, each with an encoder object of its own, that
 // take tasks first in, first out and encode each with
-// COggEncoder::EncodeToPartial. Used from the program's thread only: it
-// submits, polls and stops; the threads touch nothing but their task.
+// COggEncoder::EncodeToPartial, or take its bytes from the encode cache. Used from the program's
+// thread only: it submits, polls and stops; the threads touch nothing but their task.
 class CEncodingPool {
  public:
   CEncodingPool();
@@ -84,6 +91,9 @@ class CEncodingPool {
   // Loads and encodes `task`; touches nothing but the task's own fields
   // other than its state, so it needs no lock.
   static void Encode(IOggEncoder* encoder, CEncodingTask* task);
+  // Encode with the task's cache: the replacement from a valid entry, or
+  // encoded (and queued to be stored).
+  static EncodeOutcome EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task);
   CEncodingTask::State StateOf(const CEncodingTask* task) const REQUIRES(lock_) {
     return task->state_;
   }

@@ -4,29 +4,13 @@
 
 #include "base/error_report.h"
 #include "clients/component_library.h"
+#include "ogg_encoder_identity_interface.h"
 #include "platform/file_system.h"
 #include "platform/source_date_epoch.h"
 
 namespace {
 
 const char kOutputFolderName[] = "ogg";
-
-// Tunepress's result buffer on an encoding thread: an Alloc that fails
-// shows nothing and keeps the size it was asked for, for the program's
-// thread to tell.
-class CQuietResult final : public CMemory {
- public:
-  bool Alloc(int32_t size) override {
-    refused_ = 0;
-    if (TryAlloc(size)) return true;
-    if (size > 0) refused_ = size;
-    return false;
-  }
-  int32_t refused() const { return refused_; }
-
- private:
-  int32_t refused_ = 0;
-};
 
 EncodeOutcome Outcome(EncodeOutcome::Result result, int32_t wanted = 0) {
   EncodeOutcome outcome;
@@ -105,19 +89,40 @@ EncodeOutcome COggEncoder::LoadSource(CFileReader* source, CMemory* image) {
   return Outcome(Result::kLoadFailed);
 }
 
+bool COggEncoder::CResultBuffer::Alloc(int32_t size) {
+  refused_ = 0;
+  if (TryAlloc(size)) return true;
+  if (size > 0) refused_ = size;
+  return false;
+}
+
 EncodeOutcome COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& image,
                                            int32_t ratio, const CString& ogg_path,
                                            std::string* partial) {
-  using Result = EncodeOutcome::Result;
   partial->clear();
+  CResultBuffer output;
+  const EncodeOutcome encoded = EncodeToMemory(encoder, image, ratio, &output);
+  if (encoded.result != EncodeOutcome::Result::kEncoded) return encoded;
+  return WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()), ogg_path, partial);
+}
+
+EncodeOutcome COggEncoder::EncodeToMemory(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                                          CResultBuffer* output) {
+  using Result = EncodeOutcome::Result;
   if (encoder == nullptr || image.GetSize() <= 0) return Outcome(Result::kFailed);
-  CQuietResult output;
-  if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), &output)) {
-    if (output.refused() > 0) return Outcome(Result::kNoMemoryForResult, output.refused());
+  if (!encoder->Encode(image.GetData(), image.GetSize(), QualityOf(ratio), output)) {
+    if (output->refused() > 0) return Outcome(Result::kNoMemoryForResult, output->refused());
     return Outcome(Result::kFailed);
   }
-  platform::ReplaceResult written = platform::WriteReplacement(
-      ogg_path.GetText(), output.GetData(), static_cast<uint32_t>(output.GetSize()), partial);
+  return Outcome(Result::kEncoded);
+}
+
+EncodeOutcome COggEncoder::WritePartial(const void* data, uint32_t size, const CString& ogg_path,
+                                        std::string* partial) {
+  using Result = EncodeOutcome::Result;
+  partial->clear();
+  platform::ReplaceResult written =
+      platform::WriteReplacement(ogg_path.GetText(), data, size, partial);
   // Complete, the file takes SOURCE_DATE_EPOCH's time when that is set and
   // earlier, before the link reads its time or it is put in place.
   if (written == platform::ReplaceResult::kReplaced &&
@@ -131,6 +136,22 @@ EncodeOutcome COggEncoder::EncodeToPartial(IOggEncoder* encoder, const CMemory& 
                                                                      : Result::kFailed);
   }
   return Outcome(Result::kEncoded);
+}
+
+bool COggEncoder::GetEncoderIdentity(std::string* identity) {
+  auto* object = static_cast<IOggEncoderIdentity*>(
+      encoder_.CreateOther("Tunepress.dll", kOggEncoderIdentityId));
+  if (object == nullptr) return false;
+  const int32_t length = object->GetIdentity(nullptr, 0);
+  bool told = false;
+  if (length > 0) {
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    told = object->GetIdentity(&text[0], length + 1) == length;
+    text.resize(static_cast<size_t>(length));
+    if (told) *identity = text;
+  }
+  object->Release();
+  return told;
 }
 
 void COggEncoder::DescribeFailure(const EncodeOutcome& outcome, const CString& source_path,

@@ -69,6 +69,30 @@ class COggEncoder {
   // per encoder object at a time. Unless kEncoded, no file is left behind.
   static EncodeOutcome EncodeToPartial(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
                                        const CString& ogg_path, std::string* partial);
+  // Tunepress's result buffer on an encoding thread: an Alloc that fails
+  // shows nothing and keeps the size it was asked for, for the program's
+  // thread to tell.
+  class CResultBuffer final : public CMemory {
+   public:
+    bool Alloc(int32_t size) override;
+    int32_t refused() const { return refused_; }
+
+   private:
+    int32_t refused_ = 0;
+  };
+  // The two halves of EncodeToPartial, for a caller that keeps the encoded
+  // bytes (the encode cache) or has them from elsewhere: EncodeToMemory
+  // answers kEncoded with the Ogg stream in *output; WritePartial writes
+  // `size` bytes at `data` as the replacement of `ogg_path`, exactly as
+  // EncodeToPartial writes an encoded stream. Both show nothing.
+  static EncodeOutcome EncodeToMemory(IOggEncoder* encoder, const CMemory& image, int32_t ratio,
+                                      CResultBuffer* output);
+  static EncodeOutcome WritePartial(const void* data, uint32_t size, const CString& ogg_path,
+                                    std::string* partial);
+  // The identity text of the loaded Tunepress (IOggEncoderIdentity), which
+  // names everything in it that decides the bytes of an encoding. False
+  // before a successful Init, and for a Tunepress too old to tell it.
+  bool GetEncoderIdentity(std::string* identity);
   // The messages of a failed `outcome` for the source `source_path` and the
   // Ogg file `ogg_path`, shown in this order before the caller's own: the
   // memory message of a failed allocation (for *memory_wanted bytes; 0 for

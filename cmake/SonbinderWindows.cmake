@@ -3,6 +3,9 @@
 # The DLLs that every Windows machine has. A program with a window adds
 # USER32.dll and GDI32.dll to its own list.
 set(SONBINDER_SYSTEM_DLLS KERNEL32.dll msvcrt.dll)
+# What the shared encode cache adds to a program that uses it: SHA-256
+# (BCrypt) and HTTP (WinHTTP), both part of every Windows since Vista.
+set(SONBINDER_CACHE_DLLS bcrypt.dll WINHTTP.dll)
 
 # sonbinder_check_imports(TARGET [EXTRA dlls...])
 # A test that fails when TARGET imports a DLL other than the system ones:

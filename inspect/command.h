@@ -22,9 +22,11 @@ int RunExtract(const std::vector<std::string>& args);
 int RunVerify(const std::vector<std::string>& args);
 int RunTable(const std::vector<std::string>& args);
 int RunTimetable(const std::vector<std::string>& args);
+int RunCache(const std::vector<std::string>& args);
 
 extern const char kListHelp[];
 extern const char kExtractHelp[];
 extern const char kVerifyHelp[];
 extern const char kTableHelp[];
 extern const char kTimetableHelp[];
+extern const char kCacheHelp[];

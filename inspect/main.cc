@@ -20,6 +20,8 @@ const Subcommand kSubcommands[] = {
     {"table", "table FILE                  a .wai or .bgi table as XXI text", kTableHelp, RunTable},
     {"timetable", "timetable PATH              a timetable.dat and what is stale in it",
      kTimetableHelp, RunTimetable},
+    {"cache", "cache stats|verify|trim LOCATION   look after a shared encode cache folder",
+     kCacheHelp, RunCache},
 };
 
 std::string OverallHelp() {
@@ -27,7 +29,7 @@ std::string OverallHelp() {
       "usage: sonbinder-inspect COMMAND ARGUMENTS...\n"
       "\n"
       "Reads back what sonbinder writes: QPK volumes, .wai and .bgi tables and\n"
-      "timetable.dat files.\n"
+      "timetable.dat files, and looks after a shared encode cache folder.\n"
       "\n";
   for (const Subcommand& c : kSubcommands) text += std::string("  ") + c.summary + "\n";
   text += "\n`sonbinder-inspect COMMAND --help` describes each command.\n";

@@ -123,6 +123,12 @@ void AbandonReplacement(const std::string& temporary_path);
 // True when the folder was made; false when it exists already or cannot be.
 bool MakeFolder(const char* path);
 bool ChangeCurrentFolder(const char* path);
+// `path` taken from the current folder as it is now: an absolute path for
+// the same file or folder, in CP932, that stays valid after the current
+// folder changes (Windows: GetFullPathName, so drive-relative and UNC paths
+// work too). False when the current folder cannot be read or has no CP932
+// form.
+bool MakeAbsolutePath(const char* path, std::string* absolute);
 bool IsFolder(const char* path);
 // True when `path` names a plain file (not a folder or a device): one
 // look-up of that name, no folder listing.

@@ -287,6 +287,22 @@ bool IsListedEntry(const std::string& system_path) {
 
 }  // namespace
 
+bool MakeAbsolutePath(const char* path, std::string* absolute) {
+  if (path == nullptr) return false;
+  if (path[0] == '/' || path[0] == '\\') {
+    *absolute = path;
+    return true;
+  }
+  std::string here;
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof(buffer)) == nullptr || !SystemTextToCp932(buffer, &here)) {
+    return false;
+  }
+  if (here.empty() || here.back() != '/') here += '/';
+  *absolute = here + path;
+  return true;
+}
+
 bool IsPlainFile(const char* path) {
   std::string system_path;
   return SystemPath(path, &system_path) && IsRegularFile(system_path);

@@ -241,6 +241,18 @@ bool ChangeCurrentFolder(const char* path) {
   return WidePath(path, &wide) && ::SetCurrentDirectoryW(wide.c_str());
 }
 
+bool MakeAbsolutePath(const char* path, std::string* absolute) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return false;
+  const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr);
+  if (length == 0 || length >= needed) return false;
+  full.resize(length);
+  return WideToCp932(full, absolute);
+}
+
 bool IsPlainFile(const char* path) {
   std::wstring wide;
   return WidePath(path, &wide) && IsPlainFileAttributes(::GetFileAttributesW(wide.c_str()));

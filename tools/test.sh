@@ -39,6 +39,7 @@ fuzzers=(
   bgi_text_fuzz:inspect/bgi_corpus
   program_options_fuzz:app/options_corpus
   replacement_journal_fuzz:platform/journal_corpus
+  cache_entry_fuzz:cache/entry_corpus
 )
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSONBINDER_FUZZ=ON -DSONBINDER_TESTS=OFF

@@ -2,13 +2,23 @@
 
 #include "component_export.h"
 #include "interface_id.h"
+#include "ogg_encoder_identity_interface.h"
 #include "ogg_encoder_interface.h"
+#include "tunepress/encoder_identity.h"
 #include "tunepress/vorbis_encoder.h"
 
-// A new encoder holding one reference for every call with Tunepress's
-// identifier; null for another identifier or when memory runs out.
+// A new object holding one reference for every call with one of Tunepress's
+// identifiers (the encoder, or its identity); null for another identifier
+// or when memory runs out.
 extern "C" SONBINDER_EXPORT void* CreateInterface(const void* interface_id) {
-  if (interface_id == nullptr || !SameInterfaceId(interface_id, kOggEncoderId)) return nullptr;
-  IOggEncoder* encoder = new (std::nothrow) tunepress::CVorbisEncoder();
-  return encoder;
+  if (interface_id == nullptr) return nullptr;
+  if (SameInterfaceId(interface_id, kOggEncoderId)) {
+    IOggEncoder* encoder = new (std::nothrow) tunepress::CVorbisEncoder();
+    return encoder;
+  }
+  if (SameInterfaceId(interface_id, kOggEncoderIdentityId)) {
+    IOggEncoderIdentity* identity = new (std::nothrow) tunepress::CEncoderIdentity();
+    return identity;
+  }
+  return nullptr;
 }

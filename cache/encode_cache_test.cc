@@ -1,0 +1,147 @@
+#include "cache/encode_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cache/cache_entry.h"
+#include "cache/folder_store.h"
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
+
+namespace {
+
+using namespace wave_builder;
+
+const cache::KeyContext kContext = {"", "encoder 1", "clock"};
+
+class EncodeCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test_support::MakeTemporaryFolder();
+    ASSERT_FALSE(folder_.empty());
+    image_ = PcmWave(kStereo16, Synthesize(kStereo16, 2000, 330, 0.2));
+  }
+  void TearDown() override { test_support::RemoveTree(folder_); }
+
+  void Start(cache::CEncodeCache& run, const std::string& location, bool read_only = false) {
+    run.Start(std::unique_ptr<cache::CCacheStore>(new cache::CFolderStore(location)), read_only,
+              kContext, [this](const std::string& line) { warnings_.push_back(line); });
+  }
+  cache::CacheKey KeyOfImage(cache::CEncodeCache& run) {
+    cache::CacheKey key;
+    EXPECT_TRUE(
+        run.KeyOf(reinterpret_cast<const uint8_t*>(image_.data()), image_.size(), 40, &key));
+    return key;
+  }
+  void Queue(cache::CEncodeCache& run, const cache::CacheKey& key, const std::string& ogg) {
+    run.QueueStore(0, key, reinterpret_cast<const uint8_t*>(ogg.data()), ogg.size());
+  }
+
+  std::string folder_;
+  std::string image_;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(EncodeCacheTest, AMissStoredByOneRunIsAHitForTheNext) {
+  const std::string ogg = "OggS encoded bytes";
+  cache::CacheKey key;
+  {
+    cache::CEncodeCache run;
+    Start(run, folder_);
+    key = KeyOfImage(run);
+    std::string got;
+    EXPECT_FALSE(run.Lookup(0, key, &got));
+    Queue(run, key, ogg);
+    run.Finish();
+    const cache::CEncodeCache::Counts counts = run.GetCounts(0);
+    EXPECT_EQ(counts.misses, 1);
+    EXPECT_EQ(counts.stores, 1);
+    EXPECT_EQ(counts.hits, 0);
+  }
+  cache::CEncodeCache second;
+  Start(second, folder_);
+  std::string got;
+  ASSERT_TRUE(second.Lookup(3, KeyOfImage(second), &got));
+  EXPECT_EQ(got, ogg);
+  EXPECT_EQ(second.GetCounts(3).hits, 1);
+  EXPECT_EQ(second.GetCounts(0).hits, 0);
+  EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(EncodeCacheTest, ReadOnlyStoresNothing) {
+  cache::CEncodeCache run;
+  Start(run, folder_, true);
+  const cache::CacheKey key = KeyOfImage(run);
+  Queue(run, key, "bytes");
+  run.Finish();
+  EXPECT_EQ(run.GetCounts(0).stores, 0);
+  EXPECT_FALSE(test_support::Exists(folder_ + "sonbinder-v1"));
+}
+
+TEST_F(EncodeCacheTest, ACorruptEntryIsAMissThatTheNextStoreReplaces) {
+  cache::CacheKey key;
+  {
+    cache::CEncodeCache run;
+    Start(run, folder_);
+    key = KeyOfImage(run);
+    Queue(run, key, "good bytes");
+  }
+  const std::string path = folder_ + cache::EntryPathOf(key);
+  std::string entry = test_support::ReadBytes(path);
+  entry[entry.size() - 1] ^= 1;
+  ASSERT_TRUE(test_support::WriteBytes(path, entry));
+  {
+    cache::CEncodeCache run;
+    Start(run, folder_);
+    std::string got;
+    EXPECT_FALSE(run.Lookup(0, key, &got));
+    EXPECT_FALSE(run.Lookup(0, key, &got));
+    Queue(run, key, "good bytes");
+    run.Finish();
+    EXPECT_EQ(run.GetCounts(0).errors, 2);
+    EXPECT_EQ(run.GetCounts(0).misses, 2);
+    EXPECT_EQ(run.GetCounts(0).stores, 1);
+  }
+  ASSERT_EQ(warnings_.size(), 1u);  // one line for the first bad entry
+  EXPECT_NE(warnings_[0].find("does not match its checksum"), std::string::npos) << warnings_[0];
+  cache::CEncodeCache run;
+  Start(run, folder_);
+  std::string got;
+  EXPECT_TRUE(run.Lookup(0, key, &got));
+  EXPECT_EQ(got, "good bytes");
+}
+
+TEST_F(EncodeCacheTest, AFailedLookupTurnsTheCacheOffWithOneLine) {
+  cache::CEncodeCache run;
+  Start(run, folder_ + "missing");
+  const cache::CacheKey key = KeyOfImage(run);
+  std::string got;
+  EXPECT_FALSE(run.Lookup(0, key, &got));
+  EXPECT_FALSE(run.Lookup(0, key, &got));
+  Queue(run, key, "bytes");
+  run.Finish();
+  EXPECT_EQ(run.GetCounts(0).errors, 1);
+  EXPECT_EQ(run.GetCounts(0).stores, 0);
+  cache::CacheKey unused;
+  EXPECT_FALSE(
+      run.KeyOf(reinterpret_cast<const uint8_t*>(image_.data()), image_.size(), 40, &unused));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("files are encoded locally"), std::string::npos) << warnings_[0];
+  EXPECT_FALSE(test_support::Exists(folder_ + "missing"));
+}
+
+TEST_F(EncodeCacheTest, AFailedStoreTurnsStoringOffAndLookupsGoOn) {
+  ASSERT_TRUE(test_support::WriteBytes(folder_ + "sonbinder-v1", "a file, not a folder"));
+  cache::CEncodeCache run;
+  Start(run, folder_);
+  const cache::CacheKey key = KeyOfImage(run);
+  Queue(run, key, "one");
+  run.Finish();
+  EXPECT_EQ(run.GetCounts(0).errors, 1);
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("storing failed"), std::string::npos) << warnings_[0];
+}
+
+}  // namespace

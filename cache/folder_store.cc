@@ -1,0 +1,134 @@
+#include "cache/folder_store.h"
+
+#include <chrono>
+#include <ctime>
+#include <new>
+#include <thread>
+
+#include "platform/file_system.h"
+#include "platform/temporary_file.h"
+
+namespace cache {
+namespace {
+
+const char kTopFolder[] = "sonbinder-v1";
+const char kHexDigits[] = "0123456789abcdef";
+constexpr int kRenameAttempts = 8;
+
+// Now as a Windows file time (100 ns units since 1601), to the second.
+uint64_t NowAsFileTime() {
+  constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+  return kUnixEpochAsFileTime + static_cast<uint64_t>(std::time(nullptr)) * 10000000ULL;
+}
+
+bool IsLowerHex(const std::string& text) {
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// Reads the whole file `path`. kMissing when no file of that name can be
+// opened and the folder does not say otherwise.
+FetchResult ReadWhole(const std::string& path, std::string* data, std::string* why) {
+  platform::FileFacts facts;
+  platform::FileHandle file = platform::OpenFileForRead(path.c_str(), &facts);
+  if (file == platform::kInvalidFile) return FetchResult::kMissing;
+  FetchResult result = FetchResult::kFound;
+  try {
+    data->resize(static_cast<size_t>(facts.size));
+    uint32_t done = 0;
+    if (facts.size > 0x7FFFFFFF ||
+        !platform::ReadFile(file, &(*data)[0], static_cast<uint32_t>(facts.size), &done)) {
+      *why = "cannot read " + path + ": " + platform::LastSystemErrorText();
+      result = FetchResult::kFailed;
+    } else {
+      data->resize(done);
+    }
+  } catch (const std::bad_alloc&) {
+    *why = "out of memory reading " + path;
+    result = FetchResult::kFailed;
+  }
+  platform::CloseFile(file);
+  return result;
+}
+
+}  // namespace
+
+CFolderStore::CFolderStore(const std::string& folder) : location_(folder), folder_(folder) {
+  if (folder_.empty() || (folder_.back() != '/' && folder_.back() != '\\')) folder_ += '/';
+}
+
+std::string CFolderStore::PathOf(const CacheKey& key) const { return folder_ + EntryPathOf(key); }
+
+FetchResult CFolderStore::Fetch(const CacheKey& key, std::string* entry, std::string* why) {
+  const std::string path = PathOf(key);
+  const FetchResult result = ReadWhole(path, entry, why);
+  if (result == FetchResult::kMissing && !platform::IsFolder(folder_.c_str())) {
+    *why = "the folder " + folder_ + " cannot be reached";
+    return FetchResult::kFailed;
+  }
+  // Marks the entry used; a share that does not let us is no fault.
+  if (result == FetchResult::kFound) platform::SetPathWriteTime(path.c_str(), NowAsFileTime());
+  return result;
+}
+
+bool CFolderStore::Store(const CacheKey& key, const std::string& entry, std::string* why) {
+  const std::string hex = key.Hex();
+  const std::string top = folder_ + kTopFolder;
+  const std::string shard = top + "/" + hex.substr(0, 2);
+  platform::MakeFolder(top.c_str());
+  platform::MakeFolder(shard.c_str());
+  const std::string path = shard + "/" + hex;
+  // Windows refuses to rename over a file that a reader on this or another
+  // machine holds open at that moment; readers hold an entry only while they
+  // read it, so the write is tried again a few times, waiting longer each
+  // time (about a second in all).
+  platform::ReplaceResult result = platform::ReplaceResult::kNotRenamed;
+  for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(4 << attempt));
+    result = platform::ReplaceFileContents(path.c_str(), entry.data(),
+                                           static_cast<uint32_t>(entry.size()));
+    if (result != platform::ReplaceResult::kNotRenamed) break;
+  }
+  if (result == platform::ReplaceResult::kReplaced) return true;
+  const std::string system = platform::LastSystemErrorText();
+  switch (result) {
+    case platform::ReplaceResult::kNotCreated:
+      *why = "cannot create a file in " + shard;
+      break;
+    case platform::ReplaceResult::kWriteFailed:
+      *why = "cannot write " + path;
+      break;
+    default:
+      *why = "cannot rename an entry into " + path;
+      break;
+  }
+  if (!system.empty()) *why += ": " + system;
+  return false;
+}
+
+std::vector<CFolderStore::FoundFile> CFolderStore::ListFiles() const {
+  std::vector<FoundFile> found;
+  for (int i = 0; i < 256; ++i) {
+    const std::string shard_name = {kHexDigits[i >> 4], kHexDigits[i & 15]};
+    const std::string shard = folder_ + kTopFolder + "/" + shard_name + "/";
+    const platform::FolderListing listing = platform::ListFolder((shard + "*").c_str());
+    for (const std::string& name : listing.names) {
+      FoundFile file;
+      file.path = shard + name;
+      file.name = name;
+      platform::FileFacts facts;
+      if (platform::GetReadableFileFacts(file.path.c_str(), &facts)) {
+        file.size = facts.size;
+        file.write_time = facts.write_time;
+      }
+      file.named_as_entry =
+          name.size() == 64 && IsLowerHex(name) && name.compare(0, 2, shard_name) == 0;
+      found.push_back(file);
+    }
+  }
+  return found;
+}
+
+}  // namespace cache

@@ -1,0 +1,157 @@
+#include "cache/folder_store.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cache/cache_entry.h"
+#include "testing/test_support.h"
+
+namespace {
+
+using test_support::MakeTemporaryFolder;
+
+cache::CacheKey KeyNumber(int n) {
+  cache::CacheKey key;
+  const std::string text = "key " + std::to_string(n);
+  EXPECT_TRUE(platform::Sha256Of(text.data(), text.size(), key.bytes));
+  return key;
+}
+
+std::string EntryOf(const cache::CacheKey& key, const std::string& payload) {
+  std::string entry;
+  EXPECT_TRUE(cache::MakeEntry(key, reinterpret_cast<const uint8_t*>(payload.data()),
+                               payload.size(), &entry));
+  return entry;
+}
+
+class FolderStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakeTemporaryFolder();
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override { test_support::RemoveTree(folder_); }
+  std::string folder_;
+};
+
+TEST_F(FolderStoreTest, StoredEntryIsFetchedFromItsPlaceWithNothingBeside) {
+  cache::CFolderStore store(folder_);
+  const cache::CacheKey key = KeyNumber(1);
+  const std::string entry = EntryOf(key, std::string(70000, 'o'));
+  std::string why;
+  ASSERT_TRUE(store.Store(key, entry, &why)) << why;
+  const std::string hex = key.Hex();
+  EXPECT_EQ(test_support::ReadBytes(folder_ + "sonbinder-v1/" + hex.substr(0, 2) + "/" + hex),
+            entry);
+  const auto shard = test_support::ListEntries(folder_ + "sonbinder-v1/" + hex.substr(0, 2));
+  ASSERT_EQ(shard.size(), 1u);  // no temporary file stays behind
+  std::string fetched;
+  EXPECT_EQ(store.Fetch(key, &fetched, &why), cache::FetchResult::kFound);
+  EXPECT_EQ(fetched, entry);
+  EXPECT_EQ(store.Fetch(KeyNumber(2), &fetched, &why), cache::FetchResult::kMissing);
+  // Storing again replaces the entry.
+  const std::string other = EntryOf(key, "second");
+  ASSERT_TRUE(store.Store(key, other, &why)) << why;
+  EXPECT_EQ(store.Fetch(key, &fetched, &why), cache::FetchResult::kFound);
+  EXPECT_EQ(fetched, other);
+}
+
+TEST_F(FolderStoreTest, FetchMarksTheEntryUsed) {
+  cache::CFolderStore store(folder_);
+  const cache::CacheKey key = KeyNumber(3);
+  std::string why;
+  ASSERT_TRUE(store.Store(key, EntryOf(key, "x"), &why));
+  const std::string path = folder_ + cache::EntryPathOf(key);
+  ASSERT_TRUE(test_support::SetModificationTime(path, 1000000000, 0));  // 2001
+  const uint64_t old_time = test_support::ModificationFileTime(path);
+  std::string fetched;
+  ASSERT_EQ(store.Fetch(key, &fetched, &why), cache::FetchResult::kFound);
+  // At least a year later than it was set.
+  EXPECT_GT(test_support::ModificationFileTime(path), old_time + 365ULL * 86400 * 10000000);
+}
+
+TEST_F(FolderStoreTest, UnreachableOrUnwritableFoldersFailWithAReason) {
+  cache::CFolderStore missing(folder_ + "not-there/deeper");
+  std::string entry;
+  std::string why;
+  EXPECT_EQ(missing.Fetch(KeyNumber(1), &entry, &why), cache::FetchResult::kFailed);
+  EXPECT_NE(why.find("cannot be reached"), std::string::npos) << why;
+  why.clear();
+  EXPECT_FALSE(missing.Store(KeyNumber(1), "abc", &why));
+  EXPECT_FALSE(why.empty());
+
+  // A plain file where the entries' folder belongs.
+  ASSERT_TRUE(test_support::WriteBytes(folder_ + "sonbinder-v1", "not a folder"));
+  cache::CFolderStore blocked(folder_);
+  why.clear();
+  EXPECT_FALSE(blocked.Store(KeyNumber(1), "abc", &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(blocked.Fetch(KeyNumber(1), &entry, &why), cache::FetchResult::kMissing);
+}
+
+TEST_F(FolderStoreTest, ConcurrentWritersAndReadersNeverSeeAPartEntry) {
+  constexpr int kKeys = 4;
+  std::vector<std::string> entries;
+  for (int k = 0; k < kKeys; ++k)
+    entries.push_back(EntryOf(KeyNumber(k), std::string(200000 + k, 'a' + k)));
+  std::atomic<int> bad{0};
+  std::string first_reason;
+  std::mutex reason_lock;
+  auto fail = [&](const std::string& why) {
+    std::lock_guard<std::mutex> hold(reason_lock);
+    if (bad++ == 0) first_reason = why;
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      // Each thread has a store of its own, as separate runs would.
+      cache::CFolderStore store(folder_);
+      for (int round = 0; round < 20; ++round) {
+        const int k = (t + round) % kKeys;
+        std::string why;
+        if (t % 2 == 0) {
+          if (!store.Store(KeyNumber(k), entries[k], &why)) fail("store: " + why);
+        } else {
+          std::string got;
+          const cache::FetchResult result = store.Fetch(KeyNumber(k), &got, &why);
+          if (result == cache::FetchResult::kFailed) fail("fetch: " + why);
+          if (result == cache::FetchResult::kFound && got != entries[k]) fail("a part entry");
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(bad.load(), 0) << first_reason;
+  cache::CFolderStore store(folder_);
+  const auto files = store.ListFiles();
+  EXPECT_EQ(files.size(), static_cast<size_t>(kKeys));
+  for (const auto& file : files) EXPECT_TRUE(file.named_as_entry) << file.path;
+}
+
+TEST_F(FolderStoreTest, ListingTellsEntriesFromOtherFiles) {
+  cache::CFolderStore store(folder_);
+  const cache::CacheKey key = KeyNumber(7);
+  std::string why;
+  ASSERT_TRUE(store.Store(key, EntryOf(key, "payload"), &why));
+  const std::string shard = folder_ + "sonbinder-v1/" + key.Hex().substr(0, 2) + "/";
+  ASSERT_TRUE(test_support::WriteBytes(shard + key.Hex() + ".abcdefgh.tmp", "half"));
+  const auto files = store.ListFiles();
+  ASSERT_EQ(files.size(), 2u);
+  int entries = 0;
+  for (const auto& file : files) {
+    if (file.named_as_entry) {
+      ++entries;
+      EXPECT_EQ(file.name, key.Hex());
+      EXPECT_EQ(file.size, cache::kEntryHeaderSize + 7);
+      EXPECT_NE(file.write_time, 0u);
+    }
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cache/cache_entry.h"
+#include "cache/http_store.h"
+#include "cache/http_test_servers_posix.h"
+
+namespace {
+
+cache::CacheKey KeyNumber(int n) {
+  cache::CacheKey key;
+  const std::string text = "http key " + std::to_string(n);
+  EXPECT_TRUE(platform::Sha256Of(text.data(), text.size(), key.bytes));
+  return key;
+}
+
+std::string EntryOf(const cache::CacheKey& key, const std::string& payload) {
+  std::string entry;
+  EXPECT_TRUE(cache::MakeEntry(key, reinterpret_cast<const uint8_t*>(payload.data()),
+                               payload.size(), &entry));
+  return entry;
+}
+
+class HttpStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(nginx_.Start()) << "nginx (tools/setup.sh installs it)"; }
+  http_test::Nginx nginx_;
+};
+
+TEST_F(HttpStoreTest, PutThenGetFromNginxInTheEntryLayout) {
+  cache::CHttpStore store(nginx_.Url());
+  const cache::CacheKey key = KeyNumber(1);
+  const std::string entry = EntryOf(key, std::string(300000, 'v'));
+  std::string got;
+  std::string why;
+  EXPECT_EQ(store.Fetch(key, &got, &why), cache::FetchResult::kMissing) << why;
+  ASSERT_TRUE(store.Store(key, entry, &why)) << why;
+  EXPECT_EQ(test_support::ReadBytes(nginx_.Root() + cache::EntryPathOf(key)), entry);
+  EXPECT_EQ(store.Fetch(key, &got, &why), cache::FetchResult::kFound) << why;
+  EXPECT_EQ(got, entry);
+}
+
+TEST_F(HttpStoreTest, ConnectionsAreKeptOpenAndReused) {
+  cache::CHttpStore store(nginx_.Url() + "team");  // a prefix without its '/'
+  std::string why;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(store.Store(KeyNumber(i), EntryOf(KeyNumber(i), "x"), &why)) << why;
+    std::string got;
+    ASSERT_EQ(store.Fetch(KeyNumber(i), &got, &why), cache::FetchResult::kFound) << why;
+  }
+  EXPECT_TRUE(test_support::Exists(nginx_.Root() + "team/" + cache::EntryPathOf(KeyNumber(3))));
+  // Twenty requests from one thread went over one connection. nginx logs
+  // a request after its answer: the log is complete once it has stopped.
+  nginx_.Stop();
+  std::istringstream log(nginx_.AccessLog());
+  std::set<std::string> connections;
+  int requests = 0;
+  for (std::string connection, method, status; log >> connection >> method >> status;) {
+    connections.insert(connection);
+    ++requests;
+  }
+  EXPECT_EQ(requests, 20);
+  EXPECT_EQ(connections.size(), 1u);
+}
+
+TEST_F(HttpStoreTest, ThreadsFetchInParallel) {
+  cache::CHttpStore store(nginx_.Url());
+  std::string why;
+  for (int i = 0; i < 16; ++i)
+    ASSERT_TRUE(store.Store(KeyNumber(i), EntryOf(KeyNumber(i), std::to_string(i)), &why));
+  std::vector<std::thread> threads;
+  std::vector<int> found(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 16; ++i) {
+        std::string got;
+        std::string reason;
+        if (store.Fetch(KeyNumber(i), &got, &reason) == cache::FetchResult::kFound &&
+            got == EntryOf(KeyNumber(i), std::to_string(i))) {
+          ++found[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int count : found) EXPECT_EQ(count, 16);
+}
+
+TEST_F(HttpStoreTest, CredentialsInTheUrlAreNeverShown) {
+  const std::string url = "http://builder:s3cr3t@127.0.0.1:" + std::to_string(nginx_.Port()) + "/";
+  cache::CHttpStore store(url);
+  EXPECT_EQ(store.Describe().find("s3cr3t"), std::string::npos);
+  EXPECT_EQ(store.Describe().find("builder"), std::string::npos);
+  std::string why;
+  ASSERT_TRUE(store.Store(KeyNumber(1), EntryOf(KeyNumber(1), "x"), &why)) << why;
+  nginx_.Stop();
+  std::string got;
+  EXPECT_EQ(store.Fetch(KeyNumber(1), &got, &why), cache::FetchResult::kFailed);
+  EXPECT_EQ(why.find("s3cr3t"), std::string::npos) << why;
+}
+
+TEST(HttpStoreFaultTest, EveryFaultIsAFailureWithAReason) {
+  struct Case {
+    http_test::FaultServer::Fault fault;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {http_test::FaultServer::Fault::kNeverAnswers, "no answer in time"},
+      {http_test::FaultServer::Fault::kClosesAtOnce, ""},
+      {http_test::FaultServer::Fault::kAnswers500, "answered 500"},
+  };
+  platform::HttpTimeouts quick;
+  quick.request_milliseconds = 1000;
+  for (const Case& c : cases) {
+    http_test::FaultServer server(c.fault);
+    ASSERT_TRUE(server.Start());
+    cache::CHttpStore store(server.Url(), quick);
+    std::string got;
+    std::string why;
+    EXPECT_EQ(store.Fetch(KeyNumber(1), &got, &why), cache::FetchResult::kFailed);
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_FALSE(why.empty());
+    why.clear();
+    EXPECT_FALSE(store.Store(KeyNumber(1), "entry", &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_GE(server.Accepted(), 1);
+  }
+}
+
+TEST(HttpStoreFaultTest, NothingListeningIsNotConnected) {
+  const int port = http_test::FreePort();
+  cache::CHttpStore store("http://127.0.0.1:" + std::to_string(port) + "/");
+  std::string got;
+  std::string why;
+  EXPECT_EQ(store.Fetch(KeyNumber(1), &got, &why), cache::FetchResult::kFailed);
+  EXPECT_NE(why.find("cannot connect"), std::string::npos) << why;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HttpStoreTlsTest, ATlsErrorIsAFailure) {
+  // nginx answers plain HTTP where the client expects TLS.
+  http_test::Nginx nginx;
+  ASSERT_TRUE(nginx.Start());
+  cache::CHttpStore store("https://127.0.0.1:" + std::to_string(nginx.Port()) + "/");
+  std::string got;
+  std::string why;
+  EXPECT_EQ(store.Fetch(KeyNumber(1), &got, &why), cache::FetchResult::kFailed);
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(store.Store(KeyNumber(1), "entry", &why));
+}
+
+}  // namespace

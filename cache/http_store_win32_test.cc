@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cache/cache_entry.h"
+#include "cache/http_store.h"
+#include "cache/http_test_servers_win32.h"
+
+namespace {
+
+cache::CacheKey KeyNumber(int n) {
+  cache::CacheKey key;
+  const std::string text = "winhttp key " + std::to_string(n);
+  EXPECT_TRUE(platform::Sha256Of(text.data(), text.size(), key.bytes));
+  return key;
+}
+
+std::string EntryOf(const cache::CacheKey& key, const std::string& payload) {
+  std::string entry;
+  EXPECT_TRUE(cache::MakeEntry(key, reinterpret_cast<const uint8_t*>(payload.data()),
+                               payload.size(), &entry));
+  return entry;
+}
+
+TEST(WinHttpStoreTest, PutAndGetThroughWinHttpAgainstNginx) {
+  http_test::Nginx nginx;
+  std::string not_started;
+  // nginx runs only under Wine, from Linux's /usr/sbin.
+  if (!nginx.Start(&not_started)) GTEST_SKIP() << not_started;
+  const std::string url =
+      "http://builder:s3cr3t@127.0.0.1:" + std::to_string(nginx.Port()) + "/team";
+  cache::CHttpStore store(url);
+  EXPECT_EQ(store.Describe().find("s3cr3t"), std::string::npos);
+  std::string got;
+  std::string why;
+  for (int i = 0; i < 5; ++i) {
+    const cache::CacheKey key = KeyNumber(i);
+    EXPECT_EQ(store.Fetch(key, &got, &why), cache::FetchResult::kMissing) << why;
+    const std::string entry = EntryOf(key, std::string(100000 + i, static_cast<char>('a' + i)));
+    ASSERT_TRUE(store.Store(key, entry, &why)) << why;
+    EXPECT_EQ(test_support::ReadBytes(nginx.Root() + "team/" + cache::EntryPathOf(key)), entry);
+    ASSERT_EQ(store.Fetch(key, &got, &why), cache::FetchResult::kFound) << why;
+    EXPECT_TRUE(got == entry);
+  }
+  nginx.Stop();
+  EXPECT_EQ(store.Fetch(KeyNumber(0), &got, &why), cache::FetchResult::kFailed);
+  EXPECT_NE(why.find("cannot connect"), std::string::npos) << why;
+  EXPECT_EQ(why.find("s3cr3t"), std::string::npos) << why;
+}
+
+}  // namespace

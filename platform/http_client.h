@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// Plain HTTP and HTTPS requests from the system's client library (libcurl
+// on POSIX, WinHTTP on Windows), for the shared encode cache. One
+// HttpConnection keeps its connection open between requests (keep-alive);
+// it is used by one thread at a time. A user name and password in the URL
+// ("https://user:token@host/") are sent as basic authentication; no text
+// these functions answer holds them.
+namespace platform {
+
+enum class HttpOutcome {
+  kAnswered,      // the server answered; see the status
+  kNotConnected,  // no connection: refused, no such host, connect time-out
+  kTimedOut,      // connected, but the whole request took too long
+  kFailed,        // anything else: TLS, a broken connection, a bad URL
+};
+
+struct HttpTimeouts {
+  int connect_milliseconds = 500;
+  int request_milliseconds = 5000;
+};
+
+class HttpConnection {
+ public:
+  explicit HttpConnection(const HttpTimeouts& timeouts = HttpTimeouts());
+  ~HttpConnection();
+  HttpConnection(const HttpConnection&) = delete;
+  HttpConnection& operator=(const HttpConnection&) = delete;
+
+  // GET `url`; on kAnswered *status is the HTTP status and *body the
+  // answer's body (for any status). *error describes any other outcome.
+  HttpOutcome Get(const std::string& url, int* status, std::string* body, std::string* error);
+  // PUT `size` bytes at `data` to `url`; on kAnswered *status is the HTTP
+  // status.
+  HttpOutcome Put(const std::string& url, const void* data, size_t size, int* status,
+                  std::string* error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// `url` with any user name and password taken out ("https://host/x").
+std::string RedactUrl(const std::string& url);
+
+// The parts of an http:// or https:// URL. False for anything else.
+struct UrlParts {
+  bool secure = false;
+  std::string user;      // percent-decoded
+  std::string password;  // percent-decoded
+  std::string host;
+  int port = 0;      // the scheme's when the URL names none
+  std::string path;  // from the first '/' on, "/" when none
+};
+bool SplitUrl(const std::string& url, UrlParts* parts);
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+#include <windows.h>
+#include <winhttp.h>
+
+#include <new>
+
+#include "platform/http_client.h"
+#include "platform/wide_text_win32.h"
+
+namespace platform {
+namespace {
+
+std::wstring WideOf(const std::string& text) {
+  std::wstring wide;
+  if (!Utf8ToWide(text, &wide)) wide.clear();
+  return wide;
+}
+
+std::string Base64(const std::string& text) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < text.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(text[i]) << 16 |
+                       static_cast<unsigned char>(text[i + 1]) << 8 |
+                       static_cast<unsigned char>(text[i + 2]);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i + 1 == text.size()) {
+    const unsigned v = static_cast<unsigned char>(text[i]) << 16;
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == text.size()) {
+    const unsigned v =
+        static_cast<unsigned char>(text[i]) << 16 | static_cast<unsigned char>(text[i + 1]) << 8;
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+HttpOutcome OutcomeOfError(DWORD error) {
+  switch (error) {
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return HttpOutcome::kNotConnected;
+    case ERROR_WINHTTP_TIMEOUT:
+      return HttpOutcome::kTimedOut;
+    default:
+      return HttpOutcome::kFailed;
+  }
+}
+
+std::string DescribeError(DWORD error) {
+  switch (error) {
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return "Couldn't connect to server";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return "Couldn't resolve host name";
+    case ERROR_WINHTTP_TIMEOUT:
+      return "Timeout was reached";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return "Connection was reset";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return "The server's answer is not HTTP";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return "TLS error";
+    default:
+      return "WinHTTP error " + std::to_string(error);
+  }
+}
+
+}  // namespace
+
+// One WinHTTP session, kept for the connection's life: WinHTTP keeps the
+// session's connections open and reuses them for the next request to the
+// same server. The connect handle is kept for the last server asked.
+struct HttpConnection::State {
+  HINTERNET session = nullptr;
+  HINTERNET connect = nullptr;
+  std::string connect_host;
+  int connect_port = 0;
+  HttpTimeouts timeouts;
+
+  ~State() {
+    if (connect != nullptr) WinHttpCloseHandle(connect);
+    if (session != nullptr) WinHttpCloseHandle(session);
+  }
+
+  HttpOutcome Send(const wchar_t* verb, const std::string& url, const void* data, size_t size,
+                   int* status, std::string* body, std::string* error) {
+    UrlParts parts;
+    if (session == nullptr) {
+      *error = "no HTTP client";
+      return HttpOutcome::kFailed;
+    }
+    if (!SplitUrl(url, &parts)) {
+      *error = "not an http:// or https:// URL";
+      return HttpOutcome::kFailed;
+    }
+    if (connect == nullptr || connect_host != parts.host || connect_port != parts.port) {
+      if (connect != nullptr) WinHttpCloseHandle(connect);
+      connect = WinHttpConnect(session, WideOf(parts.host).c_str(),
+                               static_cast<INTERNET_PORT>(parts.port), 0);
+      if (connect == nullptr) {
+        const DWORD failure = GetLastError();
+        *error = DescribeError(failure);
+        return OutcomeOfError(failure);
+      }
+      connect_host = parts.host;
+      connect_port = parts.port;
+    }
+    HINTERNET request =
+        WinHttpOpenRequest(connect, verb, WideOf(parts.path).c_str(), nullptr, WINHTTP_NO_REFERER,
+                           WINHTTP_DEFAULT_ACCEPT_TYPES, parts.secure ? WINHTTP_FLAG_SECURE : 0);
+    if (request == nullptr) {
+      const DWORD failure = GetLastError();
+      *error = DescribeError(failure);
+      return OutcomeOfError(failure);
+    }
+    std::wstring headers;
+    if (!parts.user.empty() || !parts.password.empty()) {
+      headers =
+          L"Authorization: Basic " + WideOf(Base64(parts.user + ":" + parts.password)) + L"\r\n";
+    }
+    HttpOutcome outcome = HttpOutcome::kAnswered;
+    const bool sent =
+        WinHttpSendRequest(request,
+                           headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                           headers.empty() ? 0 : static_cast<DWORD>(-1L), const_cast<void*>(data),
+                           static_cast<DWORD>(size), static_cast<DWORD>(size), 0) &&
+        WinHttpReceiveResponse(request, nullptr);
+    if (!sent) {
+      const DWORD failure = GetLastError();
+      *error = DescribeError(failure);
+      outcome = OutcomeOfError(failure);
+    } else {
+      DWORD code = 0;
+      DWORD length = sizeof(code);
+      WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                          WINHTTP_HEADER_NAME_BY_INDEX, &code, &length, WINHTTP_NO_HEADER_INDEX);
+      *status = static_cast<int>(code);
+      // The body is read to its end, also when it is not wanted, so that
+      // the connection can carry the next request.
+      for (;;) {
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request, &available)) {
+          const DWORD failure = GetLastError();
+          *error = DescribeError(failure);
+          outcome = OutcomeOfError(failure);
+          break;
+        }
+        if (available == 0) break;
+        char buffer[65536];
+        DWORD read = 0;
+        if (!WinHttpReadData(request, buffer,
+                             available < sizeof(buffer) ? available : sizeof(buffer), &read)) {
+          const DWORD failure = GetLastError();
+          *error = DescribeError(failure);
+          outcome = OutcomeOfError(failure);
+          break;
+        }
+        if (read == 0) break;
+        if (body != nullptr) {
+          try {
+            body->append(buffer, read);
+          } catch (const std::bad_alloc&) {
+            *error = "out of memory";
+            outcome = HttpOutcome::kFailed;
+            break;
+          }
+        }
+      }
+    }
+    WinHttpCloseHandle(request);
+    return outcome;
+  }
+};
+
+HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State) {
+  state_->timeouts = timeouts;
+  state_->session = WinHttpOpen(L"sonBinder", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  if (state_->session != nullptr) {
+    WinHttpSetTimeouts(state_->session, timeouts.connect_milliseconds,
+                       timeouts.connect_milliseconds, timeouts.request_milliseconds,
+                       timeouts.request_milliseconds);
+  }
+}
+
+HttpConnection::~HttpConnection() = default;
+
+HttpOutcome HttpConnection::Get(const std::string& url, int* status, std::string* body,
+                                std::string* error) {
+  body->clear();
+  return state_->Send(L"GET", url, nullptr, 0, status, body, error);
+}
+
+HttpOutcome HttpConnection::Put(const std::string& url, const void* data, size_t size, int* status,
+                                std::string* error) {
+  return state_->Send(L"PUT", url, data, size, status, nullptr, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,313 @@
+// Whole runs with the shared encode cache: a folder and nginx, filled by one
+// run and used by the next on a fresh copy of the sources, read-only, with
+// damaged entries, against servers that fail, and two runs at once. Every
+// run must print and write what a run without the cache does.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cache/http_test_servers_posix.h"
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
+
+namespace {
+
+using namespace wave_builder;
+
+constexpr int kFiles = 12;
+
+std::string Name(int i) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "v%04d.wav", i);
+  return text;
+}
+
+void WriteAt(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// An "ogg" row of kFiles files in voice\ and a "wav" row of one file.
+void LaySources(const std::string& root) {
+  ASSERT_EQ(mkdir(root.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((root + "voice").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((root + "sys").c_str(), 0777), 0);
+  for (int i = 1; i <= kFiles; ++i) {
+    WriteAt(root + "voice/" + Name(i),
+            PcmWave(kStereo16, Synthesize(kStereo16, 6000 + 100 * i, 150 + 11 * i, 0.2, i)));
+  }
+  WriteAt(root + "sys/s0001.wav", PcmWave(kMono8, Synthesize(kMono8, 800, 300, 0.1)));
+  WriteAt(root + "Dir.hed",
+          "\"#SonBinder\"\r\n\"voWA.QPK\"\r\n\"a\", 1, \"voice\\\", \"ogg\", 35, 0\r\n"
+          "\"b\", 2, \"sys\\\", \"wav\", 0, 5000\r\n");
+}
+
+using Tree = std::map<std::string, std::string>;
+
+void Snapshot(const std::string& root, const std::string& rel, Tree* out) {
+  DIR* dir = opendir((root + rel).c_str());
+  if (dir == nullptr) return;
+  while (dirent* e = readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n == "." || n == ".." || n == "sonBinder.lock") continue;
+    const std::string path = root + rel + n;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      Snapshot(root, rel + n + "/", out);
+    } else if (n.size() < 4 || n.compare(n.size() - 4, 4, ".qpk") != 0) {
+      // A volume holds the write time of every stored file: not compared.
+      (*out)[rel + n] = test_support::ReadWholeFile(path);
+    }
+  }
+  closedir(dir);
+}
+
+struct Outcome {
+  test_support::ProgramRun run;
+  Tree tree;
+};
+
+class CacheRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "1700000000", 1), 0);
+    unsetenv("SONBINDER_CACHE");
+    unsetenv("SONBINDER_CACHE_READ_ONLY");
+    unsetenv("SONBINDER_CACHE_SALT");
+    ASSERT_TRUE(dir_.ok());
+    LaySources(dir_.Path("sources/"));
+    reference_ = RunCopy({});
+    ASSERT_EQ(reference_.run.exit_code, 0) << reference_.run.out << reference_.run.err;
+  }
+  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+
+  // Runs the program on a fresh copy of the sources with `options` before
+  // the script's name.
+  Outcome RunCopy(const std::vector<std::string>& options) {
+    const std::string copy = dir_.Path("run" + std::to_string(++copies_) + "/");
+    EXPECT_EQ(std::system(("cp -a '" + dir_.Path("sources/") + "' '" + copy + "'").c_str()), 0);
+    std::vector<std::string> args = options;
+    args.push_back("Dir.hed");
+    Outcome outcome;
+    outcome.run = test_support::RunProgram(args, copy);
+    Snapshot(copy, "", &outcome.tree);
+    return outcome;
+  }
+  // The same log, messages, exit code and files as the run without a cache.
+  void ExpectAsWithoutCache(const Outcome& outcome, const std::string& extra_err = "") {
+    EXPECT_EQ(outcome.run.exit_code, reference_.run.exit_code);
+    EXPECT_EQ(outcome.run.out, reference_.run.out);
+    EXPECT_EQ(outcome.run.err, extra_err + reference_.run.err);
+    EXPECT_EQ(outcome.tree.size(), reference_.tree.size());
+    for (const auto& file : reference_.tree) {
+      auto found = outcome.tree.find(file.first);
+      ASSERT_NE(found, outcome.tree.end()) << file.first;
+      EXPECT_TRUE(found->second == file.second) << file.first << " differs";
+    }
+  }
+  // The cache's part of the voice row's summary line.
+  static std::string CacheCounts(const Outcome& outcome) {
+    const size_t at = outcome.run.err.find("; cache: ");
+    if (at == std::string::npos) return "";
+    return outcome.run.err.substr(at + 9, outcome.run.err.find('\n', at) - at - 9);
+  }
+  static std::string RowCounts(const Outcome& outcome) {
+    const size_t at = outcome.run.err.find("row voice\\ (ogg): ");
+    if (at == std::string::npos) return "";
+    return outcome.run.err.substr(at + 18, outcome.run.err.find(';', at) - at - 18);
+  }
+  int EntriesIn(const std::string& folder) {
+    int count = 0;
+    Tree files;
+    Snapshot(folder, "", &files);
+    for (const auto& file : files) count += file.first.rfind("sonbinder-v1/", 0) == 0 ? 1 : 0;
+    return count;
+  }
+
+  test_support::TempFolder dir_;
+  Outcome reference_;
+  int copies_ = 0;
+};
+
+TEST_F(CacheRunTest, AFreshCopyTakesEveryFileFromAFolderCache) {
+  const std::string cache = dir_.Path("cache");
+  ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+  ExpectAsWithoutCache(RunCopy({"--cache", cache}));
+  EXPECT_EQ(EntriesIn(cache + "/"), kFiles);
+  const Outcome reuse = RunCopy({"--cache", cache});
+  ExpectAsWithoutCache(reuse);
+  const Outcome counted = RunCopy({"--verbose", "--cache", cache});
+  EXPECT_EQ(RowCounts(counted), "12 checked, 0 encoded, 12 from cache, 0 current, 12 stored")
+      << counted.run.err;
+  EXPECT_EQ(CacheCounts(counted), "12 hits, 0 misses, 0 stores, 0 errors");
+  // The environment variable does the same; --no-cache turns it off.
+  setenv("SONBINDER_CACHE", cache.c_str(), 1);
+  EXPECT_EQ(CacheCounts(RunCopy({"--verbose"})), "12 hits, 0 misses, 0 stores, 0 errors");
+  EXPECT_EQ(CacheCounts(RunCopy({"--verbose", "--no-cache"})), "");
+  unsetenv("SONBINDER_CACHE");
+  // A rebuild encodes every file again and stores it afresh.
+  const Outcome rebuilt = RunCopy({"--verbose", "--rebuild", "--cache", cache});
+  EXPECT_EQ(RowCounts(rebuilt), "12 checked, 12 encoded, 0 from cache, 0 current, 12 stored")
+      << rebuilt.run.err;
+  EXPECT_EQ(CacheCounts(rebuilt), "0 hits, 12 misses, 12 stores, 0 errors");
+
+  const std::string inspect = test_support::BinFolder() + "sonbinder-inspect";
+  const test_support::ProgramRun stats =
+      test_support::RunProgram({"cache", "stats", cache}, "", inspect);
+  EXPECT_EQ(stats.out.rfind("entries: 12\n", 0), 0u) << stats.out;
+  const test_support::ProgramRun verify =
+      test_support::RunProgram({"cache", "verify", cache}, "", inspect);
+  EXPECT_EQ(verify.exit_code, 0);
+  EXPECT_EQ(verify.out, "12 entries good, 0 bad\n");
+  const test_support::ProgramRun trim =
+      test_support::RunProgram({"cache", "trim", "--max-size", "0", cache}, "", inspect);
+  EXPECT_EQ(trim.exit_code, 0) << trim.err;
+  EXPECT_EQ(EntriesIn(cache + "/"), 0);
+}
+
+TEST_F(CacheRunTest, AFreshCopyTakesEveryFileFromNginx) {
+  http_test::Nginx nginx;
+  ASSERT_TRUE(nginx.Start());
+  const Outcome fill = RunCopy({"--verbose", "--cache", nginx.Url()});
+  EXPECT_EQ(CacheCounts(fill), "0 hits, 12 misses, 12 stores, 0 errors") << fill.run.err;
+  ExpectAsWithoutCache(RunCopy({"--cache", nginx.Url()}));
+  EXPECT_EQ(CacheCounts(RunCopy({"--verbose", "--cache", nginx.Url()})),
+            "12 hits, 0 misses, 0 stores, 0 errors");
+  // Another salt disowns every entry.
+  setenv("SONBINDER_CACHE_SALT", "poisoned", 1);
+  EXPECT_EQ(CacheCounts(RunCopy({"--verbose", "--cache-read-only", "--cache", nginx.Url()})),
+            "0 hits, 12 misses, 0 stores, 0 errors");
+  unsetenv("SONBINDER_CACHE_SALT");
+}
+
+TEST_F(CacheRunTest, ReadOnlyStoresNothing) {
+  const std::string cache = dir_.Path("cache");
+  ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+  const Outcome first = RunCopy({"--verbose", "--cache-read-only", "--cache", cache});
+  EXPECT_EQ(CacheCounts(first), "0 hits, 12 misses, 0 stores, 0 errors");
+  setenv("SONBINDER_CACHE_READ_ONLY", "1", 1);
+  ExpectAsWithoutCache(RunCopy({"--cache", cache}));
+  unsetenv("SONBINDER_CACHE_READ_ONLY");
+  EXPECT_EQ(EntriesIn(cache + "/"), 0);
+}
+
+TEST_F(CacheRunTest, DamagedEntriesAreMissesAndAreReplaced) {
+  const std::string cache = dir_.Path("cache");
+  ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+  ASSERT_EQ(RunCopy({"--cache", cache}).run.exit_code, 0);
+  Tree entries;
+  Snapshot(cache + "/", "", &entries);
+  ASSERT_EQ(entries.size(), static_cast<size_t>(kFiles));
+  auto entry = entries.begin();
+  std::string flipped = entry->second;
+  flipped[flipped.size() / 2] ^= 0x40;
+  WriteAt(cache + "/" + entry->first, flipped);  // a bit changed
+  ++entry;
+  WriteAt(cache + "/" + entry->first, entry->second.substr(0, 200));  // cut short
+  ++entry;
+  WriteAt(cache + "/" + entry->first, "OggS not an entry at all");  // foreign
+  ++entry;
+  WriteAt(cache + "/" + entry->first, std::next(entry)->second);  // another key's
+  const Outcome damaged = RunCopy({"--cache", cache});
+  // One line for the first bad entry, before the run's own messages.
+  const std::string line_start = "sonbinder: cache " + cache + ": the entry ";
+  ASSERT_EQ(damaged.run.err.rfind(line_start, 0), 0u) << damaged.run.err;
+  const std::string first_line = damaged.run.err.substr(0, damaged.run.err.find('\n') + 1);
+  EXPECT_NE(first_line.find("; the file is encoded and the entry replaced\n"), std::string::npos);
+  ExpectAsWithoutCache(damaged, first_line);
+  const std::string inspect = test_support::BinFolder() + "sonbinder-inspect";
+  EXPECT_EQ(test_support::RunProgram({"cache", "verify", cache}, "", inspect).out,
+            "12 entries good, 0 bad\n");
+}
+
+TEST_F(CacheRunTest, AFailingServerLeavesTheRunAsWithoutCache) {
+  struct Case {
+    const char* name;
+    http_test::FaultServer::Fault fault;
+    bool listening;
+  };
+  const Case cases[] = {
+      {"refused", http_test::FaultServer::Fault::kClosesAtOnce, false},
+      {"never answers", http_test::FaultServer::Fault::kNeverAnswers, true},
+      {"closes at once", http_test::FaultServer::Fault::kClosesAtOnce, true},
+      {"answers 500", http_test::FaultServer::Fault::kAnswers500, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    http_test::FaultServer server(c.fault);
+    std::string url = "http://ci:t0ken@127.0.0.1:" + std::to_string(http_test::FreePort()) + "/";
+    if (c.listening) {
+      ASSERT_TRUE(server.Start());
+      url = server.Url();
+      url.insert(7, "ci:t0ken@");
+    }
+    const Outcome outcome = RunCopy({"--cache", url});
+    // One line that says why and that the run encodes locally.
+    const std::string err = outcome.run.err;
+    const std::string first_line = err.substr(0, err.find('\n') + 1);
+    EXPECT_EQ(first_line.rfind("sonbinder: cache http://127.0.0.1:", 0), 0u) << err;
+    EXPECT_NE(first_line.find("; the cache is off for this run, files are encoded locally\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("t0ken"), std::string::npos) << err;
+    ExpectAsWithoutCache(outcome, first_line);
+  }
+}
+
+TEST_F(CacheRunTest, TwoRunsFillOneCacheAtOnce) {
+  const std::string cache = dir_.Path("cache");
+  ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+  Outcome a;
+  Outcome b;
+  const std::string copy_a = dir_.Path("a/");
+  const std::string copy_b = dir_.Path("b/");
+  for (const std::string& copy : {copy_a, copy_b}) {
+    ASSERT_EQ(std::system(("cp -a '" + dir_.Path("sources/") + "' '" + copy + "'").c_str()), 0);
+  }
+  std::thread first([&] {
+    a.run = test_support::RunProgram({"--cache", cache, "Dir.hed"}, copy_a);
+  });
+  std::thread second([&] {
+    b.run = test_support::RunProgram({"--cache", cache, "Dir.hed"}, copy_b);
+  });
+  first.join();
+  second.join();
+  Snapshot(copy_a, "", &a.tree);
+  Snapshot(copy_b, "", &b.tree);
+  ExpectAsWithoutCache(a);
+  ExpectAsWithoutCache(b);
+  EXPECT_EQ(EntriesIn(cache + "/"), kFiles);
+  const std::string inspect = test_support::BinFolder() + "sonbinder-inspect";
+  EXPECT_EQ(test_support::RunProgram({"cache", "verify", cache}, "", inspect).out,
+            "12 entries good, 0 bad\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CacheRunTest, ARelativeFolderIsTakenFromTheCallersFolder) {
+  ASSERT_EQ(mkdir(dir_.Path("shared").c_str(), 0777), 0);
+  const std::string copy = dir_.Path("elsewhere/");
+  ASSERT_EQ(std::system(("cp -a '" + dir_.Path("sources/") + "' '" + copy + "'").c_str()), 0);
+  // Started in dir_, on the script in elsewhere/, which becomes the run's folder.
+  const test_support::ProgramRun run =
+      test_support::RunProgram({"--cache", "shared", copy + "Dir.hed"}, dir_.path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, reference_.run.err);
+  EXPECT_EQ(EntriesIn(dir_.Path("shared/")), kFiles);
+  EXPECT_FALSE(test_support::Exists(copy + "shared"));
+}
+
+}  // namespace

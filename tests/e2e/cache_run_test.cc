@@ -1,0 +1,38 @@
+// Whole runs with a folder cache on every system (the Windows build under
+// Wine too): a run on a fresh copy of the sources takes every file from the
+// cache that an earlier run filled, and prints and writes what a run
+// without the cache does. The HTTP server's cases are in
+// cache_run_posix_test.cc and, for WinHTTP, cache_run_win32_test.cc.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+#include "testing/wave_builder.h"
+#include "tests/e2e/cache_run_support.h"
+
+namespace {
+
+TEST(CacheRunFolderTest, AFreshCopyTakesEveryFileFromTheFolder) {
+  test_support::TempFolder dir;
+  cache_run::Fixture fixture(dir.path());
+  const cache_run::Outcome reference = fixture.RunCopy({});
+  ASSERT_EQ(reference.run.exit_code, 0) << reference.run.out << reference.run.err;
+  const std::string cache = dir.Path("cache");
+  ASSERT_TRUE(test_support::CreateFolder(cache));
+  const cache_run::Outcome fill = fixture.RunCopy({"--verbose", "--cache", cache});
+  EXPECT_EQ(cache_run::CacheCounts(fill), "0 hits, 8 misses, 8 stores, 0 errors") << fill.run.err;
+  const cache_run::Outcome reuse = fixture.RunCopy({"--cache", cache});
+  cache_run::ExpectSameRun(reuse, reference);
+  const cache_run::Outcome counted = fixture.RunCopy({"--verbose", "--cache", cache});
+  EXPECT_EQ(cache_run::CacheCounts(counted), "8 hits, 0 misses, 0 stores, 0 errors")
+      << counted.run.err;
+  const test_support::ProgramRun verify = test_support::RunProgram(
+      {"cache", "verify", cache}, "", test_support::BinFolder() + cache_run::InspectName());
+  EXPECT_EQ(verify.exit_code, 0);
+  EXPECT_NE(verify.out.find("8 entries good, 0 bad"), std::string::npos) << verify.out;
+}
+
+}  // namespace
