@@ -1,7 +1,8 @@
 # Windows builds: the checks on what the built files export and import.
 
 # The DLLs that every Windows machine has. A program with a window adds
-# USER32.dll and GDI32.dll to its own list.
+# USER32.dll and GDI32.dll to its own list (the window program also
+# COMDLG32.dll for its open-file dialog and SHELL32.dll for dropped files).
 set(SONBINDER_SYSTEM_DLLS KERNEL32.dll msvcrt.dll)
 # What the shared encode cache adds to a program that uses it: SHA-256
 # (BCrypt) and HTTP (WinHTTP), both part of every Windows since Vista.
