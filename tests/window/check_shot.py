@@ -9,6 +9,8 @@ window_probe geometry). Each CHECK is one of:
     row:R:COLOUR:MIN      text row R (16 pixels from y = 2 + 16 R) has at
                           least MIN pixels near COLOUR over the pane's width
     norow:R:COLOUR        text row R has no pixel near COLOUR
+    anyrow:COLOUR:MIN     some text row in the pane has at least MIN pixels
+                          near COLOUR
     pixel:X:Y:COLOUR      the pane pixel (X, Y) is exactly COLOUR
     ink:R:MIN_RIGHT       the rightmost non-white pixel of row R lies at
                           x >= MIN_RIGHT (the line is drawn out to there)
@@ -89,6 +91,13 @@ def main():
             count = sum(1 for _, _, p in row_pixels(r) if near(p, c))
             ok = count == 0
             detail = "%d pixels near %s" % (count, args[1])
+        elif kind == "anyrow":
+            c, least = colour(args[0]), int(args[1])
+            best = 0
+            for r in range((height - py - 2) // 16):
+                best = max(best, sum(1 for _, _, p in row_pixels(r) if near(p, c)))
+            ok = best >= least
+            detail = "at most %d pixels near %s in a row" % (best, args[0])
         elif kind == "pixel":
             x, y, c = int(args[0]), int(args[1]), colour(args[2])
             ok = at(x, y) == c
