@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     platform::WriteStderr("sonbinder: " + platform::Cp932ToUtf8ForDisplay(error) + "\n" + kUsage);
     return kExitCannotStart;
   }
-  if (options.help) {
+  if (options.help || platform::IsSystemHelpRequest(text)) {
     platform::WriteStdout(std::string(kUsage) + "\n" + kOptionsHelp + kHelpText);
     return kExitSuccess;
   }

@@ -58,4 +58,12 @@ TEST(InspectProgramWin32Test, BackslashPathsNameTheVolumesAndTimetables) {
   }
 }
 
+TEST(InspectProgramWin32Test, SlashQuestionMarkIsHelp) {
+  TempFolder dir;
+  ProgramRun slash = Inspect({"/?"}, dir.path());
+  EXPECT_EQ(slash.exit_code, 0) << slash.err;
+  EXPECT_EQ(slash.out, Inspect({"--help"}, dir.path()).out);
+  EXPECT_EQ(slash.out.find("usage: sonbinder-inspect"), 0u) << slash.out;
+}
+
 }  // namespace
