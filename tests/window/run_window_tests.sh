@@ -11,16 +11,25 @@
 # of its project:
 #   - window_test.exe: the window and its pane in the test's own process;
 #   - the W example, given as a dropped file's whole Windows path: the
-#     window's place and size, its title after the link, the lines in their
-#     colours in their rows, Japanese text at fixed pitch; closed after the
-#     end: exit code 0;
-#   - the example with an empty folder as third row: the red line; closed: 1;
+#     window's place and size, its outcome in the title, the lines in their
+#     colours in their rows, the summary after them, Japanese text at fixed
+#     pitch; closed after the end: exit code 0;
+#   - the example with an empty folder as third row: the red line, "失敗"
+#     in the title; closed: 1;
 #   - a missing script: the message boxes with their caption and text, each
-#     dismissed with Enter, then closing the window: 1;
-#   - 60 files: the vertical bar, and line-down and page-down messages
-#     moving the drawn lines; closed after the end: 0;
+#     dismissed with Enter, their texts as red lines, then closing the
+#     window: 1;
+#   - no path: the open-file dialog, cancelled: 2;
+#   - 60 files: the view following the end, then a table of keys and wheel
+#     turns against the first visible line, the vertical bar, line-down and
+#     page-down messages moving the drawn lines; closed after the end: 0;
+#   - 60 files and an empty folder: the red line in view at the end and
+#     "失敗"; a console run beside the open window takes the lock at once;
+#     F5 after mending runs again to "完了"; Ctrl+A, Ctrl+C copy the log
+#     with CR LF and the separator between the runs;
 #   - 400 files closed during the run: 3, no volume, no table, and a
-#     timetable that records exactly the files encoded.
+#     timetable that records exactly the files encoded;
+#   - the example at 200 % (LogPixels 192): the doubled width, font and rows.
 # Screenshots go to WINDOWS_BUILD/window-tests/shots and are kept; a failed
 # check names the screenshot it looked at.
 set -euo pipefail
@@ -70,6 +79,8 @@ fi
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit >/dev/null 2>&1 </dev/null
+# 100 %, also after a run that stopped inside the 200 % test.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 
 status=0
 fail() {
@@ -327,6 +338,23 @@ echo "$copied" | grep -qx -- '-\{48\}' || fail "mend: no separator line before t
 [ "$(echo "$copied" | grep -c '^\*\*\* リンク終了 \*\*\*$')" = 1 ] ||
   fail "mend: the end line of the second run"
 finish mend 0
+
+echo "== 200 % (LogPixels 192): the font, the rows and the width doubled"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+copy_example_sources "$native/example/w" "$out/dpi200"
+start dpi200 Dir.hed
+probe wait-title "Dir.hed 完了" 60 >/dev/null || fail "dpi200: the run did not end"
+client=($(geometry client))
+[ "${client[2]}" = 800 ] || fail "dpi200: client width ${client[2]}, expected 800"
+pane=($(geometry pane))
+rows=$((pane[3] / 32))
+# 39 lines, followed to the end: lines 30 and 31 are the blue end lines.
+first=$((39 - rows))
+SHOT_LINE_HEIGHT=32 SHOT_PANE_WIDTH=800 shoot dpi200 row:$((30 - first)):$blue:80 \
+  row:$((31 - first)):$blue:80 row:$((32 - first)):$black:80 norow:$((32 - first)):$blue \
+  row:$((rows - 1)):$black:80
+finish dpi200 0
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 
 echo "== 400 files, closed during the run"
 "$native/bin/make_example_sounds" --bench 400 "$out/closed" >/dev/null
