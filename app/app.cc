@@ -102,7 +102,7 @@ StepResult CApp::Run() {
   if (steps == StepResult::kClosed) return result;
   std::string next;
   while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next); })) {
-    window_->Print(kRunSeparator, 32, 32, 32);
+    PrintLine(*window_, kRunSeparator, LogKind::kResult);
     // A dropped script makes its folder the current one, as at the start.
     if (!next.empty() && !ParseCommandLine(CString(next.c_str()))) {
       result = StepResult::kFailed;

@@ -99,6 +99,8 @@ TEST(ProgramTest, ClosedStandardStreamsTakeNoneOfTheRunsFiles) {
               0);
     EXPECT_EQ(dir.Read("out/se001.wav"), wave);
   }
+}
+
 // On POSIX "/?" is a path like any other, and the help names the man page.
 TEST(ProgramTest, HelpNamesTheManPageAndSlashQuestionMarkIsAPath) {
   test_support::ProgramRun help = RunProgram({"--help"});

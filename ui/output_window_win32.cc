@@ -57,7 +57,8 @@ void EchoToLog(const char* text) {
   do {
     size_t end = lines.find('\n', start);
     if (end == std::string::npos) end = lines.size();
-    g_echo_window->Print(lines.substr(start, end - start).c_str(), 255, 0, 0);
+    g_echo_window->Print(lines.substr(start, end - start).c_str(), kProblemColour.red,
+                         kProblemColour.green, kProblemColour.blue);
     start = end + 1;
   } while (start < lines.size());
 }
