@@ -175,10 +175,8 @@ TEST_F(WindowTest, FrameAndPaneHaveTheirClassesPlaceAndSize) {
   RECT client;
   ::GetClientRect(frame, &client);
   EXPECT_EQ(client.right, 400);
-  // The client area is asked to be as high as the screen. The system caps
-  // a window's height at the screen's plus its frame (the default size
-  // limits), so the client area may stay short by about the caption's
-  // height; the frame then reaches the screen's bottom edge.
+  // The client area is as high as the work area less the frame (under Xvfb
+  // the work area is the whole screen).
   EXPECT_LE(client.bottom, desktop.bottom);
   EXPECT_GE(client.bottom, desktop.bottom - 40);
   // The outer window ends at the bottom of the work area: a taskbar there
