@@ -22,7 +22,7 @@ class COutputPane : public CBaseWindow {
   ~COutputPane() override;
 
   // The most times a second that new lines are drawn: one draw per interval.
-  static constexpr int kRedrawMilliseconds = 40;
+  static constexpr int kRedrawMilliseconds = 100;
 
   // Creates the pane over the whole client area of `parent`, with its font
   // (the system font when that cannot be created) scaled to `dpi` (96 is
