@@ -33,6 +33,7 @@
 # Screenshots go to WINDOWS_BUILD/window-tests/shots and are kept; a failed
 # check names the screenshot it looked at.
 set -euo pipefail
+[ -n "${SONBINDER_WINDOW_TESTS_TRACE:-}" ] && set -x
 # shellcheck source=../example_copy.sh
 source "$(dirname "$0")/../example_copy.sh"
 cd "$(dirname "$0")/../.."
@@ -78,6 +79,8 @@ fi
 
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# A command that fails outside a check stops the script: say where.
+trap 'echo "FAILED: the test script stopped at line $LINENO"' ERR
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 # 100 %, also after a run that stopped inside the 200 % test.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
@@ -91,7 +94,10 @@ fail() {
 probe() { wine "$bin/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 
 # geometry KEY: the numbers of one line of window_probe geometry.
-geometry() { probe geometry | awk -v key="$1" '$1 == key { $1 = ""; print substr($0, 2) }'; }
+# Nothing when the window is gone: the checks that use it then fail.
+geometry() {
+  probe geometry | awk -v key="$1" '$1 == key { $1 = ""; print substr($0, 2) }' || true
+}
 
 # start NAME ARGS...: runs sonbinder.exe in WORK/NAME (a copy of the
 # project), its output in WORK/NAME.log; the process id in $program.
