@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "app/project_check.h"
 #include "base/error_report.h"
@@ -27,30 +28,41 @@ const char kLockName[] = "sonBinder.lock";
 const char kJournalName[] = "sonBinder.journal";
 // How often a run that waits for another one tries the lock again.
 constexpr int kLockRetryMilliseconds = 200;
+// Between the log of one run and that of the next in the same window.
+const char kRunSeparator[] = "------------------------------------------------";
 
 }  // namespace
 
 CApp::CApp() = default;
 
 CApp::~CApp() {
-  jobs_.clear();  // the jobs hold references to everything below
   // The encoder client writes the timetables as it goes, and may report on
   // the window: the window goes last.
-  encoder_.reset();
-  table_writer_.reset();
-  linker_.reset();
-  script_.reset();
+  ReleaseClients();
   window_.reset();
 }
 
-bool CApp::Init(const CString& command_line) {
-  started_ = std::chrono::steady_clock::now();
+bool CApp::CreateClients() {
   encoder_.reset(new (std::nothrow) COggEncoder);
   table_writer_.reset(new (std::nothrow) CTableWriter);
   linker_.reset(new (std::nothrow) CArchiveLinker);
   script_.reset(new (std::nothrow) CLinkScript);
+  return encoder_ && table_writer_ && linker_ && script_;
+}
+
+void CApp::ReleaseClients() {
+  jobs_.clear();  // the jobs hold references to everything below
+  encoder_.reset();
+  table_writer_.reset();
+  linker_.reset();
+  script_.reset();
+}
+
+bool CApp::Init(const CString& command_line) {
+  started_ = std::chrono::steady_clock::now();
+  const bool clients = CreateClients();
   window_.reset(new (std::nothrow) COutputWindow);
-  if (!encoder_ || !table_writer_ || !linker_ || !script_ || !window_) return false;
+  if (!clients || !window_) return false;
   if (!window_->Create(kExitClosed)) return ErrorBox("Windowの生成に失敗しました。");
   SetForcedEndNotice("実行を中断しました");
   window_->SetQuiet(quiet_);
@@ -83,20 +95,58 @@ StepResult CApp::Check() {
 }
 
 StepResult CApp::Run() {
-  const StepResult steps = RunSteps();
+  StepResult steps = StepResult::kDone;
+  StepResult result = RunOnce(&steps);
+  // A window closed during the run ends it at once; otherwise the log stays
+  // open until the user closes it, and runs again on request.
+  if (steps == StepResult::kClosed) return result;
+  std::string next;
+  while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next); })) {
+    PrintLine(*window_, kRunSeparator, LogKind::kResult);
+    // A dropped script makes its folder the current one, as at the start.
+    if (!next.empty() && !ParseCommandLine(CString(next.c_str()))) {
+      result = StepResult::kFailed;
+      window_->EndRun(OutcomeTitle(result).GetText());
+      continue;
+    }
+    result = RunOnce(&steps);
+    if (steps == StepResult::kClosed) break;
+  }
+  return result;
+}
+
+StepResult CApp::RunOnce(StepResult* steps) {
+  window_->BeginRun();
+  started_ = std::chrono::steady_clock::now();
+  jobs_run_ = 0;
+  table_written_ = false;
+  linked_ = false;
+  interrupt_reported_ = false;
+  if (!encoder_ && !CreateClients()) {
+    ReleaseClients();
+    ErrorBox("メモリが足りません(CApp::Run())");
+    *steps = StepResult::kFailed;
+    window_->EndRun(OutcomeTitle(StepResult::kFailed).GetText());
+    return StepResult::kFailed;
+  }
+  *steps = RunSteps();
   // The linker tells of an interrupted link itself.
-  if (steps == StepResult::kClosed && !interrupt_reported_)
+  if (*steps == StepResult::kClosed && !interrupt_reported_)
     window_->ShowNotice("実行を中断しました");
   // Whatever ended the run, what it encoded is recorded for the next one; a
   // timetable that cannot be written makes the run a failed one.
-  StepResult result = steps;
+  StepResult result = *steps;
   // The stores the encoding threads queued are sent before the run ends.
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
-  if (summary_) window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
-  // A window closed during the run ends it at once; otherwise the log stays
-  // open until the user closes it.
-  if (steps != StepResult::kClosed) WaitUntilClosed();
+  if (summary_ || window_->ShowsSummaryInLog()) {
+    window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
+  }
+  // All is written: the project is free for the next run, also while the
+  // window stays open with this run's log.
+  ReleaseClients();
+  lock_.Unlock();
+  window_->EndRun(OutcomeTitle(result).GetText());
   return result;
 }
 
@@ -141,6 +191,15 @@ void CApp::StartCache() {
   // and what it encodes replaces the entries.
   cache_->SetStoreOnly(rebuild_);
   cache_->Start(std::move(store), cache_read_only_, context, warn);
+}
+
+CString CApp::OutcomeTitle(StepResult result) const {
+  const char* outcome = "完了";
+  if (result == StepResult::kFailed) outcome = "失敗";
+  if (result == StepResult::kClosed) outcome = "中断";
+  CString title;
+  title.Format("sonBinder: %s %s", script_file_name_.GetText(), outcome);
+  return title;
 }
 
 StepResult CApp::LockProject() {

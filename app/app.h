@@ -49,6 +49,11 @@ class CApp {
   void SetRebuild(bool rebuild) { rebuild_ = rebuild; }
   // kDone when the run finished, kFailed after an error, kClosed when the
   // user closed the window before the run finished (told in a notice).
+  // Every run ends by releasing the clients and the project's lock; then
+  // the window shows the outcome in its title ("sonBinder: Dir.hed 完了",
+  // "失敗" or "中断") and waits until it is closed, running the project
+  // again on F5, or another one dropped on it, after a separator line. The
+  // result is that of the last run.
   StepResult Run();
   // A check-only run instead of Run: lists every problem of the project
   // on standard error and writes nothing. kDone when a run would pass its
@@ -67,6 +72,19 @@ class CApp {
   // row and runs them in row order, writes the table, links the volumes and
   // prints the end line. Run adds the final wait.
   StepResult RunSteps();
+  // One whole run: the steps, the timetables saved, the summary, the
+  // clients and the lock released, the outcome shown. `*steps` is what the
+  // steps answered (kClosed: the window was closed during them).
+  StepResult RunOnce(StepResult* steps);
+  // Creates the link script and the three clients for a run; false when
+  // there is no memory for one of them.
+  bool CreateClients();
+  // Destroys the jobs, the encoder client (which then writes what is left
+  // of the timetables), the table writer, the linker client and the script,
+  // in this order.
+  void ReleaseClients();
+  // The window's title once a run has ended with `result`.
+  CString OutcomeTitle(StepResult result) const;
   // What the run did, from the jobs that ran and the files on disk.
   RunSummary CollectSummary() const;
   // Opens the cache named by SetCache once the encoder is loaded; a cache
@@ -79,8 +97,8 @@ class CApp {
   // putting them in place left half done. False after a message.
   bool FinishInterruptedLink();
 
-  // Held from before the timetables are read until everything is written;
-  // destroyed last.
+  // Held from before the timetables are read until everything is written,
+  // released at the end of each run.
   platform::ProjectLock lock_;
 
   std::vector<std::unique_ptr<CCategoryJob>> jobs_;  // one per script row, in row order

@@ -12,6 +12,7 @@
 #include "platform/file_size_limit.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
+#include "ui/script_choice.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     platform::WriteStderr("sonbinder: " + platform::Cp932ToUtf8ForDisplay(error) + "\n" + kUsage);
     return kExitCannotStart;
   }
-  if (options.help) {
+  if (options.help || platform::IsSystemHelpRequest(text)) {
     platform::WriteStdout(std::string(kUsage) + "\n" + kOptionsHelp + kHelpText);
     return kExitSuccess;
   }
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
     platform::WriteStdout(std::string("sonbinder ") + kVersion + "\n");
     return kExitSuccess;
   }
-  if (options.path.empty()) {
+  // The window program asks for a script when it was given none, and
+  // takes a folder's "Dir.hed".
+  if (!ChooseScriptPath(&options.path)) {
     platform::WriteStderr(kUsage);
     return kExitCannotStart;
   }

@@ -101,4 +101,13 @@ TEST(ProgramTest, ClosedStandardStreamsTakeNoneOfTheRunsFiles) {
   }
 }
 
+// On POSIX "/?" is a path like any other, and the help names the man page.
+TEST(ProgramTest, HelpNamesTheManPageAndSlashQuestionMarkIsAPath) {
+  test_support::ProgramRun help = RunProgram({"--help"});
+  EXPECT_NE(help.out.find("man sonbinder"), std::string::npos) << help.out;
+  test_support::ProgramRun slash = RunProgram({"/?"});
+  EXPECT_EQ(slash.out, "");
+  EXPECT_NE(slash.exit_code, 0);
+}
+
 }  // namespace

@@ -37,4 +37,16 @@ TEST(ProgramWin32Test, PathEndingInABackslashNamesNoScript) {
   EXPECT_EQ(run.err, Notice("引数の中にDir.hedが指定されていません"));
 }
 
+// A console program on Windows takes /? as help; the help sends the user to
+// the README beside the program, not to a man page Windows does not have.
+TEST(ProgramWin32Test, SlashQuestionMarkIsHelpWithoutAManPage) {
+  test_support::ProgramRun slash = RunProgram({"/?"});
+  test_support::ProgramRun dashes = RunProgram({"--help"});
+  EXPECT_EQ(slash.exit_code, 0) << slash.err;
+  EXPECT_EQ(slash.out, dashes.out);
+  EXPECT_EQ(slash.out.find("usage: sonbinder"), 0u) << slash.out;
+  EXPECT_EQ(slash.out.find("man "), std::string::npos) << slash.out;
+  EXPECT_NE(slash.out.find("README.txt"), std::string::npos) << slash.out;
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ char g_debug_area[1024];
 bool g_listing = false;
 int g_problem_count = 0;
 std::string g_problem_place;
+void (*g_echo)(const char*) = nullptr;
 
 }  // namespace
 
@@ -27,6 +28,7 @@ bool ErrorBox(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(g_error_area, sizeof(g_error_area), format, args);
   va_end(args);
+  if (g_echo != nullptr) g_echo(g_error_area);
   if (g_listing) {
     ReportProblem(g_error_area);
   } else {
@@ -34,6 +36,8 @@ bool ErrorBox(const char* format, ...) {
   }
   return false;
 }
+
+void SetErrorEcho(void (*echo)(const char* text)) { g_echo = echo; }
 
 void ReportNotice(const char* format, ...) {
   va_list args;

@@ -6,6 +6,10 @@
 // under the caption "[sonBinder]" and the run goes on only once the user
 // has acknowledged it. Formatted messages hold at most 1023 bytes.
 bool ErrorBox(const char* format, ...) SONBINDER_PRINTF(1, 2);  // always false
+// Gives the text of every later ErrorBox (CP932, formatted) to `echo` as
+// well, before the notice is shown: the window program keeps it in its log,
+// where it stays after the box is dismissed. Null: no echo (the default).
+void SetErrorEcho(void (*echo)(const char* text));
 // Shows a message under "[sonBinder]" like ErrorBox, without waiting for
 // the user: news that needs no answer.
 void ReportNotice(const char* format, ...) SONBINDER_PRINTF(1, 2);

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   }
   const std::string command = args.front();
   args.erase(args.begin());
-  if (command == "--help" || command == "-h" || command == "help") {
+  if (command == "--help" || command == "-h" || command == "help" ||
+      (args.empty() && platform::IsSystemHelpRequest(command))) {
     platform::WriteStdout(OverallHelp());
     return kExitOk;
   }

@@ -24,4 +24,9 @@ ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::st
 // `argc` and `argv` are main's; a backend may read them from the system.
 std::vector<std::string> ReadArgumentList(int argc, char** argv);
 
+// True when `text` (the text after the program's name) is the system's own
+// way of asking a console program for help: "/?" on Windows; nothing on
+// POSIX, where it is a path.
+bool IsSystemHelpRequest(const std::string& text);
+
 }  // namespace platform

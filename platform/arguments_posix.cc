@@ -24,4 +24,6 @@ std::vector<std::string> ReadArgumentList(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 }
 
+bool IsSystemHelpRequest(const std::string&) { return false; }
+
 }  // namespace platform

@@ -103,4 +103,6 @@ std::vector<std::string> ReadArgumentList(int argc, char** argv) {
   return arguments;
 }
 
+bool IsSystemHelpRequest(const std::string& text) { return text == "/?"; }
+
 }  // namespace platform

@@ -23,7 +23,7 @@ bool SystemTextToCp932(const std::string& text, std::string* out) {
     unsigned char b = static_cast<unsigned char>((*out)[i]);
     if (IsCp932LeadByte(b)) {
       ++i;
-    } else if (b == '\\') {
+    } else if (b == '\\' && !SystemPathsUseBackslash()) {
       return false;
     }
   }

@@ -16,10 +16,14 @@ bool Utf8ToCp932(const std::string& text, std::string* out);
 // Converts a name or path that the system gave, in UTF-8, to the program's
 // CP932, only when the CP932 text names the very same file again: the
 // conversion must give back exactly these bytes (so no look-alike character
-// such as the yen sign is folded into a backslash), and the text must hold
-// no backslash outside a double-byte character, since the program reads a
-// backslash as a separator.
+// such as the yen sign is folded into a backslash). Where the system's own
+// paths do not separate folders with a backslash (POSIX), the text must
+// also hold no backslash outside a double-byte character, since the program
+// reads a backslash as a separator; on Windows it is one there too.
 bool SystemTextToCp932(const std::string& text, std::string* out);
+// True where the system's paths separate folders with a backslash, as the
+// program's own paths do (Windows).
+bool SystemPathsUseBackslash();
 
 // For display only: converts what it can and writes every unconvertible byte
 // as \xNN. Never fails.

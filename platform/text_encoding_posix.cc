@@ -68,4 +68,6 @@ bool Utf8ToCp932(const std::string& text, std::string* out) {
   return converter.Convert(text, out);
 }
 
+bool SystemPathsUseBackslash() { return false; }
+
 }  // namespace platform

@@ -65,4 +65,6 @@ bool Utf8ToCp932(const std::string& text, std::string* out) {
   return Utf8ToWide(text, &wide) && FromWide(kCp932, WC_NO_BEST_FIT_CHARS, wide, out, true);
 }
 
+bool SystemPathsUseBackslash() { return true; }
+
 }  // namespace platform

@@ -128,6 +128,8 @@ class CBaseWindow : public IWindow {
   virtual MessageResult OnDestroy(WindowHandle w, MessageWord p, MessageLong l);  // quit, code 0
   virtual MessageResult OnUserMessage(WindowHandle w, MessageWord p, MessageLong l);  // 0
   virtual MessageResult OnDropFiles(WindowHandle w, MessageWord p, MessageLong l);    // 0
+  // The window moved to a display of another DPI (WM_DPICHANGED).
+  virtual MessageResult OnDpiChanged(WindowHandle w, MessageWord p, MessageLong l);  // default
 
   CString class_name_;
   CString caption_;

@@ -8,6 +8,9 @@
 
 namespace {
 
+// WM_DPICHANGED, which the system headers define for newer targets only.
+constexpr UINT kDpiChangedMessage = 0x02E0;
+
 std::wstring Wide(const CString& text) {
   std::wstring wide;
   if (!platform::Cp932ToWide(text.GetText(), &wide)) wide.clear();
@@ -153,6 +156,8 @@ MessageResult CBaseWindow::Dispatch(WindowHandle window, uint32_t message, Messa
       return OnUserMessage(window, word, value);
     case WM_DROPFILES:
       return OnDropFiles(window, word, value);
+    case kDpiChangedMessage:
+      return OnDpiChanged(window, word, value);
     default:
       return ::DefWindowProcW(window, message, word, value);
   }
@@ -186,6 +191,7 @@ SONBINDER_DEFAULT_HANDLER(OnVScroll, WM_VSCROLL)
 SONBINDER_DEFAULT_HANDLER(OnHScroll, WM_HSCROLL)
 SONBINDER_DEFAULT_HANDLER(OnLeftDoubleClick, WM_LBUTTONDBLCLK)
 SONBINDER_DEFAULT_HANDLER(OnNotify, WM_NOTIFY)
+SONBINDER_DEFAULT_HANDLER(OnDpiChanged, kDpiChangedMessage)
 #undef SONBINDER_DEFAULT_HANDLER
 
 MessageResult CBaseWindow::OnMouseMove(WindowHandle, MessageWord, MessageLong) { return 0; }

@@ -6,3 +6,5 @@
 bool PumpMessages() { return !platform::TakeCloseRequest(); }
 
 void WaitUntilClosed() {}
+
+bool WaitUntilClosedOr(const std::function<bool()>&) { return false; }

@@ -13,11 +13,16 @@ bool PumpMessages() {
 }
 
 void WaitUntilClosed() {
+  WaitUntilClosedOr([] { return false; });
+}
+
+bool WaitUntilClosedOr(const std::function<bool()>& requested) {
   // The pump never blocks; between messages the wait sleeps in the system
   // instead of spinning, until the quit request of the closed window.
   for (;;) {
+    if (requested()) return true;
     MSG message;
     if (!::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) ::WaitMessage();
-    if (!PumpMessages()) return;
+    if (!PumpMessages()) return false;
   }
 }

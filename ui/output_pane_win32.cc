@@ -1,12 +1,41 @@
 #include <windows.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
 
+#include "platform/text_encoding.h"
 #include "platform/wide_text_win32.h"
 #include "ui/output_pane.h"
 #include "ui/pane_paint.h"
 
 namespace {
+
+// The timer that draws lines held back by the redraw throttle.
+constexpr UINT_PTR kRedrawTimer = 1;
+// The context menu's one command.
+constexpr UINT kCopyAllCommand = 1;
+// The font and line height at 100 % (96 dots per inch).
+constexpr int kFontHeight = 14;
+
+int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int Scaled(int value, int dpi) { return ::MulDiv(value, dpi > 0 ? dpi : 96, 96); }
+
+bool ControlDown() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// CP932 text as UTF-16; bytes that are not CP932 are shown as \xNN.
+std::wstring WideForClipboard(const std::string& cp932) {
+  std::wstring wide;
+  if (platform::Cp932ToWide(cp932, &wide)) return wide;
+  wide.clear();
+  platform::Utf8ToWide(platform::Cp932ToUtf8ForDisplay(cp932), &wide);
+  return wide;
+}
 
 // The log's font: character height 14 (a negative height matches the
 // character, not the cell), fixed pitch, Shift_JIS.
@@ -107,7 +136,7 @@ COutputPane::COutputPane() = default;
 
 COutputPane::~COutputPane() = default;
 
-bool COutputPane::Create(InstanceHandle instance, WindowHandle parent) {
+bool COutputPane::Create(InstanceHandle instance, WindowHandle parent, int dpi) {
   SetClassName(kClassName);
   SetCaption("");
   class_description_.background = nullptr;
@@ -124,16 +153,146 @@ bool COutputPane::Create(InstanceHandle instance, WindowHandle parent) {
   GetPlacement().SetClientWidth(client.right);
   GetPlacement().SetClientHeight(client.bottom);
   if (!CBaseWindow::Create(instance)) return false;
-  view_.SetLineHeight(CPaneView::kLineHeight);
-  font_ = ::CreateFontW(-14, 0, 0, 0, 0, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, kFontFace);
+  SetDpi(dpi);
   return true;
+}
+
+void COutputPane::SetDpi(int dpi) {
+  // The line height and the font grow together, so that lines keep their
+  // spacing and the columns (half a line high) their width.
+  view_.SetLineHeight(Scaled(CPaneView::kLineHeight, dpi));
+  if (font_ != nullptr) ::DeleteObject(font_);
+  font_ = ::CreateFontW(-Scaled(kFontHeight, dpi), 0, 0, 0, 0, FALSE, FALSE, FALSE,
+                        SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        FIXED_PITCH, kFontFace);
+  if (window_ != nullptr) ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 void COutputPane::AddLine(const CString& text, int red, int green, int blue) {
   if (window_ == nullptr) return;
   view_.AddLine(text, red, green, blue);
+  // A run prints far faster than a paint costs under some systems: the
+  // lines of one interval are drawn together.
+  const int64_t wait = throttle_.Changed(NowMilliseconds());
+  if (wait == 0) ::InvalidateRect(window_, nullptr, FALSE);
+  if (wait > 0) ::SetTimer(window_, kRedrawTimer, static_cast<UINT>(wait), nullptr);
+}
+
+MessageResult COutputPane::OnTimer(WindowHandle window, MessageWord timer, MessageLong) {
+  if (timer != kRedrawTimer) return 0;
+  ::KillTimer(window, kRedrawTimer);
+  throttle_.Due();
+  ::InvalidateRect(window, nullptr, FALSE);
+  return 0;
+}
+
+void COutputPane::ShowMovedView() {
+  SetBarPosition(window_, SB_VERT, view_.first_visible_line());
+  SetBarPosition(window_, SB_HORZ, view_.horizontal_position());
   ::InvalidateRect(window_, nullptr, FALSE);
+}
+
+bool COutputPane::HandleKey(MessageWord key) {
+  if (window_ == nullptr) return false;
+  const bool control = ControlDown();
+  switch (key) {
+    case VK_UP:
+      view_.ScrollLines(-1);
+      break;
+    case VK_DOWN:
+      view_.ScrollLines(1);
+      break;
+    case VK_PRIOR:
+      view_.ScrollPages(-1);
+      break;
+    case VK_NEXT:
+      view_.ScrollPages(1);
+      break;
+    case VK_HOME:
+      view_.ScrollToStart();
+      break;
+    case VK_END:
+      view_.ScrollToEnd();
+      break;
+    case VK_LEFT:
+      view_.ScrollColumns(-1);
+      break;
+    case VK_RIGHT:
+      view_.ScrollColumns(1);
+      break;
+    case 'A':
+      return control;  // the log is always selected whole
+    case 'C':
+      if (!control) return false;
+      CopyAll();
+      return true;
+    default:
+      return false;
+  }
+  ShowMovedView();
+  return true;
+}
+
+void COutputPane::HandleWheel(MessageWord word) {
+  if (window_ == nullptr) return;
+  const int32_t delta = static_cast<short>(HIWORD(word));
+  UINT lines = 3;
+  if (!::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+  if (lines == WHEEL_PAGESCROLL) {
+    // A notch is a page: the sign of the turn is all that counts.
+    view_.ScrollPages(delta > 0 ? -1 : delta < 0 ? 1 : 0);
+  } else {
+    view_.ScrollLines(WheelLines(delta, static_cast<int32_t>(lines), &wheel_remainder_));
+  }
+  ShowMovedView();
+}
+
+bool COutputPane::CopyAll() {
+  if (window_ == nullptr) return false;
+  const std::wstring text = WideForClipboard(view_.Text());
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory == nullptr) return false;
+  void* target = ::GlobalLock(memory);
+  if (target == nullptr) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  std::memcpy(target, text.c_str(), bytes);
+  ::GlobalUnlock(memory);
+  if (!::OpenClipboard(window_)) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  ::EmptyClipboard();
+  // Once set, the memory belongs to the clipboard.
+  const bool set = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  ::CloseClipboard();
+  if (!set) ::GlobalFree(memory);
+  return set;
+}
+
+MessageResult COutputPane::OnKeyDown(WindowHandle window, MessageWord key, MessageLong value) {
+  if (HandleKey(key)) return 0;
+  return CBaseWindow::OnKeyDown(window, key, value);
+}
+
+MessageResult COutputPane::OnMouseWheel(WindowHandle, MessageWord word, MessageLong) {
+  HandleWheel(word);
+  return 0;
+}
+
+MessageResult COutputPane::OnRightUp(WindowHandle window, MessageWord, MessageLong value) {
+  HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return 0;
+  ::AppendMenuW(menu, MF_STRING, kCopyAllCommand, L"\x3059\x3079\x3066\x30B3\x30D4\x30FC");  // すべてコピー
+  POINT at = {static_cast<short>(LOWORD(value)), static_cast<short>(HIWORD(value))};
+  ::ClientToScreen(window, &at);
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
+  ::DestroyMenu(menu);
+  if (chosen == kCopyAllCommand) CopyAll();
+  return 0;
 }
 
 void COutputPane::ReleaseBitmap() {
@@ -169,6 +328,7 @@ MessageResult COutputPane::OnPaint(WindowHandle window, MessageWord, MessageLong
     ::GetClientRect(window, &client);
     CSurfaceCanvas canvas(window, surface_);
     PaintPane(view_, client.right, client.bottom, canvas);
+    throttle_.Drawn(NowMilliseconds());
     // A bar shown during the paint made the client area smaller.
     ::GetClientRect(window, &client);
     ::BitBlt(target, 0, 0, client.right, client.bottom, surface_, 0, 0, SRCCOPY);
@@ -192,7 +352,8 @@ MessageResult COutputPane::OnHScroll(WindowHandle window, MessageWord word, Mess
   return 0;
 }
 
-MessageResult COutputPane::OnDestroy(WindowHandle, MessageWord, MessageLong) {
+MessageResult COutputPane::OnDestroy(WindowHandle window, MessageWord, MessageLong) {
+  ::KillTimer(window, kRedrawTimer);
   ReleaseBitmap();
   if (font_ != nullptr) ::DeleteObject(font_);
   font_ = nullptr;

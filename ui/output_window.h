@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "base/cstring.h"
 #include "ui/log_kind.h"
 
@@ -9,8 +11,9 @@ class COutputWindowFrame;
 // log pane (chosen by the build of each program). Print appends a coloured
 // line to the log; SetTitle shows a line of text as the window's title;
 // SetStatus and SetProgress show what the run is doing now, outside the log
-// (in a terminal; the window shows the link's progress in its title alone).
-// All do nothing before Create and after the window was closed.
+// (in a terminal on the status line; in the window in its title, at most a
+// few dozen times a second). All do nothing before Create and after the
+// window was closed.
 class COutputWindow {
  public:
   COutputWindow();
@@ -49,6 +52,22 @@ class COutputWindow {
   // Marks the window closed (in the window program: closes it as the user
   // would): later calls do nothing.
   void Close();
+
+  // True where the summary of every run belongs at the end of the log (the
+  // window, which keeps its log on screen); a terminal shows it on request.
+  bool ShowsSummaryInLog() const;
+  // A run starts: the window takes no request for another run (F5, a
+  // dropped script) until EndRun. The window starts in this state.
+  void BeginRun();
+  // The run has ended: `title` (CP932) is the window's title from now on,
+  // at once; requests for another run are taken again. A terminal keeps its
+  // own title.
+  void EndRun(const char* title);
+  // True once for each request for another run that the user made since
+  // EndRun: `*script_path` is empty for the same project again (F5), or the
+  // CP932 path of the script that was dropped on the window (a folder's
+  // "Dir.hed"). A terminal never has one.
+  bool TakeRunRequest(std::string* script_path);
   // Quiet: only problem lines (LogKindOfColour) are printed; the stage and
   // result lines are left out.
   void SetQuiet(bool quiet) { quiet_ = quiet; }

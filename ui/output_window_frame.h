@@ -1,13 +1,19 @@
 #pragma once
 
+#include <string>
+
 #include "ui/base_window.h"
 #include "ui/output_pane.h"
+#include "ui/redraw_throttle.h"
 #include "ui/window_types.h"
 
 // The program's top-level window: class and caption "sonBinder", the
 // program's icon, at left 290 and top 0 with a client area 400 pixels wide
-// and as high as the screen, entirely covered by its log pane. Closing it
-// destroys it and asks the message loop to quit (exit code 0), as every
+// (scaled by the display's DPI) and as high as the work area leaves room
+// for (the taskbar covers none of it), entirely covered by its log pane.
+// It takes dropped files, passes keys and the wheel to the pane, and asks
+// for another run on F5 or a dropped script while no run is going. Closing
+// it destroys it and asks the message loop to quit (exit code 0), as every
 // CBaseWindow does; the pane is destroyed with it.
 class COutputWindowFrame : public CBaseWindow {
  public:
@@ -25,10 +31,31 @@ class COutputWindowFrame : public CBaseWindow {
   bool Exists() const;
   COutputPane& pane() { return pane_; }
 
+  // The caption, UTF-16: at once when `now` is true, otherwise at most once
+  // per redraw interval (the last text always shown).
+  void ShowTitle(const std::wstring& title, bool now);
+  // While a run is going, F5 and dropped files ask for nothing.
+  void SetRunning(bool running) { running_ = running; }
+  // See COutputWindow::TakeRunRequest.
+  bool TakeRunRequest(std::string* script_path);
+
  protected:
   MessageResult OnCreate(WindowHandle w, MessageWord p, MessageLong l) override;
   MessageResult OnSize(WindowHandle w, MessageWord p, MessageLong l) override;
+  MessageResult OnKeyDown(WindowHandle w, MessageWord p, MessageLong l) override;
+  MessageResult OnMouseWheel(WindowHandle w, MessageWord p, MessageLong l) override;
+  MessageResult OnTimer(WindowHandle w, MessageWord p, MessageLong l) override;
+  MessageResult OnDropFiles(WindowHandle w, MessageWord p, MessageLong l) override;
+  MessageResult OnDpiChanged(WindowHandle w, MessageWord p, MessageLong l) override;
 
  private:
+  void ApplyTitle();
+
   COutputPane pane_;
+  int dpi_ = 96;
+  bool running_ = true;
+  bool requested_ = false;
+  std::string requested_path_;  // CP932; empty: the same project again
+  std::wstring pending_title_;
+  CRedrawThrottle title_throttle_{COutputPane::kRedrawMilliseconds};
 };

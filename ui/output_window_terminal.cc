@@ -103,3 +103,11 @@ void COutputWindow::ShowNotice(const char* text) {
 }
 
 void COutputWindow::Close() { closed_ = true; }
+
+bool COutputWindow::ShowsSummaryInLog() const { return false; }
+
+void COutputWindow::BeginRun() {}
+
+void COutputWindow::EndRun(const char*) {}
+
+bool COutputWindow::TakeRunRequest(std::string*) { return false; }

@@ -1,6 +1,7 @@
 #include "ui/pane_view.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -38,6 +39,66 @@ void CPaneView::Layout(int32_t client_width, int32_t client_height) {
   visible_columns_ = column_width > 0 ? client_width / column_width : 0;
   line_count_ = static_cast<int32_t>(lines_.size());
   longest_line_ = longest_stored_;
+  if (follows_end_) first_visible_line_ = std::max(first_visible_line_, EndPosition());
+  laid_out_ = true;
+  UpdateFollow();
+}
+
+void CPaneView::UpdateFollow() {
+  if (!laid_out_) return;
+  const int64_t below_view = static_cast<int64_t>(first_visible_line_) + visible_lines_;
+  follows_end_ = below_view >= static_cast<int64_t>(lines_.size());
+}
+
+int32_t CPaneView::EndPosition() const {
+  const int64_t end = static_cast<int64_t>(lines_.size()) - visible_lines_;
+  return static_cast<int32_t>(std::max<int64_t>(end, 0));
+}
+
+int32_t CPaneView::ScrollLines(int32_t lines) {
+  int64_t position = static_cast<int64_t>(first_visible_line_) + lines;
+  if (lines > 0) {
+    position = std::min<int64_t>(position, std::max(EndPosition(), first_visible_line_));
+  }
+  first_visible_line_ = static_cast<int32_t>(std::max<int64_t>(position, 0));
+  UpdateFollow();
+  return first_visible_line_;
+}
+
+int32_t CPaneView::ScrollPages(int32_t pages) {
+  // A page is the visible lines, as the scroll bar's page moves.
+  const int32_t page = std::max(visible_lines_, 1);
+  return ScrollLines(static_cast<int32_t>(
+      std::max<int64_t>(std::min<int64_t>(static_cast<int64_t>(pages) * page, INT32_MAX),
+                        -static_cast<int64_t>(INT32_MAX))));
+}
+
+int32_t CPaneView::ScrollToStart() {
+  first_visible_line_ = 0;
+  UpdateFollow();
+  return first_visible_line_;
+}
+
+int32_t CPaneView::ScrollToEnd() {
+  first_visible_line_ = EndPosition();
+  UpdateFollow();
+  return first_visible_line_;
+}
+
+int32_t CPaneView::ScrollColumns(int32_t columns) {
+  const int64_t position = static_cast<int64_t>(horizontal_position_) + columns;
+  horizontal_position_ =
+      static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(position, longest_stored_), 0));
+  return horizontal_position_;
+}
+
+std::string CPaneView::Text() const {
+  std::string text;
+  for (const CLogLine& line : lines_) {
+    text.append(line.text.GetText(), static_cast<size_t>(line.text.GetLength()));
+    text += "\r\n";
+  }
+  return text;
 }
 
 ScrollBarSetting CPaneView::VerticalBar() const {
@@ -65,6 +126,7 @@ int32_t CPaneView::LineY(int32_t index) const {
 
 int32_t CPaneView::ScrollVertical(ScrollRequest request, const ScrollBarReading& bar) {
   first_visible_line_ = ScrolledPosition(request, first_visible_line_, bar);
+  UpdateFollow();
   return first_visible_line_;
 }
 
@@ -99,4 +161,19 @@ int32_t ScrolledPosition(ScrollRequest request, int32_t current, const ScrollBar
   position = std::max<int64_t>(position, bar.minimum);
   position = std::min<int64_t>(position, bar.maximum);
   return static_cast<int32_t>(position);
+}
+
+int32_t WheelLines(int32_t delta, int32_t lines_per_notch, int32_t* remainder) {
+  constexpr int32_t kNotch = 120;
+  if (lines_per_notch <= 0) {
+    *remainder = 0;
+    return 0;
+  }
+  // A turn the other way drops what was left of the last one.
+  if ((*remainder > 0 && delta < 0) || (*remainder < 0 && delta > 0)) *remainder = 0;
+  const int64_t sum = static_cast<int64_t>(*remainder) + delta;
+  // Positive deltas turn the wheel away from the user: up the log.
+  const int64_t lines = -(sum * lines_per_notch / kNotch);
+  *remainder = static_cast<int32_t>(sum - (-lines) * kNotch / lines_per_notch);
+  return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(lines, INT32_MAX), -INT32_MAX));
 }

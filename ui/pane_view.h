@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/log_line.h"
@@ -44,8 +45,9 @@ class CPaneView {
   static constexpr int32_t kLineHeight = 16;
 
   // Appends a copy of `text` in the colour of LogColour(red, green, blue).
-  // The view does not move. The longest length is kept here, so that a
-  // paint does not measure every line again.
+  // The longest length is kept here, so that a paint does not measure every
+  // line again. The view moves only at the next Layout, and only while it
+  // follows the end (see Layout).
   void AddLine(const CString& text, int red, int green, int blue);
   // Removes every line; the scroll positions stay.
   void Clear();
@@ -53,7 +55,17 @@ class CPaneView {
   // The first part of a paint: visible lines = height / line height and
   // visible columns = width / (line height / 2), by integer division; the
   // line count and the longest line are taken now.
+  //
+  // The view follows the end of the log as a terminal does: while it
+  // follows, the first visible line is moved down (never up) so that the
+  // last line is in view, at the bottom row. It follows from the first
+  // Layout that finds the last line in view (or no line at all), and stops
+  // when a scroll leaves the last line below the view; a scroll or a Layout
+  // that brings the last line back into view makes it follow again. Lines
+  // added before the first Layout move nothing: nothing was shown yet.
   void Layout(int32_t client_width, int32_t client_height);
+  // True while new lines keep the last line in view.
+  bool follows_end() const { return follows_end_; }
   // The background of a paint: white when there is a line, gray without.
   bool PaintsWhite() const { return !lines_.empty(); }
   // Hidden while the visible lines exceed the line count; otherwise range
@@ -75,6 +87,23 @@ class CPaneView {
   int32_t ScrollVertical(ScrollRequest request, const ScrollBarReading& bar);
   int32_t ScrollHorizontal(ScrollRequest request, const ScrollBarReading& bar);
 
+  // Keys and the wheel, by the view's own layout (of the last Layout) and
+  // the lines as they are now. Vertical moves stop at line 0 and at the end
+  // position, where the last line is in the bottom row; a move toward the end
+  // never pulls back a view that a scroll bar took past it. Answers the new
+  // first visible line (or horizontal position).
+  int32_t ScrollLines(int32_t lines);       // + down, - up
+  int32_t ScrollPages(int32_t pages);       // by the visible lines, at least 1
+  int32_t ScrollToStart();                  // Home
+  int32_t ScrollToEnd();                    // End: the last line in the bottom row
+  int32_t ScrollColumns(int32_t columns);   // + right, - left; 0 to the longest line
+  // The first visible line that shows the last line in the bottom row.
+  int32_t EndPosition() const;
+
+  // The log as text for the clipboard: every line's bytes, each followed
+  // by CR LF.
+  std::string Text() const;
+
   void SetLineHeight(int32_t line_height) { line_height_ = line_height; }
   int32_t line_height() const { return line_height_; }
   int32_t first_visible_line() const { return first_visible_line_; }
@@ -87,6 +116,10 @@ class CPaneView {
   const std::vector<CLogLine>& lines() const { return lines_; }
 
  private:
+  // After a move of the first visible line: whether the last line is in
+  // view, by the lines as they are now.
+  void UpdateFollow();
+
   std::vector<CLogLine> lines_;
   int32_t longest_stored_ = 0;  // the greatest length among lines_, kept by AddLine
   int32_t line_height_ = kLineHeight;
@@ -97,9 +130,17 @@ class CPaneView {
   int32_t visible_columns_ = 0;
   int32_t line_count_ = 0;
   int32_t longest_line_ = 0;
+  bool laid_out_ = false;
+  bool follows_end_ = false;
 };
 
 // The position that `request` gives from `current` on a bar read as `bar`:
 // one line -1/+1, one page -/+ the page, thumb tracking the track position,
 // anything else unchanged; then clamped to the bar's minimum and maximum.
 int32_t ScrolledPosition(ScrollRequest request, int32_t current, const ScrollBarReading& bar);
+
+// The lines that a wheel turn of `delta` scrolls (positive: down), with
+// `lines_per_notch` lines per notch of 120 (the system's setting; 0 or less:
+// none). `*remainder` carries the part of a notch that finer wheels send
+// between calls; a turn against it starts afresh.
+int32_t WheelLines(int32_t delta, int32_t lines_per_notch, int32_t* remainder);

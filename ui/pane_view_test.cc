@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,164 @@ TEST(PaneViewTest, BarsAreSetBeforeTheFillSoItCoversTheSmallerClientArea) {
   EXPECT_TRUE(canvas.horizontal.shown);
   EXPECT_EQ(canvas.filled_width, 384);
   EXPECT_EQ(canvas.filled_height, 584);
+}
+
+// The follow rule, step by step on a pane of 37 rows: what each step
+// leaves as the first visible line and whether the view follows the end.
+TEST(PaneViewTest, ViewFollowsTheEndUntilScrolledUpAndAgainOnceBackAtTheEnd) {
+  enum Step { kAdd, kPaint, kLineUp, kLineDown, kBarTrack, kEnd, kPaintTaller };
+  struct Case {
+    Step step;
+    int count;  // lines to add, or scroll amount
+    int32_t first;
+    bool follows;
+  };
+  const Case cases[] = {
+      {kPaint, 0, 0, true},        // an empty pane follows
+      {kAdd, 30, 0, true},         // fits: nothing moves
+      {kPaint, 0, 0, true},        //
+      {kAdd, 20, 0, true},         // 50 lines: moves only at the paint
+      {kPaint, 0, 13, true},       // the last line (49) in the bottom row
+      {kAdd, 1, 13, true},         //
+      {kPaint, 0, 14, true},       //
+      {kLineUp, 1, 13, false},     // the user scrolled up: line 50 is below the view
+      {kAdd, 10, 13, false},       //
+      {kPaint, 0, 13, false},      // the view stays where the user put it
+      {kLineDown, 3, 16, false},   // not yet at the end (61 lines, end at 24)
+      {kBarTrack, 24, 24, true},   // the bar's thumb at the end: follows again
+      {kAdd, 5, 24, true},         //
+      {kPaint, 0, 29, true},       //
+      {kBarTrack, 0, 0, false},    // thumb at the top
+      {kPaintTaller, 0, 0, false}, // 60 rows: line 65 is still below the view
+      {kEnd, 0, 6, true},          // End: line 65 in the bottom row of 60
+      {kPaint, 0, 29, true},       // 37 rows again: the last line stays in view
+  };
+  CPaneView view;
+  int added = 0;
+  int step = 0;
+  for (const Case& c : cases) {
+    switch (c.step) {
+      case kAdd:
+        for (int i = 0; i < c.count; ++i) view.AddLine(CString(std::to_string(added++).c_str()), 0, 0, 0);
+        break;
+      case kPaint: {
+        CRecordingCanvas canvas;
+        PaintPane(view, 400, 600, canvas);
+        if (!canvas.drawn.empty() && c.follows) {
+          EXPECT_EQ(canvas.drawn.back().bytes, std::to_string(added - 1)) << "step " << step;
+        }
+        break;
+      }
+      case kPaintTaller: {
+        CRecordingCanvas canvas;
+        PaintPane(view, 400, 960, canvas);
+        break;
+      }
+      case kLineUp:
+        view.ScrollLines(-c.count);
+        break;
+      case kLineDown:
+        view.ScrollLines(c.count);
+        break;
+      case kBarTrack:
+        view.ScrollVertical(ScrollRequest::kThumbTrack, Bar(added, 37, c.count));
+        break;
+      case kEnd:
+        view.ScrollToEnd();
+        break;
+    }
+    EXPECT_EQ(view.first_visible_line(), c.first) << "step " << step;
+    EXPECT_EQ(view.follows_end(), c.follows) << "step " << step;
+    ++step;
+  }
+}
+
+TEST(PaneViewTest, LinesAddedBeforeTheFirstPaintDoNotMoveTheView) {
+  CPaneView view = ViewWithLines(100);
+  EXPECT_FALSE(view.follows_end());
+  view.Layout(400, 600);
+  EXPECT_EQ(view.first_visible_line(), 0);
+  EXPECT_FALSE(view.follows_end());
+}
+
+// Keys and wheel lines on 100 lines in 37 rows (end position 63), from a
+// first visible line: input -> the first visible line.
+TEST(PaneViewTest, KeysAndWheelMoveTheViewWithinTheLog) {
+  enum Key { kLines, kPages, kHome, kEnd };
+  struct Case {
+    int32_t from;
+    Key key;
+    int32_t amount;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {10, kLines, 1, 11},  {10, kLines, -1, 9},   {0, kLines, -1, 0},    {63, kLines, 1, 63},
+      {10, kLines, 3, 13},  {10, kLines, -3, 7},   {1, kLines, -3, 0},    {62, kLines, 3, 63},
+      {10, kPages, 1, 47},  {47, kPages, 1, 63},   {40, kPages, -1, 3},   {3, kPages, -1, 0},
+      {50, kHome, 0, 0},    {5, kEnd, 0, 63},      {90, kLines, 1, 90},   {90, kLines, -1, 89},
+      {90, kEnd, 0, 63},    {10, kLines, INT32_MAX, 63}, {10, kLines, -INT32_MAX, 0},
+  };
+  for (const Case& c : cases) {
+    CPaneView view = ViewWithLines(100);
+    view.Layout(400, 600);
+    view.ScrollVertical(ScrollRequest::kThumbTrack, Bar(100, 37, c.from));
+    ASSERT_EQ(view.first_visible_line(), c.from);
+    switch (c.key) {
+      case kLines:
+        view.ScrollLines(c.amount);
+        break;
+      case kPages:
+        view.ScrollPages(c.amount);
+        break;
+      case kHome:
+        view.ScrollToStart();
+        break;
+      case kEnd:
+        view.ScrollToEnd();
+        break;
+    }
+    EXPECT_EQ(view.first_visible_line(), c.expected)
+        << "from " << c.from << " key " << c.key << " amount " << c.amount;
+  }
+}
+
+TEST(PaneViewTest, ColumnsStopAtZeroAndTheLongestLine) {
+  CPaneView view;
+  view.AddLine(CString(60), 0, 0, 0);
+  view.Layout(400, 600);
+  EXPECT_EQ(view.ScrollColumns(-1), 0);
+  EXPECT_EQ(view.ScrollColumns(4), 4);
+  EXPECT_EQ(view.ScrollColumns(100), 60);
+  EXPECT_EQ(view.ScrollColumns(-7), 53);
+}
+
+TEST(PaneViewTest, WheelTurnsGiveTheSystemsLinesPerNotch) {
+  struct Case {
+    std::vector<int32_t> deltas;
+    int32_t per_notch;
+    int32_t lines;  // the sum over the deltas
+  };
+  const Case cases[] = {
+      {{-120}, 3, 3},          {{120}, 3, -3},        {{-240}, 3, 6},
+      {{-60, -60}, 3, 3},      {{-40, -40, -40}, 1, 1}, {{-30}, 3, 0},
+      {{-60, 60}, 3, 0},       {{-120}, 0, 0},        {{-120}, 10, 10},
+      {{-60, 120}, 3, -2},     // 1 down; the turn back drops the rest: 3 up
+  };
+  for (const Case& c : cases) {
+    int32_t remainder = 0;
+    int32_t lines = 0;
+    for (int32_t delta : c.deltas) lines += WheelLines(delta, c.per_notch, &remainder);
+    EXPECT_EQ(lines, c.lines) << c.deltas.size() << " deltas, first " << c.deltas[0];
+  }
+}
+
+TEST(PaneViewTest, TextHasEveryLineWithCrLf) {
+  CPaneView view;
+  EXPECT_EQ(view.Text(), "");
+  view.AddLine("*** se\\\x8E\xC0\x8D\x73 ***", 32, 32, 224);
+  view.AddLine("", 0, 0, 0);
+  view.AddLine("last", 255, 0, 0);
+  EXPECT_EQ(view.Text(), "*** se\\\x8E\xC0\x8D\x73 ***\r\n\r\nlast\r\n");
 }
 
 TEST(PaneViewTest, TenThousandLinesAreKeptInOrder) {

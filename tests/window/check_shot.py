@@ -9,6 +9,8 @@ window_probe geometry). Each CHECK is one of:
     row:R:COLOUR:MIN      text row R (16 pixels from y = 2 + 16 R) has at
                           least MIN pixels near COLOUR over the pane's width
     norow:R:COLOUR        text row R has no pixel near COLOUR
+    anyrow:COLOUR:MIN     some text row in the pane has at least MIN pixels
+                          near COLOUR
     pixel:X:Y:COLOUR      the pane pixel (X, Y) is exactly COLOUR
     ink:R:MIN_RIGHT       the rightmost non-white pixel of row R lies at
                           x >= MIN_RIGHT (the line is drawn out to there)
@@ -18,10 +20,15 @@ window_probe geometry). Each CHECK is one of:
                           inclusive) is light gray, neither white nor a text
                           colour: a scroll bar's trough and edges
 
+Rows are 16 pixels high and the pane 400 wide, as at 100 %; the environment
+variables SHOT_LINE_HEIGHT and SHOT_PANE_WIDTH give others (at 200 %: 32 and
+800).
+
 COLOUR is RRGGBB in hex. "Near" is within 40 in each part: the glyphs are
 drawn with smoothed edges, the cores of their strokes in the colour itself.
 Prints one line per failed check and exits 1 when any failed.
 """
+import os
 import sys
 
 
@@ -58,7 +65,8 @@ def main():
         return 2
     width, height, pixels = read_ppm(sys.argv[1])
     px, py = int(sys.argv[2]), int(sys.argv[3])
-    pane_width = min(400, width - px)
+    line = int(os.environ.get("SHOT_LINE_HEIGHT", "16"))
+    pane_width = min(int(os.environ.get("SHOT_PANE_WIDTH", "400")), width - px)
 
     def at(x, y):
         i = ((py + y) * width + px + x) * 3
@@ -68,7 +76,7 @@ def main():
         return all(abs(a - b) <= tolerance for a, b in zip(p, c))
 
     def row_pixels(r):
-        for y in range(2 + 16 * r, 18 + 16 * r):
+        for y in range(2 + line * r, 2 + line * (r + 1)):
             if py + y >= height:
                 return
             for x in range(pane_width):
@@ -89,6 +97,13 @@ def main():
             count = sum(1 for _, _, p in row_pixels(r) if near(p, c))
             ok = count == 0
             detail = "%d pixels near %s" % (count, args[1])
+        elif kind == "anyrow":
+            c, least = colour(args[0]), int(args[1])
+            best = 0
+            for r in range((height - py - 2) // line):
+                best = max(best, sum(1 for _, _, p in row_pixels(r) if near(p, c)))
+            ok = best >= least
+            detail = "at most %d pixels near %s in a row" % (best, args[0])
         elif kind == "pixel":
             x, y, c = int(args[0]), int(args[1]), colour(args[2])
             ok = at(x, y) == c
@@ -101,7 +116,7 @@ def main():
         elif kind == "solid":
             r, most = int(args[0]), int(args[1])
             longest = 0
-            for y in range(2 + 16 * r, 18 + 16 * r):
+            for y in range(2 + line * r, 2 + line * (r + 1)):
                 run = 0
                 for x in range(pane_width):
                     run = run + 1 if at(x, y) != (255, 255, 255) else 0

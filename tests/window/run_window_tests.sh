@@ -11,19 +11,29 @@
 # of its project:
 #   - window_test.exe: the window and its pane in the test's own process;
 #   - the W example, given as a dropped file's whole Windows path: the
-#     window's place and size, its title after the link, the lines in their
-#     colours in their rows, Japanese text at fixed pitch; closed after the
-#     end: exit code 0;
-#   - the example with an empty folder as third row: the red line; closed: 1;
+#     window's place and size, its outcome in the title, the lines in their
+#     colours in their rows, the summary after them, Japanese text at fixed
+#     pitch; closed after the end: exit code 0;
+#   - the example with an empty folder as third row: the red line, "失敗"
+#     in the title; closed: 1;
 #   - a missing script: the message boxes with their caption and text, each
-#     dismissed with Enter, then closing the window: 1;
-#   - 60 files: the vertical bar, and line-down and page-down messages
-#     moving the drawn lines; closed after the end: 0;
+#     dismissed with Enter, their texts as red lines, then closing the
+#     window: 1;
+#   - no path: the open-file dialog, cancelled: 2;
+#   - 60 files: the view following the end, then a table of keys and wheel
+#     turns against the first visible line, the vertical bar, line-down and
+#     page-down messages moving the drawn lines; closed after the end: 0;
+#   - 60 files and an empty folder: the red line in view at the end and
+#     "失敗"; a console run beside the open window takes the lock at once;
+#     F5 after mending runs again to "完了"; Ctrl+A, Ctrl+C copy the log
+#     with CR LF and the separator between the runs;
 #   - 400 files closed during the run: 3, no volume, no table, and a
-#     timetable that records exactly the files encoded.
+#     timetable that records exactly the files encoded;
+#   - the example at 200 % (LogPixels 192): the doubled width, font and rows.
 # Screenshots go to WINDOWS_BUILD/window-tests/shots and are kept; a failed
 # check names the screenshot it looked at.
 set -euo pipefail
+[ -n "${SONBINDER_WINDOW_TESTS_TRACE:-}" ] && set -x
 # shellcheck source=../example_copy.sh
 source "$(dirname "$0")/../example_copy.sh"
 cd "$(dirname "$0")/../.."
@@ -69,7 +79,11 @@ fi
 
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# A command that fails outside a check stops the script: say where.
+trap 'echo "FAILED: the test script stopped at line $LINENO"' ERR
 wine cmd /c exit >/dev/null 2>&1 </dev/null
+# 100 %, also after a run that stopped inside the 200 % test.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 
 status=0
 fail() {
@@ -80,7 +94,10 @@ fail() {
 probe() { wine "$bin/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 
 # geometry KEY: the numbers of one line of window_probe geometry.
-geometry() { probe geometry | awk -v key="$1" '$1 == key { $1 = ""; print substr($0, 2) }'; }
+# Nothing when the window is gone: the checks that use it then fail.
+geometry() {
+  probe geometry | awk -v key="$1" '$1 == key { $1 = ""; print substr($0, 2) }' || true
+}
 
 # start NAME ARGS...: runs sonbinder.exe in WORK/NAME (a copy of the
 # project), its output in WORK/NAME.log; the process id in $program.
@@ -164,23 +181,24 @@ client=($(geometry client))
 [ "${frame[0]} ${frame[1]}" = "290 0" ] || fail "example: the window is at ${frame[*]}"
 [ "${client[2]}" = 400 ] || fail "example: client width ${client[2]}"
 [ "${client[3]}" -ge 728 ] && [ "${client[3]}" -le 768 ] || fail "example: client height ${client[3]}"
-[ "$(geometry vbar)" = 0 ] || fail "example: a vertical bar for 32 lines"
-# The title keeps the link's last progress line once the link has ended.
-expected_title='sonBinder[100:voice\voice12.wav:soundWB.qpk]'
-for ((i = 0; i < 100; i++)); do
-  title=$(geometry title)
-  [ "$title" = "$expected_title" ] && break
-  sleep 0.1
-done
-[ "$title" = "$expected_title" ] || fail "example: title $title"
+[ "$(geometry vbar)" = 0 ] || fail "example: a vertical bar for 39 lines"
+# The title shows the outcome once the run has ended.
+title=$(probe wait-title "Dir.hed 完了" 30 | sed -n 's/^title //p') ||
+  fail "example: title $title"
+[ "$title" = "sonBinder: Dir.hed 完了" ] || fail "example: title $title"
 # Rows: 0 "*** se\実行開始 ***", 1-16 the Ogg files, 17 "*** voice\実行開始 ***",
-# 18-29 the WAV files, 30 "*** Link実行中 ***", 31 "*** リンク終了 ***". The
-# first line's 19 bytes at 7 pixels each end near x = 135: its 4 kanji are
-# two columns wide, not boxes of a font without them (16 pixels each).
+# 18-29 the WAV files, 30 "*** Link実行中 ***", 31 "*** リンク終了 ***", 32-38 the
+# summary (near black, as on the console with --verbose). The first line's
+# 19 bytes at 7 pixels each end near x = 135: its 4 kanji are two columns
+# wide, not boxes of a font without them (16 pixels each).
 shoot example \
   row:0:$blue:40 row:1:$black:40 row:16:$black:40 row:17:$blue:40 row:29:$black:40 \
-  row:30:$blue:40 row:31:$blue:40 norow:0:$black norow:31:$black norow:32:$blue \
-  norow:32:$black ink:0:120 pixel:200:700:FFFFFF pixel:5:600:FFFFFF
+  row:30:$blue:40 row:31:$blue:40 norow:0:$black norow:31:$black row:32:$black:40 \
+  row:38:$black:40 norow:32:$blue norow:39:$black norow:39:$blue ink:0:120 \
+  pixel:200:690:FFFFFF pixel:5:600:FFFFFF
+summary=$(probe copy | tail -n 8)
+echo "$summary" | grep -q '^  row se\\ (ogg): 16 checked, 16 encoded, 0 current, 16 stored$' ||
+  fail "example: the summary in the log: $summary"
 finish example 0
 for file in soundWA.qpk soundWB.qpk soundWA.wai se/ogg/timetable.dat; do
   [ -s "$out/example/$file" ] || fail "example: $file not written"
@@ -191,6 +209,7 @@ copy_example_sources "$native/example/w" "$out/empty"
 mkdir -p "$out/empty/empty"
 printf '"c", 3, "empty\\", "wav", 0, 200\r\n' >>"$out/empty/Dir.hed"
 start empty Dir.hed
+title=$(probe wait-title "Dir.hed 失敗" 60 | sed -n 's/^title //p') || fail "empty: title $title"
 shoot empty row:30:$blue:40 row:31:$red:40 norow:32:$blue norow:31:$blue
 [ ! -e "$out/empty/soundWA.wai" ] || fail "empty: a table was written"
 finish empty 1
@@ -218,23 +237,69 @@ box_after_enter() {
 }
 box_after_enter "#SonBinderがありません"
 box_after_enter ""
-# The run stopped before any line; the window stays open, gray.
-shoot missing pixel:200:300:808080 pixel:5:5:808080
+# The run stopped before any line but those of the boxes: their texts stay
+# in the log as red lines, then the summary; the title says it failed.
+shoot missing row:0:$red:40 row:1:$red:40 norow:0:$black row:2:$black:40 pixel:200:300:FFFFFF
+title=$(probe wait-title "nothere.hed 失敗" 10 | sed -n 's/^title //p') ||
+  fail "missing: title $title"
 finish missing 1
 
-echo "== 60 files: the vertical bar and scrolling"
+echo "== started without a path: the open-file dialog, cancelled"
+start_bare() {
+  (cd "$out/missing" && exec wine "$bin/sonbinder.exe" >"$out/bare.log" 2>&1 </dev/null) &
+  program=$!
+}
+start_bare
+dialog=$(probe cancel-dialog 30) || fail "bare: no open-file dialog"
+code=0
+wait "$program" || code=$?
+[ "$code" -eq 2 ] || fail "bare: exit code $code after the dialog was cancelled, expected 2"
+
+echo "== 60 files: following the end, the vertical bar, keys, wheel and scrolling"
 "$native/bin/make_example_sounds" --bench 60 "$out/long" >/dev/null
 start long Dir.hed
-wait_file "$out/long/benchWB.qpk" 60 || fail "long: no volume written"
+probe wait-title "Dir.hed 完了" 60 >/dev/null || fail "long: the run did not end"
 pane=($(geometry pane))
 rows=$((pane[3] / 16))
-[ "$(geometry vbar)" = 1 ] || fail "long: no vertical bar for 64 lines"
-[ "$(geometry hbar)" = 0 ] || fail "long: a horizontal bar for lines narrower than the pane"
+[ "$(geometry vbar)" = 1 ] || fail "long: no vertical bar for 71 lines"
+# The summary's row lines are wider than the pane's 50 columns.
+[ "$(geometry hbar)" = 1 ] || fail "long: no horizontal bar for the summary's lines"
 # Lines: 0 "*** se\実行開始 ***", 1-30 se, 31 "*** sys\実行開始 ***", 32-61 sys,
-# 62 "*** Link実行中 ***", 63 "*** リンク終了 ***". The bar lies right of the
-# pane's client area; its trough is light gray below the thumb.
-shoot long row:0:$blue:40 row:1:$black:40 row:31:$blue:40 \
+# 62 "*** Link実行中 ***", 63 "*** リンク終了 ***", then the summary.
+log=$(probe copy)
+total=$(($(echo "$log" | wc -l) - 1))
+[ "$total" -ge 70 ] || fail "long: $total lines copied"
+# view FIRST: the checks of every row in view when line FIRST is at the top.
+view() {
+  local r i
+  for ((r = 0; r < rows; r++)); do
+    i=$(($1 + r))
+    [ "$i" -lt "$total" ] || break
+    case $i in
+      0 | 31 | 62 | 63) echo "row:$r:$blue:30" ;;
+      *) echo "row:$r:$black:30 norow:$r:$blue" ;;
+    esac
+  done
+}
+end=$((total - rows))
+# The view followed the lines: the summary's last line is in the bottom row.
+shoot long-end $(view $end)
+probe key home
+# The bar lies right of the pane's client area; its trough is light gray
+# below the thumb.
+shoot long-home $(view 0) \
   "bar:$((pane[2] + 2)):$((pane[2] + 12)):$((pane[3] - 60)):$((pane[3] - 30))"
+# Input -> the first visible line, each from where the one before left it
+# (Wine's default of 3 lines per wheel notch).
+paged=$((4 + rows < end ? 4 + rows : end))
+for step in "wheel -120:3" "wheel 120:0" "key down 2:2" "key up:1" "wheel -60 2:4" \
+  "key page-down:$paged" "key page-up:$((paged - rows > 0 ? paged - rows : 0))" \
+  "key end:$end" "key home:0" "wheel 120:0" "key up:0"; do
+  input=${step%%:*}
+  first=${step##*:}
+  probe $input
+  shoot "long-${input// /_}-$first" $(view "$first")
+done
 probe scroll v line-down 3
 shoot long-line-down row:0:$black:40 norow:0:$blue row:28:$blue:40 row:27:$black:40
 probe scroll v page-down
@@ -242,11 +307,60 @@ probe scroll v page-down
 first=$((3 + rows))
 if [ "$first" -le 62 ]; then
   shoot long-page-down row:$((62 - first)):$blue:40 row:$((63 - first)):$blue:40 \
-    row:$((61 - first)):$black:40 norow:$((64 - first)):$black norow:$((64 - first)):$blue
+    row:$((61 - first)):$black:40 row:$((64 - first)):$black:40 norow:$((64 - first)):$blue
 else
   fail "long: $rows rows in view, the page-down check needs at most 59"
 fi
 finish long 0
+
+echo "== a long run ending in a red line, the lock, F5 after mending, copying"
+"$native/bin/make_example_sounds" --bench 60 "$out/mend" >/dev/null
+cp "$out/mend/Dir.hed" "$out/mend/Dir.hed.good"
+mkdir -p "$out/mend/empty"
+printf '"c", 3, "empty\\", "wav", 0, 5000\r\n' >>"$out/mend/Dir.hed"
+start mend Dir.hed
+probe wait-title "Dir.hed 失敗" 60 >/dev/null || fail "mend: no 失敗 in the title: $(geometry title)"
+# The red line comes after 63 lines, below the first page: the view followed.
+shoot mend-failed anyrow:$red:40
+# The run is over while the window stays open: the lock is free, and a
+# second run on the project starts at once.
+cp "$out/mend/Dir.hed.good" "$out/mend/Dir.hed"
+code=0
+(cd "$out/mend" && timeout 60 wine "$bin/sonbinder-console.exe" Dir.hed >"$out/mend-console.log" \
+  2>&1 </dev/null) || code=$?
+[ "$code" -eq 0 ] || fail "mend: the console run beside the open window ended with $code"
+grep -q "別のsonBinder" "$out/mend-console.log" && fail "mend: the console run waited for the lock"
+# F5 runs the mended project again in the same window, after a separator.
+probe key f5
+probe wait-title "Dir.hed 完了" 60 >/dev/null || fail "mend: no 完了 after F5: $(geometry title)"
+copied=$(probe copy) || fail "mend: nothing copied"
+# CR LF after every line, no bare line feed.
+ends=$(echo "$copied" | head -n 1)
+lines=$(($(echo "$copied" | wc -l) - 1))
+[ "$ends" = "crlf $lines lf 0" ] || fail "mend: copied line ends: $ends for $lines lines"
+echo "$copied" | sed -n 2p | grep -qx '\*\*\* se\\実行開始 \*\*\*' ||
+  fail "mend: the first line copied: $(echo "$copied" | sed -n 2p)"
+echo "$copied" | grep -qx -- '-\{48\}' || fail "mend: no separator line before the second run"
+[ "$(echo "$copied" | grep -c '^\*\*\* リンク終了 \*\*\*$')" = 1 ] ||
+  fail "mend: the end line of the second run"
+finish mend 0
+
+echo "== 200 % (LogPixels 192): the font, the rows and the width doubled"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+copy_example_sources "$native/example/w" "$out/dpi200"
+start dpi200 Dir.hed
+probe wait-title "Dir.hed 完了" 60 >/dev/null || fail "dpi200: the run did not end"
+client=($(geometry client))
+[ "${client[2]}" = 800 ] || fail "dpi200: client width ${client[2]}, expected 800"
+pane=($(geometry pane))
+rows=$((pane[3] / 32))
+# 39 lines, followed to the end: lines 30 and 31 are the blue end lines.
+first=$((39 - rows))
+SHOT_LINE_HEIGHT=32 SHOT_PANE_WIDTH=800 shoot dpi200 row:$((30 - first)):$blue:80 \
+  row:$((31 - first)):$blue:80 row:$((32 - first)):$black:80 norow:$((32 - first)):$blue \
+  row:$((rows - 1)):$black:80
+finish dpi200 0
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 
 echo "== 400 files, closed during the run"
 "$native/bin/make_example_sounds" --bench 400 "$out/closed" >/dev/null

@@ -12,6 +12,18 @@
 //   window_probe close                   posts WM_CLOSE to the program window
 //   window_probe wait-box SECONDS        a message box "[sonBinder]" is shown;
 //                                        prints its caption and text
+//   window_probe wait-title TEXT SECONDS the title ends in TEXT; prints it
+//   window_probe key NAME [N]            posts a key N times to the program
+//                                        window: up, down, page-up, page-down,
+//                                        home, end, left, right, f5
+//   window_probe wheel DELTA [N]         posts a wheel turn to the log pane
+//   window_probe copy                    Ctrl+A and Ctrl+C as real input to the
+//                                        program window, then prints the
+//                                        clipboard's text: "crlf N lf M" (line
+//                                        ends with and without CR), then the
+//                                        lines
+//   window_probe cancel-dialog SECONDS   the open-file dialog "sonBinder" is
+//                                        shown; cancels it
 // Exit code 0 on success, 1 when the wait timed out or a window is missing.
 // A bar's range and position belong to the process of its window (Wine
 // answers them there only): the window's own tests check those.
@@ -129,6 +141,93 @@ int WaitBox(double seconds) {
   return 0;
 }
 
+// An argument of main, which comes in the system's code page.
+std::wstring Wide(const char* text) {
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  std::wstring out(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+int KeyCode(const std::string& name) {
+  if (name == "up") return VK_UP;
+  if (name == "down") return VK_DOWN;
+  if (name == "page-up") return VK_PRIOR;
+  if (name == "page-down") return VK_NEXT;
+  if (name == "home") return VK_HOME;
+  if (name == "end") return VK_END;
+  if (name == "left") return VK_LEFT;
+  if (name == "right") return VK_RIGHT;
+  if (name == "f5") return VK_F5;
+  return -1;
+}
+
+// Ctrl+key as real keyboard input, which sets the state GetKeyState reads.
+void SendControlKey(WORD key) {
+  INPUT input[4] = {};
+  for (INPUT& i : input) i.type = INPUT_KEYBOARD;
+  input[0].ki.wVk = VK_CONTROL;
+  input[1].ki.wVk = key;
+  input[2].ki.wVk = key;
+  input[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  input[3].ki.wVk = VK_CONTROL;
+  input[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(4, input, sizeof(INPUT));
+}
+
+int Copy() {
+  HWND frame = Frame();
+  if (frame == nullptr) return 1;
+  // Something else on the clipboard first, so that a copy that did nothing
+  // is seen.
+  if (::OpenClipboard(nullptr)) {
+    ::EmptyClipboard();
+    ::CloseClipboard();
+  }
+  ::SetForegroundWindow(frame);
+  ::Sleep(200);
+  SendControlKey('A');
+  SendControlKey('C');
+  std::wstring text;
+  WaitFor(5, [&] {
+    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT) || !::OpenClipboard(nullptr)) return false;
+    HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+    if (data != nullptr) {
+      text = static_cast<const wchar_t*>(::GlobalLock(data));
+      ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return data != nullptr;
+  });
+  if (text.empty()) return 1;
+  int crlf = 0;
+  int lf = 0;
+  std::wstring lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\n') {
+      ++(i > 0 && text[i - 1] == L'\r' ? crlf : lf);
+    }
+    if (text[i] != L'\r') lines += text[i];
+  }
+  Print("crlf " + std::to_string(crlf) + " lf " + std::to_string(lf));
+  Print(Utf8(lines));
+  return 0;
+}
+
+int CancelDialog(double seconds) {
+  HWND dialog = nullptr;
+  if (!WaitFor(seconds, [&] {
+        dialog = ::FindWindowW(L"#32770", L"sonBinder");
+        return dialog != nullptr && ::IsWindowVisible(dialog);
+      })) {
+    return 1;
+  }
+  Print("dialog " + TextOf(dialog));
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +261,43 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "wait-box" && argc == 3) return WaitBox(std::atof(argv[2]));
+  if (command == "wait-title" && argc == 4) {
+    const std::wstring ending = Wide(argv[2]);
+    std::wstring title;
+    const bool found = WaitFor(std::atof(argv[3]), [&] {
+      HWND frame = Frame();
+      if (frame == nullptr) return false;
+      wchar_t buffer[1024] = {};
+      ::GetWindowTextW(frame, buffer, 1024);
+      title = buffer;
+      return title.size() >= ending.size() &&
+             title.compare(title.size() - ending.size(), ending.size(), ending) == 0;
+    });
+    Print("title " + Utf8(title));
+    return found ? 0 : 1;
+  }
+  if (command == "key" && (argc == 3 || argc == 4)) {
+    HWND frame = Frame();
+    const int code = KeyCode(argv[2]);
+    if (frame == nullptr || code < 0) return 1;
+    const int times = argc == 4 ? std::atoi(argv[3]) : 1;
+    for (int i = 0; i < times; ++i) ::PostMessageW(frame, WM_KEYDOWN, static_cast<WPARAM>(code), 1);
+    return 0;
+  }
+  if (command == "wheel" && (argc == 3 || argc == 4)) {
+    HWND pane = Pane();
+    if (pane == nullptr) return 1;
+    POINT at = {100, 100};
+    ::ClientToScreen(pane, &at);
+    const int times = argc == 4 ? std::atoi(argv[3]) : 1;
+    for (int i = 0; i < times; ++i) {
+      ::PostMessageW(pane, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(std::atoi(argv[2]))),
+                     MAKELPARAM(at.x, at.y));
+    }
+    return 0;
+  }
+  if (command == "copy") return Copy();
+  if (command == "cancel-dialog" && argc == 3) return CancelDialog(std::atof(argv[2]));
   std::fprintf(stderr, "window_probe: unknown command\n");
   return 2;
 }

@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <string>
 
 #include "base/error_report.h"
@@ -37,13 +40,21 @@ void UnregisterClasses() {
 
 // Handles every pending message, paints included; false once the window
 // was closed.
-bool PumpUntilIdle() {
+bool PumpPending() {
   for (int i = 0; i < 10000; ++i) {
     MSG message;
     if (!::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return true;
     if (!PumpMessages()) return false;
   }
   return true;
+}
+
+// PumpPending, then again once the redraw interval has passed, so that
+// lines and titles held back by the redraw throttle are drawn too.
+bool PumpUntilIdle() {
+  if (!PumpPending()) return false;
+  ::Sleep(COutputPane::kRedrawMilliseconds + 20);
+  return PumpPending();
 }
 
 // The pane's client area as it is on the screen, in 0xRRGGBB.
@@ -164,13 +175,15 @@ TEST_F(WindowTest, FrameAndPaneHaveTheirClassesPlaceAndSize) {
   RECT client;
   ::GetClientRect(frame, &client);
   EXPECT_EQ(client.right, 400);
-  // The client area is asked to be as high as the screen. The system caps
-  // a window's height at the screen's plus its frame (the default size
-  // limits), so the client area may stay short by about the caption's
-  // height; the frame then reaches the screen's bottom edge.
+  // The client area is as high as the work area less the frame (under Xvfb
+  // the work area is the whole screen).
   EXPECT_LE(client.bottom, desktop.bottom);
   EXPECT_GE(client.bottom, desktop.bottom - 40);
-  EXPECT_GE(outer.bottom, desktop.bottom);
+  // The outer window ends at the bottom of the work area: a taskbar there
+  // covers no row of the log and not its horizontal bar.
+  RECT work;
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(outer.bottom, work.bottom);
 
   wchar_t caption[64] = {};
   ::GetWindowTextW(frame, caption, 64);
@@ -264,6 +277,9 @@ TEST_F(WindowTest, ScrollMessagesMoveTheDrawnLines) {
   ASSERT_NE(pane, nullptr);
   const int page = pane->view().visible_lines();
   ASSERT_GT(page, 10);
+  // The view followed the printed lines; Home takes it to the first one.
+  ::SendMessageW(FindFrame(), WM_KEYDOWN, VK_HOME, 0);
+  PumpUntilIdle();
   EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), 0);
   EXPECT_EQ(LineInRow(CScreenPixels(pane_), 5, 100), 5);
 
@@ -337,10 +353,20 @@ TEST_F(WindowTest, HorizontalBarAndPositionShiftTheLines) {
   EXPECT_LE(shifted, 8);
 }
 
-TEST_F(WindowTest, NewLinesBelowTheViewDoNotMoveIt) {
-  PrintLines(100);
+TEST_F(WindowTest, NewLinesBelowTheViewDoNotMoveItOnceScrolledUp) {
+  PrintLines(60);
+  ::SendMessageW(FindFrame(), WM_KEYDOWN, VK_HOME, 0);
+  for (int i = 60; i < 100; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "line %03d ################", i);
+    int r, g, b;
+    ColourOf(i, &r, &g, &b);
+    window_.Print(text, r, g, b);
+  }
+  PumpUntilIdle();
   COutputPane* pane = PaneObject(pane_);
   EXPECT_EQ(pane->view().first_visible_line(), 0);
+  EXPECT_FALSE(pane->view().follows_end());
   SCROLLINFO info = {};
   info.cbSize = sizeof(info);
   info.fMask = SIF_POS | SIF_RANGE;
@@ -350,12 +376,173 @@ TEST_F(WindowTest, NewLinesBelowTheViewDoNotMoveIt) {
   EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), 0);
 }
 
+// While the last line is in view, printed lines keep it there: the newest
+// line is drawn in the bottom row.
+TEST_F(WindowTest, ViewFollowsNewLinesWhileTheLastLineIsInView) {
+  COutputPane* pane = PaneObject(pane_);
+  PrintLines(100);
+  const int rows = pane->view().visible_lines();
+  EXPECT_TRUE(pane->view().follows_end());
+  EXPECT_EQ(pane->view().first_visible_line(), 100 - rows);
+  EXPECT_EQ(LineInRow(CScreenPixels(pane_), rows - 1, 100), 99);
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_POS;
+  ::GetScrollInfo(pane_, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 100 - rows) << "the bar shows the view at the end";
+}
+
+// Input -> the first visible line, on 100 lines: keys posted to the program
+// window (as the system sends them to the focused window) and wheel turns
+// posted to the pane, each from where the one before left the view.
+TEST_F(WindowTest, KeysAndWheelMoveTheViewByTheTable) {
+  PrintLines(100);
+  COutputPane* pane = PaneObject(pane_);
+  const int rows = pane->view().visible_lines();
+  const int end = 100 - rows;
+  UINT per_notch = 3;
+  ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &per_notch, 0);
+  ASSERT_GT(per_notch, 0u);
+  ASSERT_LT(per_notch, 20u);
+  const int notch = static_cast<int>(per_notch);
+  struct Case {
+    const char* input;
+    UINT message;  // WM_KEYDOWN to the window, WM_MOUSEWHEEL to the pane
+    int value;     // the key, or the wheel's delta
+    int expected;
+  };
+  const Case cases[] = {
+      {"Home", WM_KEYDOWN, VK_HOME, 0},
+      {"Up at the top", WM_KEYDOWN, VK_UP, 0},
+      {"Down", WM_KEYDOWN, VK_DOWN, 1},
+      {"Down", WM_KEYDOWN, VK_DOWN, 2},
+      {"Page Down", WM_KEYDOWN, VK_NEXT, 2 + rows},
+      {"Page Up", WM_KEYDOWN, VK_PRIOR, 2},
+      {"Up", WM_KEYDOWN, VK_UP, 1},
+      {"wheel one notch down", WM_MOUSEWHEEL, -120, 1 + notch},
+      {"wheel two notches down", WM_MOUSEWHEEL, -240, 1 + 3 * notch},
+      {"wheel one notch up", WM_MOUSEWHEEL, 120, 1 + 2 * notch},
+      {"wheel half a notch up, twice", WM_MOUSEWHEEL, 60, 1 + notch},
+      {"End", WM_KEYDOWN, VK_END, end},
+      {"Down at the end", WM_KEYDOWN, VK_DOWN, end},
+      {"wheel down at the end", WM_MOUSEWHEEL, -120, end},
+      {"Page Up", WM_KEYDOWN, VK_PRIOR, end - rows},
+  };
+  for (const Case& c : cases) {
+    if (c.message == WM_KEYDOWN) {
+      ::PostMessageW(FindFrame(), WM_KEYDOWN, static_cast<WPARAM>(c.value), 0);
+    } else {
+      POINT at = {100, 100};
+      ::ClientToScreen(pane_, &at);
+      ::PostMessageW(pane_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(c.value)),
+                     MAKELPARAM(at.x, at.y));
+      if (c.value == 60) {
+        ::PostMessageW(pane_, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), MAKELPARAM(at.x, at.y));
+      }
+    }
+    PumpUntilIdle();
+    EXPECT_EQ(pane->view().first_visible_line(), c.expected) << c.input;
+    EXPECT_EQ(LineInRow(CScreenPixels(pane_), 0, 100), c.expected) << c.input << ": drawn";
+  }
+  // Right and Left move the columns of a line wider than the pane.
+  window_.Print(std::string(120, 'M').c_str(), 255, 0, 0);
+  ::PostMessageW(FindFrame(), WM_KEYDOWN, VK_RIGHT, 0);
+  ::PostMessageW(FindFrame(), WM_KEYDOWN, VK_RIGHT, 0);
+  ::PostMessageW(FindFrame(), WM_KEYDOWN, VK_LEFT, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(pane->view().horizontal_position(), 1);
+}
+
+// The text that Ctrl+C and the context menu put on the clipboard: every
+// line as UTF-16, each ending in CR LF.
+TEST_F(WindowTest, CopyPutsTheWholeLogOnTheClipboard) {
+  window_.Print("*** se\\\x8E\xC0\x8D\x73\x8A\x4A\x8E\x6E ***", 32, 32, 224);  // 実行開始
+  window_.Print("00:[a.ogg(00001)]", 32, 32, 32);
+  window_.Print("[se\\]\x82\xC9wav", 255, 0, 0);  // に
+  PumpUntilIdle();
+  ASSERT_TRUE(PaneObject(pane_)->CopyAll());
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  const std::wstring text = static_cast<const wchar_t*>(::GlobalLock(data));
+  ::GlobalUnlock(data);
+  ::CloseClipboard();
+  EXPECT_EQ(text, L"*** se\\\x5B9F\x884C\x958B\x59CB ***\r\n00:[a.ogg(00001)]\r\n[se\\]\x306Bwav\r\n");
+}
+
+// A message box's text stays in the log as a red line after the box.
+TEST_F(WindowTest, MessageBoxTextIsARedLineInTheLog) {
+  testing::internal::CaptureStderr();
+  ErrorBox("[%s]\x83\x74\x83\x40\x83\x43\x83\x8B", "a.wav");  // ファイル
+  testing::internal::GetCapturedStderr();
+  PumpUntilIdle();
+  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(std::string(lines[0].text.GetText()), "[a.wav]\x83\x74\x83\x40\x83\x43\x83\x8B");
+  EXPECT_EQ(lines[0].colour, 0x0000FFu);
+  EXPECT_GT(CScreenPixels(pane_).CountNear(0, 0xFF0000, 300), 20);
+}
+
+// The files of a drop as the shell hands them over: a DROPFILES header and
+// the zero-terminated UTF-16 names, ending in an empty one.
+HGLOBAL DropOf(const std::wstring& path) {
+  const size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  DROPFILES* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
+              path.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return memory;
+}
+
+// F5 and a dropped script ask for another run once the run has ended, and
+// nothing while it is going; a dropped folder stands for its Dir.hed.
+TEST_F(WindowTest, F5AndDroppedScriptsAskForARunOnlyAfterTheRun) {
+  HWND frame = FindFrame();
+  EXPECT_NE(::GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  std::string path = "unchanged";
+  ::PostMessageW(frame, WM_KEYDOWN, VK_F5, 0);
+  PumpUntilIdle();
+  EXPECT_FALSE(window_.TakeRunRequest(&path)) << "a window starts as running";
+
+  window_.EndRun("sonBinder: Dir.hed \x8A\xAE\x97\xB9");  // 完了
+  PumpUntilIdle();
+  wchar_t title[64] = {};
+  ::GetWindowTextW(frame, title, 64);
+  EXPECT_EQ(std::wstring(title), L"sonBinder: Dir.hed \x5B8C\x4E86");
+  ::PostMessageW(frame, WM_KEYDOWN, VK_F5, 0);
+  PumpUntilIdle();
+  EXPECT_TRUE(window_.TakeRunRequest(&path));
+  EXPECT_EQ(path, "") << "F5: the same project";
+  EXPECT_FALSE(window_.TakeRunRequest(&path)) << "one request, taken once";
+
+  // A folder: its Dir.hed. The test's current folder is a real folder.
+  wchar_t folder[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, folder);
+  ::SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(folder)), 0);
+  ASSERT_TRUE(window_.TakeRunRequest(&path));
+  std::wstring wide(folder);
+  std::string narrow(wide.begin(), wide.end());  // the test folder's name is ASCII
+  EXPECT_EQ(path, narrow + (narrow.back() == '\\' ? "" : "\\") + "Dir.hed");
+  ::SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(L"C:\\p\\Other.hed")), 0);
+  ASSERT_TRUE(window_.TakeRunRequest(&path));
+  EXPECT_EQ(path, "C:\\p\\Other.hed");
+
+  window_.BeginRun();
+  ::SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(L"C:\\p\\Dir.hed")), 0);
+  ::PostMessageW(frame, WM_KEYDOWN, VK_F5, 0);
+  PumpUntilIdle();
+  EXPECT_FALSE(window_.TakeRunRequest(&path)) << "nothing while a run is going";
+}
+
 TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
   window_.SetQuiet(true);
   PrintLine(window_, "*** se\\実行開始 ***", LogKind::kStage);
   PrintLine(window_, "00:[a.ogg(00001)] category(01)", LogKind::kResult);
   PrintLine(window_, "[se\\]にwavファイルがありません", LogKind::kProblem);
-  window_.SetStatus("sonBinder: table");  // no status line in the window
+  window_.SetStatus("sonBinder: table");
   window_.ShowSummary("files 2\nvolumes 1\n");
   PumpUntilIdle();
   const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
@@ -363,9 +550,10 @@ TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
   EXPECT_EQ(lines[0].colour, 0x0000FFu);
   EXPECT_EQ(std::string(lines[1].text.GetText()), "files 2");
   EXPECT_EQ(std::string(lines[2].text.GetText()), "volumes 1");
+  // The window has no status line: the status is its title.
   wchar_t title[64] = {};
   ::GetWindowTextW(FindFrame(), title, 64);
-  EXPECT_EQ(std::wstring(title), L"sonBinder");
+  EXPECT_EQ(std::wstring(title), L"sonBinder: table");
   CScreenPixels pixels(pane_);
   EXPECT_GT(pixels.CountNear(0, 0xFF0000, 300), 20) << "the red line in row 0";
 }
