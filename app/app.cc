@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "app/leftover_temporaries.h"
 #include "app/project_check.h"
 #include "base/error_report.h"
 #include "platform/console.h"
@@ -80,9 +81,10 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   return true;
 }
 
-void CApp::SetReporting(bool quiet, bool summary) {
+void CApp::SetReporting(bool quiet, bool summary, bool verbose) {
   quiet_ = quiet;
   summary_ = summary;
+  verbose_ = verbose;
   if (window_) window_->SetQuiet(quiet);
 }
 
@@ -233,6 +235,9 @@ StepResult CApp::RunSteps() {
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;
   if (!FinishInterruptedLink()) return StepResult::kFailed;
+  // What killed runs left is removed once the journal no longer needs it.
+  leftovers_removed_ =
+      RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, kJournalName), kJournalName);
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   encoder_->SetIgnoreTimetable(rebuild_);
   StartCache();
@@ -349,6 +354,7 @@ RunSummary CApp::CollectSummary() const {
     summary.table_name = FinishedTableNameOf(link_name, script_->GetLinkKind());
     summary.table_current = table_writer_->IsCurrent();
   }
+  if (verbose_) summary.leftovers_removed = leftovers_removed_;
   summary.elapsed_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   return summary;
