@@ -8,6 +8,7 @@
 #include "app/leftover_temporaries.h"
 #include "app/project_check.h"
 #include "base/error_report.h"
+#include "clients/replacement_message.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
@@ -300,20 +301,8 @@ StepResult CApp::RunSteps() {
 bool CApp::FinishInterruptedLink() {
   const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName);
   if (finished.in_place) return true;
-  switch (finished.failure) {
-    case platform::FileFailure::kHeld:
-      return ErrorBox("[%s]を置き換えられません。別のプログラムが使用中です。"
-                      "前回のリンクを完了できません",
-                      finished.failed_path.c_str());
-    case platform::FileFailure::kDenied:
-      return ErrorBox("[%s]を置き換えられません。アクセスが拒否されました。"
-                      "前回のリンクを完了できません",
-                      finished.failed_path.c_str());
-    case platform::FileFailure::kOther:
-      break;
-  }
-  return ErrorBox("[%s]を置き換えられません。前回のリンクを完了できません",
-                  finished.failed_path.c_str());
+  return ReportNotReplaced(finished.failed_path.c_str(), finished.failure,
+                           NotReplacedConsequence::kInterruptedLinkUnfinished);
 }
 
 RunSummary CApp::CollectSummary() const {
