@@ -121,7 +121,9 @@ TEST(TemporaryFileTest, ATemporaryNameGivesBackItsFinalName) {
     std::string final_name;
     EXPECT_EQ(platform::FinalNameOfTemporary(c.name, ".tmp", &final_name),
               c.final_name != nullptr);
-    if (c.final_name != nullptr) EXPECT_EQ(final_name, c.final_name);
+    if (c.final_name != nullptr) {
+      EXPECT_EQ(final_name, c.final_name);
+    }
   }
   std::string with_nul("a.k3v9\0aa.tmp", 13);
   std::string final_name;
