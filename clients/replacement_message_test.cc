@@ -5,39 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "testing/test_support.h"
 
 namespace {
 
+// Each message is "[name]を置き換えられません。", the reason, the consequence.
 TEST(ReplacementMessageTest, EveryReasonAndConsequenceHasItsText) {
-  struct Case {
-    platform::FileFailure why;
-    NotReplacedConsequence consequence;
-    const char* message;
-  } cases[] = {
-      {platform::FileFailure::kHeld, NotReplacedConsequence::kEarlierSetKept,
-       "[seWB.qpk]を置き換えられません。別のプログラムが使用中です。"
-       "以前のボリュームとテーブルはそのままです"},
-      {platform::FileFailure::kDenied, NotReplacedConsequence::kEarlierSetKept,
-       "[seWB.qpk]を置き換えられません。アクセスが拒否されました。"
-       "以前のボリュームとテーブルはそのままです"},
-      {platform::FileFailure::kOther, NotReplacedConsequence::kEarlierSetKept,
-       "[seWB.qpk]を置き換えられません。以前のボリュームとテーブルはそのままです"},
-      {platform::FileFailure::kHeld, NotReplacedConsequence::kInterruptedLinkUnfinished,
-       "[seWB.qpk]を置き換えられません。別のプログラムが使用中です。"
-       "前回のリンクを完了できません"},
-      {platform::FileFailure::kDenied, NotReplacedConsequence::kInterruptedLinkUnfinished,
-       "[seWB.qpk]を置き換えられません。アクセスが拒否されました。"
-       "前回のリンクを完了できません"},
-      {platform::FileFailure::kOther, NotReplacedConsequence::kInterruptedLinkUnfinished,
-       "[seWB.qpk]を置き換えられません。前回のリンクを完了できません"},
+  const std::pair<platform::FileFailure, std::string> reasons[] = {
+      {platform::FileFailure::kHeld, "別のプログラムが使用中です。"},
+      {platform::FileFailure::kDenied, "アクセスが拒否されました。"},
+      {platform::FileFailure::kOther, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(platform::Cp932ToUtf8ForDisplay(c.message));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(ReportNotReplaced("seWB.qpk", c.why, c.consequence));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), test_support::Notice(c.message));
+  const std::pair<NotReplacedConsequence, std::string> consequences[] = {
+      {NotReplacedConsequence::kEarlierSetKept, "以前のボリュームとテーブルはそのままです"},
+      {NotReplacedConsequence::kInterruptedLinkUnfinished, "前回のリンクを完了できません"},
+  };
+  for (const auto& reason : reasons) {
+    for (const auto& consequence : consequences) {
+      const std::string message =
+          "[seWB.qpk]を置き換えられません。" + reason.second + consequence.second;
+      SCOPED_TRACE(platform::Cp932ToUtf8ForDisplay(message));
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(ReportNotReplaced("seWB.qpk", reason.first, consequence.first));
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), test_support::Notice(message));
+    }
   }
 }
 
