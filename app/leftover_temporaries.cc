@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "archive_linker_interface.h"
-
 #include "clients/ogg_encoder.h"
 #include "clients/timetable_store.h"
 #include "platform/file_system.h"

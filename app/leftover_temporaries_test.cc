@@ -25,8 +25,7 @@ const char kScript[] =
     "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
     "\"b\", 2, \"..\\shared\\\", \"wav\", 0, 100\r\n";
 
-std::vector<LeftoverFolder> FoldersOfScript(const std::string& script_text,
-                                            const TempFolder& dir) {
+std::vector<LeftoverFolder> FoldersOfScript(const std::string& script_text, const TempFolder& dir) {
   dir.Write("Dir.hed", script_text);
   test_support::ScopedCurrentFolder here(dir.path());
   CLinkScript script;
@@ -73,11 +72,11 @@ TEST(LeftoverTemporariesTest, OnlyTheExactNamesOfTheProgramsTemporariesAreLeftov
     bool leftover;
   } cases[] = {
       // What the writers make.
-      {&out, "seWA.qpk.k3v9q0aa.tmp", true},       // a volume
-      {&out, "seWC.qpk.00000000.old", true},       // a volume moved aside
-      {&out, "seWA.wai.zzzzzzzz.old", true},       // the table moved aside
-      {&out, "seWA.wai.abcdefgh.txt", true},       // the table's text
-      {&out, "seWA.wai.abcdefgh.wai", true},       // the compiled table, waiting
+      {&out, "seWA.qpk.k3v9q0aa.tmp", true},               // a volume
+      {&out, "seWC.qpk.00000000.old", true},               // a volume moved aside
+      {&out, "seWA.wai.zzzzzzzz.old", true},               // the table moved aside
+      {&out, "seWA.wai.abcdefgh.txt", true},               // the table's text
+      {&out, "seWA.wai.abcdefgh.wai", true},               // the compiled table, waiting
       {&out, "seWA.wai.abcdefgh.wai.12345678.tmp", true},  // the compiler's own temporary
       {&script, "sonBinder.journal.a1b2c3d4.tmp", true},
       {&ogg, "se001.ogg.a1b2c3d4.tmp", true},
@@ -86,19 +85,19 @@ TEST(LeftoverTemporariesTest, OnlyTheExactNamesOfTheProgramsTemporariesAreLeftov
       {&out, "a.tmp", false},
       {&out, "seWA.qpk", false},
       {&out, "seWA.qpk.12345678.tmp.bak", false},
-      {&out, "seWA.qpk.1234567.tmp", false},     // seven letters
-      {&out, "seWA.qpk.123456789.tmp", false},   // nine
-      {&out, "seWA.qpk.ABCDEFGH.tmp", false},    // upper case
+      {&out, "seWA.qpk.1234567.tmp", false},    // seven letters
+      {&out, "seWA.qpk.123456789.tmp", false},  // nine
+      {&out, "seWA.qpk.ABCDEFGH.tmp", false},   // upper case
       {&out, "seWA.qpk.abcd-fgh.tmp", false},
       {&out, "seWA.qpk_12345678.tmp", false},
-      {&out, ".12345678.tmp", false},            // no final name
+      {&out, ".12345678.tmp", false},  // no final name
       {&out, "seWA.qpk.12345678.TMP", false},
-      {&out, "other.qpk.12345678.tmp", false},   // not a file this link writes
-      {&out, "seWA.wai.12345678.tmp", true},     // a file this link writes, as replaced
+      {&out, "other.qpk.12345678.tmp", false},  // not a file this link writes
+      {&out, "seWA.wai.12345678.tmp", true},    // a file this link writes, as replaced
       {&out, "seWA.qpk.12345678.txt", false},
       {&out, "seWA.wai.abcdefgh.wai.1234567.tmp", false},
-      {&out, "se001.ogg.a1b2c3d4.tmp", false},   // an Ogg temporary outside an "ogg" folder
-      {&script, "seWA.qpk.k3v9q0aa.tmp", false}, // the volumes are in "out\"
+      {&out, "se001.ogg.a1b2c3d4.tmp", false},    // an Ogg temporary outside an "ogg" folder
+      {&script, "seWA.qpk.k3v9q0aa.tmp", false},  // the volumes are in "out\"
       {&ogg, "se001.ogg.a1b2c3d4.old", false},
       {&ogg, "notes.txt.a1b2c3d4.tmp", false},
       {&ogg, "timetable.dat", false},
@@ -120,9 +119,10 @@ TEST(LeftoverTemporariesTest, CleanupRemovesLeftoversAndNothingElse) {
   ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
   ASSERT_TRUE(test_support::CreateFolder(dir.Path("se/ogg")));
   const std::vector<std::string> removed = {
-      "out/seWA.qpk.k3v9q0aa.tmp", "out/seWB.qpk.00000000.old", "out/seWA.wai.abcdefgh.txt",
-      "out/seWA.wai.abcdefgh.wai", "sonBinder.journal.a1b2c3d4.tmp",
-      "se/ogg/se001.ogg.a1b2c3d4.tmp", "se/ogg/timetable.dat.0a0a0a0a.tmp"};
+      "out/seWA.qpk.k3v9q0aa.tmp",        "out/seWB.qpk.00000000.old",
+      "out/seWA.wai.abcdefgh.txt",        "out/seWA.wai.abcdefgh.wai",
+      "sonBinder.journal.a1b2c3d4.tmp",   "se/ogg/se001.ogg.a1b2c3d4.tmp",
+      "se/ogg/timetable.dat.0a0a0a0a.tmp"};
   const std::vector<std::string> kept = {
       "out/a.tmp", "out/seWA.qpk.12345678.tmp.bak", "out/seWA.qpk", "se/ogg/se001.ogg",
       "se/ogg/timetable.dat",
@@ -132,9 +132,8 @@ TEST(LeftoverTemporariesTest, CleanupRemovesLeftoversAndNothingElse) {
   for (const std::string& name : kept) dir.Write(name, "user");
   ASSERT_TRUE(test_support::CreateFolder(dir.Path("out/seWD.qpk.12345678.tmp")));
   const std::string journal = platform::ReplacementJournalText(
-      {platform::JournalRecord{
-          platform::Replacement{"out\\seWC.qpk.journal1.tmp", "out\\seWC.qpk"},
-          "out\\seWC.qpk.journal2.old"}});
+      {platform::JournalRecord{platform::Replacement{"out\\seWC.qpk.journal1.tmp", "out\\seWC.qpk"},
+                               "out\\seWC.qpk.journal2.old"}});
   dir.Write(kJournal, journal);
 
   test_support::ScopedCurrentFolder here(dir.path());
@@ -175,8 +174,8 @@ TEST(LeftoverTemporariesTest, OutsideTheProjectOnlyOldLeftoversAreRemoved) {
       {"timetable.dat.dddddddd.tmp", 30 * 24 * 3600, true},
       {"e.ogg.eeeeeeee.tmp", -3600, false},  // a clock ahead of ours
   };
-  const int64_t now_seconds = static_cast<int64_t>(
-      (now - platform::kUnixEpochAsFileTime) / platform::kFileTimeTicksPerSecond);
+  const int64_t now_seconds = static_cast<int64_t>((now - platform::kUnixEpochAsFileTime) /
+                                                   platform::kFileTimeTicksPerSecond);
   int expected = 0;
   for (const Case& c : cases) {
     const std::string path = dir.Path(std::string("shared/ogg/") + c.name);

@@ -35,7 +35,7 @@ struct VolumeSize {
 struct RunSummary {
   std::vector<RowTally> rows;  // the rows that ran, in script order
   std::vector<VolumeSize> volumes;
-  CString table_name;  // empty when no table was written or found current
+  CString table_name;          // empty when no table was written or found current
   bool table_current = false;  // the table stood current, left untouched
   int leftovers_removed = 0;   // temporaries of earlier runs removed (told when above 0)
   double elapsed_seconds = 0;

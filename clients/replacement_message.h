@@ -8,7 +8,7 @@
 
 // What stays as it was when a file of a set could not be replaced.
 enum class NotReplacedConsequence {
-  kEarlierSetKept,           // "以前のボリュームとテーブルはそのままです"
+  kEarlierSetKept,             // "以前のボリュームとテーブルはそのままです"
   kInterruptedLinkUnfinished,  // "前回のリンクを完了できません"
 };
 

@@ -83,8 +83,8 @@ bool FinalNameOfTemporary(const std::string& name, const std::string& extension,
   const size_t tail = 1 + kUniqueLength + extension.size();
   if (name.size() <= tail) return false;
   const size_t dot = name.size() - tail;
-  if (name[dot] != '.' || name.compare(name.size() - extension.size(), std::string::npos,
-                                       extension) != 0) {
+  if (name[dot] != '.' ||
+      name.compare(name.size() - extension.size(), std::string::npos, extension) != 0) {
     return false;
   }
   for (size_t i = dot + 1; i <= dot + kUniqueLength; ++i) {

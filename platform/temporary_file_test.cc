@@ -119,8 +119,7 @@ TEST(TemporaryFileTest, ATemporaryNameGivesBackItsFinalName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string final_name;
-    EXPECT_EQ(platform::FinalNameOfTemporary(c.name, ".tmp", &final_name),
-              c.final_name != nullptr);
+    EXPECT_EQ(platform::FinalNameOfTemporary(c.name, ".tmp", &final_name), c.final_name != nullptr);
     if (c.final_name != nullptr) {
       EXPECT_EQ(final_name, c.final_name);
     }

@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -464,8 +464,8 @@ TEST_F(FaultRunTest, ARunKilledWhilePuttingTheSetInPlaceIsCompletedByTheNextRun)
 bool LooksLikeATemporary(const std::string& name) {
   for (const char* extension : {".tmp", ".old", ".txt", ".wai"}) {
     const size_t tail = 9 + std::strlen(extension);
-    if (name.size() <= tail || name.compare(name.size() - std::strlen(extension),
-                                            std::string::npos, extension) != 0) {
+    if (name.size() <= tail ||
+        name.compare(name.size() - std::strlen(extension), std::string::npos, extension) != 0) {
       continue;
     }
     const std::string letters = name.substr(name.size() - tail + 1, 8);
@@ -481,8 +481,8 @@ int CountTemporaries(const std::vector<std::pair<std::string, std::string>>& fil
   int count = 0;
   for (const auto& file : files) {
     const size_t slash = file.first.rfind('/');
-    count += LooksLikeATemporary(slash == std::string::npos ? file.first
-                                                            : file.first.substr(slash + 1));
+    count +=
+        LooksLikeATemporary(slash == std::string::npos ? file.first : file.first.substr(slash + 1));
   }
   return count;
 }
@@ -498,13 +498,18 @@ TEST_F(FaultRunTest, TheNextRunRemovesWhatKilledRunsLeft) {
     run.Signal(SIGKILL);
     EXPECT_EQ(run.Wait(), 128 + SIGKILL);
   }
-  const std::vector<std::string> leftovers = {
-      "se/ogg/se010.ogg.k3v9q0aa.tmp", "se/ogg/timetable.dat.00000000.tmp",
-      "sys/ogg/timetable.dat.zzzzzzzz.tmp", "seWA.qpk.a1b2c3d4.tmp", "seWB.qpk.a1b2c3d4.old",
-      "seWA.wai.abcdefgh.txt", "seWA.wai.abcdefgh.wai", "seWA.wai.abcdefgh.wai.12345678.tmp",
-      "seWA.wai.99999999.old", "sonBinder.journal.qwertyui.tmp"};
-  const std::vector<std::string> users = {"a.tmp", "seWA.qpk.12345678.tmp.bak",
-                                          "se/ogg/notes.txt", "seWA.qpk.1234567.tmp"};
+  const std::vector<std::string> leftovers = {"se/ogg/se010.ogg.k3v9q0aa.tmp",
+                                              "se/ogg/timetable.dat.00000000.tmp",
+                                              "sys/ogg/timetable.dat.zzzzzzzz.tmp",
+                                              "seWA.qpk.a1b2c3d4.tmp",
+                                              "seWB.qpk.a1b2c3d4.old",
+                                              "seWA.wai.abcdefgh.txt",
+                                              "seWA.wai.abcdefgh.wai",
+                                              "seWA.wai.abcdefgh.wai.12345678.tmp",
+                                              "seWA.wai.99999999.old",
+                                              "sonBinder.journal.qwertyui.tmp"};
+  const std::vector<std::string> users = {"a.tmp", "seWA.qpk.12345678.tmp.bak", "se/ogg/notes.txt",
+                                          "seWA.qpk.1234567.tmp"};
   ASSERT_EQ(mkdir(dir_.Path("sys/ogg").c_str(), 0777), 0);
   for (const std::string& name : leftovers) dir_.Write(name, "left by a killed run");
   for (const std::string& name : users) dir_.Write(name, "a user's");
@@ -522,12 +527,13 @@ TEST_F(FaultRunTest, TheNextRunRemovesWhatKilledRunsLeft) {
 
   // --verbose tells the count in the summary; with nothing to remove, no line.
   for (const std::string& name : leftovers) dir_.Write(name, "left by a killed run");
-  test_support::ProgramRun verbose = test_support::RunProgram({"--verbose", "Dir.hed"}, dir_.path());
+  test_support::ProgramRun verbose =
+      test_support::RunProgram({"--verbose", "Dir.hed"}, dir_.path());
   EXPECT_EQ(verbose.exit_code, 0);
-  EXPECT_NE(verbose.err.find("\n  table seWA.wai current\n  removed " +
-                             std::to_string(leftovers.size()) +
-                             " leftover temporary files\n  elapsed "),
-            std::string::npos)
+  EXPECT_NE(
+      verbose.err.find("\n  table seWA.wai current\n  removed " + std::to_string(leftovers.size()) +
+                       " leftover temporary files\n  elapsed "),
+      std::string::npos)
       << verbose.err;
   test_support::ProgramRun again = test_support::RunProgram({"--verbose", "Dir.hed"}, dir_.path());
   EXPECT_EQ(again.err.find("leftover"), std::string::npos) << again.err;
@@ -574,8 +580,7 @@ TEST(LeftoverRunTest, OutsideTheProjectOnlyOldTemporariesAreRemoved) {
   test_support::ProgramRun run =
       test_support::RunProgram({"--verbose", "Dir.hed"}, dir.Path("project"));
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.err.find("\n  removed 1 leftover temporary file\n"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("\n  removed 1 leftover temporary file\n"), std::string::npos) << run.err;
   EXPECT_EQ(dir.Read("shared/ogg/a.ogg.aaaaaaaa.tmp"), "another project's, being written");
   EXPECT_FALSE(test_support::Exists(dir.Path("shared/ogg/b.ogg.bbbbbbbb.tmp")));
 }

@@ -2,9 +2,8 @@
 // viewer) holds a file of the set open without sharing while the program
 // runs. The run says which file and why, ends with exit code 1, and every
 // file of the earlier set stands as it was.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -45,7 +44,8 @@ TEST(HeldFileRunTest, AVolumeOrTableHeldByAnotherProgramLeavesTheEarlierSetWhole
     test_support::TempFolder dir;
     ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
     ASSERT_TRUE(test_support::CreateFolder(dir.Path("sys")));
-    for (uint32_t i = 1; i <= 3; ++i) dir.Write("se/se00" + std::to_string(i) + ".wav", Tone(4410, i));
+    for (uint32_t i = 1; i <= 3; ++i)
+      dir.Write("se/se00" + std::to_string(i) + ".wav", Tone(4410, i));
     dir.Write("sys/sys001.wav", Tone(4410, 7));
     dir.Write("Dir.hed",
               "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
