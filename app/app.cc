@@ -125,6 +125,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
   table_written_ = false;
   linked_ = false;
   interrupt_reported_ = false;
+  leftovers_removed_ = 0;
   if (!encoder_ && !CreateClients()) {
     ReleaseClients();
     ErrorBox("メモリが足りません(CApp::Run())");
