@@ -5,8 +5,10 @@
 #include <new>
 #include <string>
 
+#include "app/leftover_temporaries.h"
 #include "app/project_check.h"
 #include "base/error_report.h"
+#include "clients/replacement_message.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
@@ -80,9 +82,10 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   return true;
 }
 
-void CApp::SetReporting(bool quiet, bool summary) {
+void CApp::SetReporting(bool quiet, bool summary, bool verbose) {
   quiet_ = quiet;
   summary_ = summary;
+  verbose_ = verbose;
   if (window_) window_->SetQuiet(quiet);
 }
 
@@ -122,6 +125,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
   table_written_ = false;
   linked_ = false;
   interrupt_reported_ = false;
+  leftovers_removed_ = 0;
   if (!encoder_ && !CreateClients()) {
     ReleaseClients();
     ErrorBox("メモリが足りません(CApp::Run())");
@@ -233,6 +237,9 @@ StepResult CApp::RunSteps() {
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;
   if (!FinishInterruptedLink()) return StepResult::kFailed;
+  // What killed runs left is removed once the journal no longer needs it.
+  leftovers_removed_ =
+      RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, kJournalName), kJournalName);
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   encoder_->SetIgnoreTimetable(rebuild_);
   StartCache();
@@ -295,20 +302,8 @@ StepResult CApp::RunSteps() {
 bool CApp::FinishInterruptedLink() {
   const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName);
   if (finished.in_place) return true;
-  switch (finished.failure) {
-    case platform::FileFailure::kHeld:
-      return ErrorBox("[%s]を置き換えられません。別のプログラムが使用中です。"
-                      "前回のリンクを完了できません",
-                      finished.failed_path.c_str());
-    case platform::FileFailure::kDenied:
-      return ErrorBox("[%s]を置き換えられません。アクセスが拒否されました。"
-                      "前回のリンクを完了できません",
-                      finished.failed_path.c_str());
-    case platform::FileFailure::kOther:
-      break;
-  }
-  return ErrorBox("[%s]を置き換えられません。前回のリンクを完了できません",
-                  finished.failed_path.c_str());
+  return ReportNotReplaced(finished.failed_path.c_str(), finished.failure,
+                           NotReplacedConsequence::kInterruptedLinkUnfinished);
 }
 
 RunSummary CApp::CollectSummary() const {
@@ -349,6 +344,7 @@ RunSummary CApp::CollectSummary() const {
     summary.table_name = FinishedTableNameOf(link_name, script_->GetLinkKind());
     summary.table_current = table_writer_->IsCurrent();
   }
+  if (verbose_) summary.leftovers_removed = leftovers_removed_;
   summary.elapsed_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   return summary;

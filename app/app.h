@@ -60,8 +60,9 @@ class CApp {
   // checks, kFailed otherwise.
   StepResult Check();
   // Before Run: `quiet` leaves out the stage and result lines; `summary`
-  // shows the summary of the run on standard error at its end.
-  void SetReporting(bool quiet, bool summary);
+  // shows the summary of the run on standard error at its end; `verbose`
+  // adds to it what the run tidied (leftovers of earlier runs removed).
+  void SetReporting(bool quiet, bool summary, bool verbose = false);
   // Before Init: share encodes through the cache at `location` (a folder,
   // taken from the current folder as it is now, or an http:// or https://
   // URL prefix; empty: no cache), storing nothing when `read_only`.
@@ -107,6 +108,8 @@ class CApp {
   bool linked_ = false;                              // the volumes were written
   bool quiet_ = false;
   bool summary_ = false;
+  bool verbose_ = false;
+  int leftovers_removed_ = 0;  // temporaries of earlier runs removed at the start
   std::chrono::steady_clock::time_point started_;
   std::unique_ptr<COggEncoder> encoder_;
   std::unique_ptr<CTableWriter> table_writer_;

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     CApp app;
     // The summary by default only where someone watches: a terminal.
     app.SetReporting(options.quiet,
-                     options.verbose || (!options.quiet && platform::StderrIsTerminal()));
+                     options.verbose || (!options.quiet && platform::StderrIsTerminal()),
+                     options.verbose);
     app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
     app.SetRebuild(options.rebuild);
     CacheChoice cache =

@@ -37,6 +37,11 @@ std::string FormatRunSummary(const RunSummary& summary) {
                   summary.table_current ? "current" : "written");
     text += line;
   }
+  if (summary.leftovers_removed > 0) {
+    std::snprintf(line, sizeof(line), "  removed %d leftover temporary file%s\n",
+                  summary.leftovers_removed, summary.leftovers_removed == 1 ? "" : "s");
+    text += line;
+  }
   std::snprintf(line, sizeof(line), "  elapsed %.2f s\n", summary.elapsed_seconds);
   return text + line;
 }

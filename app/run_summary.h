@@ -35,8 +35,9 @@ struct VolumeSize {
 struct RunSummary {
   std::vector<RowTally> rows;  // the rows that ran, in script order
   std::vector<VolumeSize> volumes;
-  CString table_name;  // empty when no table was written or found current
+  CString table_name;          // empty when no table was written or found current
   bool table_current = false;  // the table stood current, left untouched
+  int leftovers_removed = 0;   // temporaries of earlier runs removed (told when above 0)
   double elapsed_seconds = 0;
 };
 
@@ -47,6 +48,7 @@ struct RunSummary {
 //     volume soundWA.qpk: 175376 bytes, written
 //     volume soundWB.qpk: 108304 bytes, current
 //     table soundWA.wai written       (or "current": it stood as it would be)
+//     removed 3 leftover temporary files     (only when some were)
 //     elapsed 0.42 s
 // "no table written" and "no volume written" stand for what is missing.
 // With an encode cache, an "ogg" row's line reads

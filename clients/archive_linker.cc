@@ -4,6 +4,7 @@
 
 #include "base/error_report.h"
 #include "clients/component_library.h"
+#include "clients/replacement_message.h"
 #include "platform/threads.h"
 #include "script/link_name.h"
 #include "script/link_number.h"
@@ -162,14 +163,12 @@ void CArchiveLinker::ReportLinkError(int32_t error) {
       ErrorBox("リンクが中断されました%s", where.GetText());
       break;
     case kLinkReplaceHeld:
-      ErrorBox("[%s]を置き換えられません。別のプログラムが使用中です。"
-               "以前のボリュームとテーブルはそのままです",
-               volume.GetText());
+      ReportNotReplaced(volume.GetText(), platform::FileFailure::kHeld,
+                        NotReplacedConsequence::kEarlierSetKept);
       break;
     case kLinkReplaceDenied:
-      ErrorBox("[%s]を置き換えられません。アクセスが拒否されました。"
-               "以前のボリュームとテーブルはそのままです",
-               volume.GetText());
+      ReportNotReplaced(volume.GetText(), platform::FileFailure::kDenied,
+                        NotReplacedConsequence::kEarlierSetKept);
       break;
     default:
       ErrorBox("Packwright.dllがエラーを返しました(エラーコード%d)", static_cast<int>(error));

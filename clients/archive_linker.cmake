@@ -3,7 +3,7 @@ add_library(sonbinder_client_linker STATIC ${CMAKE_CURRENT_SOURCE_DIR}/archive_l
 sonbinder_export_folder(sonbinder_client_linker)
 # The display through its neutral headers only; the program links a backend.
 target_link_libraries(sonbinder_client_linker
-  PUBLIC sonbinder_display sonbinder_script sonbinder_base sonbinder_platform sonbinder_interfaces)
+  PUBLIC sonbinder_client_messages sonbinder_display sonbinder_script sonbinder_base sonbinder_platform sonbinder_interfaces)
 
 # Loads the real bin/Packwright.so, as the program does.
 sonbinder_test(archive_linker_test

@@ -7,6 +7,7 @@
 #include "base/error_report.h"
 #include "base/memory_file.h"
 #include "clients/component_library.h"
+#include "clients/replacement_message.h"
 #include "platform/file_system.h"
 #include "platform/replacement_set.h"
 #include "platform/path_text.h"
@@ -209,12 +210,8 @@ bool CTableWriter::PutInPlace() {
     if (placed.folder || placed.failure == platform::FileFailure::kOther) {
       ErrorBox("[%s]セーブに失敗しました", final_table_.GetText());
     } else {
-      ErrorBox(placed.failure == platform::FileFailure::kHeld
-                   ? "[%s]を置き換えられません。別のプログラムが使用中です。"
-                     "以前のボリュームとテーブルはそのままです"
-                   : "[%s]を置き換えられません。アクセスが拒否されました。"
-                     "以前のボリュームとテーブルはそのままです",
-               final_table_.GetText());
+      ReportNotReplaced(final_table_.GetText(), placed.failure,
+                        NotReplacedConsequence::kEarlierSetKept);
     }
     DiscardWaiting();
     return false;

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char kTimetableName[] = "timetable.dat";
 // The longest a changed timetable waits to be written while the run goes.
 constexpr std::chrono::seconds kSaveInterval{1};
 
@@ -24,7 +23,7 @@ CTimetableStore::~CTimetableStore() {
 
 void CTimetableStore::Load(const std::vector<CString>& output_folders) {
   for (const CString& output_folder : output_folders) {
-    CString file = output_folder + kTimetableName;
+    CString file = output_folder + kTimetableFileName;
     TimetableNames* names = nullptr;
     try {
       // A second row of the same folder starts its map afresh.
@@ -87,7 +86,7 @@ bool CTimetableStore::SaveFolders(bool all) {
     // nothing: the file on disk holds the same records.
     if (!SaveFolder(folder.first, *folder.second) && changed) {
       ErrorBox("[%s%s]セーブに失敗しました。この実行で圧縮したファイルは次回また圧縮されます",
-               folder.first.GetText(), kTimetableName);
+               folder.first.GetText(), kTimetableFileName);
       saved = false;
     }
   }
@@ -105,7 +104,7 @@ bool CTimetableStore::SaveFolder(const CString& folder, const TimetableNames& na
   CMemoryFile data;
   if (size <= 0 || !data.Alloc(size)) return false;
   timetable_file::Write(names, data.GetData());
-  const CString path = folder + kTimetableName;
+  const CString path = folder + kTimetableFileName;
   std::string temporary;
   if (platform::WriteReplacement(path.GetText(), data.GetData(), static_cast<uint32_t>(size),
                                  &temporary) != platform::ReplaceResult::kReplaced) {

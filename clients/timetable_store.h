@@ -10,6 +10,9 @@
 #include "base/cstring.h"
 #include "clients/timetable.h"
 
+// The file of each output folder that holds its timetable.
+inline constexpr char kTimetableFileName[] = "timetable.dat";
+
 // The timetables of a run: for every output folder, what was encoded from
 // which version of each WAV file, read from its "timetable.dat" at the start
 // and written back as the run goes and at its end. Program's thread only.

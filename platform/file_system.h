@@ -133,6 +133,10 @@ bool IsFolder(const char* path);
 // True when `path` names a plain file (not a folder or a device): one
 // look-up of that name, no folder listing.
 bool IsPlainFile(const char* path);
+// Fills `*facts` for the plain file that `path` itself names, without
+// opening it. False for anything else at the name: a link of any kind
+// (never followed), a folder, a device, nothing.
+bool GetOwnPlainFileFacts(const char* path, FileFacts* facts);
 // True when `a` and `b` both name one existing folder, however they are
 // spelled: letter case where the file system folds it, separators, "."
 // steps, links. False when either names no folder.

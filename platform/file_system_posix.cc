@@ -308,6 +308,18 @@ bool IsPlainFile(const char* path) {
   return SystemPath(path, &system_path) && IsRegularFile(system_path);
 }
 
+bool GetOwnPlainFileFacts(const char* path, FileFacts* facts) {
+  std::string system_path;
+  struct stat st;
+  if (!SystemPath(path, &system_path) || ::lstat(system_path.c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  facts->size = static_cast<uint64_t>(st.st_size);
+  facts->write_time = FileTimeOf(st);
+  return true;
+}
+
 bool SameFolder(const char* a, const char* b) {
   std::string path_a;
   std::string path_b;

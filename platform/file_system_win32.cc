@@ -258,6 +258,24 @@ bool IsPlainFile(const char* path) {
   return WidePath(path, &wide) && IsPlainFileAttributes(::GetFileAttributesW(wide.c_str()));
 }
 
+bool GetOwnPlainFileFacts(const char* path, FileFacts* facts) {
+  std::wstring wide;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!WidePath(path, &wide) ||
+      !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  // The attributes of the name itself: a link is a reparse point, never
+  // followed here.
+  if (!IsPlainFileAttributes(data.dwFileAttributes) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return false;
+  }
+  facts->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  facts->write_time = FileTimeValue(data.ftLastWriteTime);
+  return true;
+}
+
 bool IsFolder(const char* path) {
   std::wstring wide;
   if (!WidePath(path, &wide)) return false;

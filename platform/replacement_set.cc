@@ -70,6 +70,24 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   return read;
 }
 
+}  // namespace
+
+bool ReadReplacementJournal(const std::string& journal_path, std::vector<JournalRecord>* records) {
+  records->clear();
+  std::string text;
+  try {
+    if (IsPlainFile(journal_path.c_str()) && ReadWholeFile(journal_path, &text) &&
+        ParseReplacementJournal(text, records)) {
+      return true;
+    }
+  } catch (...) {
+  }
+  records->clear();
+  return false;
+}
+
+namespace {
+
 // A test may stop the process after this many renames of a set, as a kill
 // or a power cut would (SONBINDER_TEST_STOP_AFTER_RENAMES); 0 never.
 int RenamesBeforeStop() {

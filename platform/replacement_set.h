@@ -27,6 +27,10 @@ struct JournalRecord {
 std::string ReplacementJournalText(const std::vector<JournalRecord>& records);
 bool ParseReplacementJournal(const std::string& text, std::vector<JournalRecord>* records);
 
+// The records of the journal that stands at `journal_path`. False, with
+// no records, when none stands or it cannot be read whole.
+bool ReadReplacementJournal(const std::string& journal_path, std::vector<JournalRecord>* records);
+
 struct SetResult {
   bool in_place = false;  // every final name holds its replacement
   // On failure: the final name that could not be replaced (or the journal's

@@ -3,10 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 namespace platform {
 namespace {
+
+// What CreateTemporaryFile puts between the final name and the extension:
+// a dot and this many of these letters.
+constexpr size_t kUniqueLength = 8;
+const char kUniqueLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 // Eight letters and digits that differ between calls and between runs.
 // Uniqueness is not relied on: a taken name is only tried again with other
@@ -32,11 +38,11 @@ std::string UniqueText() {
   x ^= x >> 27;
   x *= 0x94D049BB133111EBULL;
   x ^= x >> 31;
-  static const char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string text(8, '0');
+  constexpr uint64_t kLetterCount = sizeof(kUniqueLetters) - 1;
+  std::string text(kUniqueLength, '0');
   for (char& c : text) {
-    c = kLetters[x % 36];
-    x /= 36;
+    c = kUniqueLetters[x % kLetterCount];
+    x /= kLetterCount;
   }
   return text;
 }
@@ -70,6 +76,22 @@ FileHandle CreateTemporaryFile(const char* final_path, const char* extension,
     }
   }
   return kInvalidFile;
+}
+
+bool FinalNameOfTemporary(const std::string& name, const std::string& extension,
+                          std::string* final_name) {
+  const size_t tail = 1 + kUniqueLength + extension.size();
+  if (name.size() <= tail) return false;
+  const size_t dot = name.size() - tail;
+  if (name[dot] != '.' ||
+      name.compare(name.size() - extension.size(), std::string::npos, extension) != 0) {
+    return false;
+  }
+  for (size_t i = dot + 1; i <= dot + kUniqueLength; ++i) {
+    if (name[i] == '\0' || std::strchr(kUniqueLetters, name[i]) == nullptr) return false;
+  }
+  *final_name = name.substr(0, dot);
+  return true;
 }
 
 }  // namespace platform

@@ -30,4 +30,12 @@ NewFileResult CreateNewFile(const char* path, FileHandle* file);
 FileHandle CreateTemporaryFile(const char* final_path, const char* extension,
                                std::string* temporary_path);
 
+// The name CreateTemporaryFile made `name` for: true when `name` is a
+// non-empty final name + "." + eight of its letters and digits (lower-case
+// ASCII letters, digits) + `extension`, byte for byte, and then
+// *final_name is that final name. Any other name (another length, other
+// letters, another extension) answers false.
+bool FinalNameOfTemporary(const std::string& name, const std::string& extension,
+                          std::string* final_name);
+
 }  // namespace platform

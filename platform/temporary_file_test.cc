@@ -83,3 +83,50 @@ TEST(TemporaryFileTest, AProjectLockIsHeldByOneHolderAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every name CreateTemporaryFile makes is recognised, with its final name;
+// near misses are not.
+TEST(TemporaryFileTest, ATemporaryNameGivesBackItsFinalName) {
+  test_support::TempFolder dir;
+  for (int i = 0; i < 20; ++i) {
+    std::string made;
+    platform::FileHandle file =
+        platform::CreateTemporaryFile(dir.Path("x.ogg").c_str(), ".tmp", &made);
+    ASSERT_NE(file, platform::kInvalidFile);
+    platform::CloseFile(file);
+    std::string final_name;
+    ASSERT_TRUE(platform::FinalNameOfTemporary(made, ".tmp", &final_name)) << made;
+    EXPECT_EQ(final_name, dir.Path("x.ogg"));
+  }
+  struct Case {
+    const char* name;
+    const char* final_name;  // nullptr: not a temporary's name
+  } cases[] = {
+      {"a.k3v9q0aa.tmp", "a"},
+      {"a.b.00000000.tmp", "a.b"},
+      {".k3v9q0aa.tmp", nullptr},
+      {"a.k3v9q0a.tmp", nullptr},
+      {"a.k3v9q0aaa.tmp", nullptr},
+      {"a.K3V9Q0AA.tmp", nullptr},
+      {"a.k3v9-0aa.tmp", nullptr},
+      {"a_k3v9q0aa.tmp", nullptr},
+      {"a.k3v9q0aa.tmpx", nullptr},
+      {"a.k3v9q0aa.old", nullptr},
+      {"tmp", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string final_name;
+    EXPECT_EQ(platform::FinalNameOfTemporary(c.name, ".tmp", &final_name), c.final_name != nullptr);
+    if (c.final_name != nullptr) {
+      EXPECT_EQ(final_name, c.final_name);
+    }
+  }
+  std::string with_nul("a.k3v9\0aa.tmp", 13);
+  std::string final_name;
+  EXPECT_FALSE(platform::FinalNameOfTemporary(with_nul, ".tmp", &final_name));
+}
+
+}  // namespace

@@ -15,8 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -456,6 +457,132 @@ TEST_F(FaultRunTest, ARunKilledWhilePuttingTheSetInPlaceIsCompletedByTheNextRun)
     EXPECT_NE(dir_.Read("seWB.qpk").find(changed), std::string::npos);
     EXPECT_EQ(dir_.Read("seWA.wai").substr(0, 3), "XI2");
   }
+}
+
+// The names a run's temporaries and backups take: eight letters and digits
+// between the file's name and the extension.
+bool LooksLikeATemporary(const std::string& name) {
+  for (const char* extension : {".tmp", ".old", ".txt", ".wai"}) {
+    const size_t tail = 9 + std::strlen(extension);
+    if (name.size() <= tail ||
+        name.compare(name.size() - std::strlen(extension), std::string::npos, extension) != 0) {
+      continue;
+    }
+    const std::string letters = name.substr(name.size() - tail + 1, 8);
+    if (name[name.size() - tail] == '.' &&
+        letters.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int CountTemporaries(const std::vector<std::pair<std::string, std::string>>& files) {
+  int count = 0;
+  for (const auto& file : files) {
+    const size_t slash = file.first.rfind('/');
+    count +=
+        LooksLikeATemporary(slash == std::string::npos ? file.first : file.first.substr(slash + 1));
+  }
+  return count;
+}
+
+// Runs killed while they encode, and the temporaries and backups that
+// killed runs leave at every stage: the next run removes them all, says
+// nothing of it unless --verbose, and leaves a user's files alone.
+TEST_F(FaultRunTest, TheNextRunRemovesWhatKilledRunsLeft) {
+  AddLongerFiles();
+  for (int kill = 1; kill <= 4; ++kill) {
+    Program run(dir_.path());
+    ASSERT_TRUE(run.WaitFor("[se00" + std::to_string(kill) + ".ogg"));
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Wait(), 128 + SIGKILL);
+  }
+  const std::vector<std::string> leftovers = {"se/ogg/se010.ogg.k3v9q0aa.tmp",
+                                              "se/ogg/timetable.dat.00000000.tmp",
+                                              "sys/ogg/timetable.dat.zzzzzzzz.tmp",
+                                              "seWA.qpk.a1b2c3d4.tmp",
+                                              "seWB.qpk.a1b2c3d4.old",
+                                              "seWA.wai.abcdefgh.txt",
+                                              "seWA.wai.abcdefgh.wai",
+                                              "seWA.wai.abcdefgh.wai.12345678.tmp",
+                                              "seWA.wai.99999999.old",
+                                              "sonBinder.journal.qwertyui.tmp"};
+  const std::vector<std::string> users = {"a.tmp", "seWA.qpk.12345678.tmp.bak", "se/ogg/notes.txt",
+                                          "seWA.qpk.1234567.tmp"};
+  ASSERT_EQ(mkdir(dir_.Path("sys/ogg").c_str(), 0777), 0);
+  for (const std::string& name : leftovers) dir_.Write(name, "left by a killed run");
+  for (const std::string& name : users) dir_.Write(name, "a user's");
+  ASSERT_EQ(mkdir(dir_.Path("seWC.qpk.12345678.tmp").c_str(), 0777), 0);  // a folder stays
+  const int before = CountTemporaries(Snapshot(dir_.path()));
+  ASSERT_GE(before, static_cast<int>(leftovers.size()));
+
+  // A plain run removes them and prints nothing new.
+  test_support::ProgramRun plain = test_support::RunProgram({"Dir.hed"}, dir_.path());
+  EXPECT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(CountTemporaries(Snapshot(dir_.path())), 0);
+  for (const std::string& name : users) EXPECT_EQ(dir_.Read(name), "a user's") << name;
+  EXPECT_TRUE(test_support::IsExistingFolder(dir_.Path("seWC.qpk.12345678.tmp")));
+
+  // --verbose tells the count in the summary; with nothing to remove, no line.
+  for (const std::string& name : leftovers) dir_.Write(name, "left by a killed run");
+  test_support::ProgramRun verbose =
+      test_support::RunProgram({"--verbose", "Dir.hed"}, dir_.path());
+  EXPECT_EQ(verbose.exit_code, 0);
+  EXPECT_NE(
+      verbose.err.find("\n  table seWA.wai current\n  removed " + std::to_string(leftovers.size()) +
+                       " leftover temporary files\n  elapsed "),
+      std::string::npos)
+      << verbose.err;
+  test_support::ProgramRun again = test_support::RunProgram({"--verbose", "Dir.hed"}, dir_.path());
+  EXPECT_EQ(again.err.find("leftover"), std::string::npos) << again.err;
+  EXPECT_EQ(CountTemporaries(Snapshot(dir_.path())), 0);
+}
+
+// Another run of the program may be writing a temporary: a run of this
+// project holds the project lock, so the next run waits before it looks at
+// any file, and removes the temporary only once that run has ended.
+TEST_F(FaultRunTest, ATemporaryOfARunningInstanceIsNeverTouched) {
+  RunClean();
+  platform::ProjectLock first;
+  ASSERT_EQ(first.TryLock(dir_.Path("sonBinder.lock").c_str()),
+            platform::ProjectLock::Result::kLocked);
+  const std::string in_flight = "se/ogg/se002.ogg.inflight.tmp";
+  dir_.Write(in_flight, "being written");
+  Program second(dir_.path());
+  ASSERT_TRUE(
+      second.WaitFor(Notice("別のsonBinderがこのフォルダで実行中です。終了を待っています"), true));
+  // Let the waiting run try the lock a few times.
+  usleep(600 * 1000);
+  EXPECT_EQ(dir_.Read(in_flight), "being written");
+  first.Unlock();
+  EXPECT_EQ(second.Wait(), 0) << second.err();
+  // The run that wrote it is gone: now it is a leftover.
+  EXPECT_FALSE(test_support::Exists(dir_.Path(in_flight)));
+}
+
+// A folder outside the project ("..\shared\") may be another project's,
+// whose runs hold their own lock: a temporary there is removed only when
+// it has not been written for a day.
+TEST(LeftoverRunTest, OutsideTheProjectOnlyOldTemporariesAreRemoved) {
+  test_support::TempFolder dir;
+  for (const char* folder : {"project", "shared", "shared/ogg"}) {
+    ASSERT_EQ(mkdir(dir.Path(folder).c_str(), 0777), 0);
+  }
+  dir.Write("shared/se001.wav", Tone(4410));
+  dir.Write("project/Dir.hed",
+            "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"..\\shared\\\", \"ogg\", 40, 0\r\n");
+  dir.Write("shared/ogg/a.ogg.aaaaaaaa.tmp", "another project's, being written");
+  dir.Write("shared/ogg/b.ogg.bbbbbbbb.tmp", "left two days ago");
+  ASSERT_TRUE(test_support::SetModificationTime(dir.Path("shared/ogg/b.ogg.bbbbbbbb.tmp"),
+                                                time(nullptr) - 2 * 24 * 3600, 0));
+  test_support::ProgramRun run =
+      test_support::RunProgram({"--verbose", "Dir.hed"}, dir.Path("project"));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("\n  removed 1 leftover temporary file\n"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Read("shared/ogg/a.ogg.aaaaaaaa.tmp"), "another project's, being written");
+  EXPECT_FALSE(test_support::Exists(dir.Path("shared/ogg/b.ogg.bbbbbbbb.tmp")));
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 // viewer) holds a file of the set open without sharing while the program
 // runs. The run says which file and why, ends with exit code 1, and every
 // file of the earlier set stands as it was.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -45,7 +44,8 @@ TEST(HeldFileRunTest, AVolumeOrTableHeldByAnotherProgramLeavesTheEarlierSetWhole
     test_support::TempFolder dir;
     ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
     ASSERT_TRUE(test_support::CreateFolder(dir.Path("sys")));
-    for (uint32_t i = 1; i <= 3; ++i) dir.Write("se/se00" + std::to_string(i) + ".wav", Tone(4410, i));
+    for (uint32_t i = 1; i <= 3; ++i)
+      dir.Write("se/se00" + std::to_string(i) + ".wav", Tone(4410, i));
     dir.Write("sys/sys001.wav", Tone(4410, 7));
     dir.Write("Dir.hed",
               "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
@@ -73,6 +73,32 @@ TEST(HeldFileRunTest, AVolumeOrTableHeldByAnotherProgramLeavesTheEarlierSetWhole
     }
     EXPECT_EQ(dir.Names(), names);  // no temporary, backup or journal stays
   }
+}
+
+// A temporary that another program holds open (as a run of another
+// project writing into a shared folder would) is not removed: the run goes
+// on, the file stays, and a run after the hold removes it.
+TEST(HeldFileRunTest, ALeftoverHeldOpenStaysAndGoesOnceReleased) {
+  test_support::TempFolder dir;
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("se/ogg")));
+  dir.Write("se/se001.wav", Tone(4410, 1));
+  dir.Write("Dir.hed", "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n");
+  dir.Write("se/ogg/se002.ogg.inflight.tmp", "being written");
+  dir.Write("se/ogg/se003.ogg.leftover.tmp", "left by a killed run");
+  {
+    HeldFile hold(dir.Path("se/ogg/se002.ogg.inflight.tmp"));
+    ASSERT_TRUE(hold.ok());
+    test_support::ProgramRun run = test_support::RunProgram({"--verbose", "Dir.hed"}, dir.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("\n  removed 1 leftover temporary file\n"), std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(dir.Read("se/ogg/se002.ogg.inflight.tmp"), "being written");
+  EXPECT_FALSE(test_support::Exists(dir.Path("se/ogg/se003.ogg.leftover.tmp")));
+  test_support::ProgramRun after = test_support::RunProgram({"Dir.hed"}, dir.path());
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_FALSE(test_support::Exists(dir.Path("se/ogg/se002.ogg.inflight.tmp")));
 }
 
 }  // namespace
