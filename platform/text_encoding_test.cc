@@ -39,6 +39,27 @@ TEST(TextEncodingTest, DisplayConversionEscapesOnlyBadBytes) {
   EXPECT_EQ(platform::EscapeNonAscii("a\xC3\xA9"), "a\\xC3\\xA9");
 }
 
+// Every control byte but a tab (and a line feed when kept) becomes its \xNN
+// escape, wherever it stands; text without one comes back as it is.
+TEST(TextEncodingTest, ControlBytesAreEscapedWhereverTheyStand) {
+  const struct {
+    const char* text;
+    bool keep_line_feeds;
+    const char* escaped;
+  } cases[] = {
+      {"plain text, \t and \x80\xFF", false, "plain text, \t and \x80\xFF"},
+      {"", false, ""},
+      {"a\nb", true, "a\nb"},
+      {"a\nb", false, "a\\x0Ab"},
+      {"\x1B[2J", true, "\\x1B[2J"},
+      {"end\x7F", true, "end\\x7F"},
+      {"x\ry\x01z\n", true, "x\\x0Dy\\x01z\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::EscapeControlBytes(c.text, c.keep_line_feeds), c.escaped) << c.text;
+  }
+}
+
 TEST(TextEncodingTest, LeadByteRuleBoundaries) {
   for (int b : {0x80, 0x81, 0x9F, 0xA0, 0xE0, 0xFC, 0xFF})
     EXPECT_TRUE(platform::IsCp932LeadByte(b)) << b;
