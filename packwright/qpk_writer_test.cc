@@ -304,28 +304,44 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
   }
 }
 
-// Registers `path` with the size and time it has now, the size changed by
-// `more_bytes` and the time by `later_ticks`, as a caller that examined it.
-void RegisterExamined(CQpkRegistry& registry, int32_t volume, int32_t link, const char* path,
-                      int64_t more_bytes = 0, int64_t later_ticks = 0) {
-  platform::FileFacts facts;
-  ASSERT_TRUE(platform::GetReadableFileFacts(path, &facts)) << path;
-  facts.size += more_bytes;
-  facts.write_time += later_ticks;
-  ASSERT_TRUE(registry.Register(volume, link, path, &facts));
-}
+// Links of two sources, a.wav (10 bytes) and b.wav, as links 1 and 2 of
+// volume 1, registered as looked up or as a caller examined them.
+class QpkWriterExaminedTest : public QpkWriterTest {
+ protected:
+  // A fresh registry and host; the sources written anew.
+  void Sources(size_t b_size) {
+    registry_ = CQpkRegistry();
+    host_ = RecordingHost();
+    Source("a.wav", Content(10, 1));
+    Source("b.wav", Content(b_size, 2));
+  }
+  // Both sources linked as looked up; the volume as it came out.
+  std::string LinkLookedUp(size_t b_size) {
+    Sources(b_size);
+    Register(1, 1, "a.wav");
+    Register(1, 2, "b.wav");
+    EXPECT_EQ(Link(), kLinkOk);
+    EXPECT_EQ(registry_.volume(1).state, kVolumeWritten);
+    return Volume('A');
+  }
+  // Registers `path` with the size and time it has now, the size changed
+  // by `more_bytes` and the time by `later_ticks`.
+  void RegisterExamined(int32_t link, const char* path, int64_t more_bytes = 0,
+                        int64_t later_ticks = 0) {
+    platform::FileFacts facts;
+    ASSERT_TRUE(platform::GetReadableFileFacts(path, &facts)) << path;
+    facts.size += more_bytes;
+    facts.write_time += later_ticks;
+    ASSERT_TRUE(registry_.Register(1, link, path, &facts));
+  }
+};
 
 // A source registered with the size and time its caller examined is stored
 // with them, and is looked at only when it is copied: a file not as
 // examined then fails the link as a file error, one that cannot be opened
 // as a missing source, and nothing is put in place.
-TEST_F(QpkWriterTest, AnExaminedSourceIsStoredAsExaminedAndCheckedWhenCopied) {
-  Source("a.wav", Content(10, 1));
-  Source("b.wav", Content(100, 2));
-  Register(1, 1, "a.wav");
-  Register(1, 2, "b.wav");
-  ASSERT_EQ(Link(), kLinkOk);
-  const std::string looked_up = Volume('A');
+TEST_F(QpkWriterExaminedTest, AnExaminedSourceIsStoredAsExaminedAndCheckedWhenCopied) {
+  const std::string looked_up = LinkLookedUp(100);
   const std::vector<std::string> looked_up_files = host_.files;
   struct Case {
     const char* what;
@@ -349,12 +365,9 @@ TEST_F(QpkWriterTest, AnExaminedSourceIsStoredAsExaminedAndCheckedWhenCopied) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::ClearFolder(".");
-    registry_ = CQpkRegistry();
-    host_ = RecordingHost();
-    Source("a.wav", Content(10, 1));
-    Source("b.wav", Content(100, 2));
-    RegisterExamined(registry_, 1, 1, "a.wav");
-    RegisterExamined(registry_, 1, 2, "b.wav", c.more_bytes, c.later_ticks);
+    Sources(100);
+    RegisterExamined(1, "a.wav");
+    RegisterExamined(2, "b.wav", c.more_bytes, c.later_ticks);
     if (c.change) c.change();
     EXPECT_EQ(Link(), c.error);
     if (c.error == kLinkOk) {
@@ -368,10 +381,8 @@ TEST_F(QpkWriterTest, AnExaminedSourceIsStoredAsExaminedAndCheckedWhenCopied) {
 
   // A size beyond 32 bits fails before any file is touched, as one looked up.
   test_support::ClearFolder(".");
-  registry_ = CQpkRegistry();
-  host_ = RecordingHost();
-  Source("a.wav", Content(10, 1));
-  RegisterExamined(registry_, 1, 1, "a.wav", (1LL << 32) - 10);
+  Sources(100);
+  RegisterExamined(1, "a.wav", (1LL << 32) - 10);
   EXPECT_EQ(Link(), kLinkFileError);
   EXPECT_TRUE(VolumeFiles().empty());
   EXPECT_EQ(host_.files, std::vector<std::string>{"a.wav"});
@@ -380,19 +391,11 @@ TEST_F(QpkWriterTest, AnExaminedSourceIsStoredAsExaminedAndCheckedWhenCopied) {
 // A volume that stands as the link would write it is left untouched and
 // none of its examined sources is read, or even looked up: the sources may
 // be gone. Examined with another time, the volume is written again.
-TEST_F(QpkWriterTest, AVolumeFoundCurrentReadsNoneOfItsExaminedSources) {
-  Source("a.wav", Content(10, 1));
-  Source("b.wav", Content(300, 2));
-  Register(1, 1, "a.wav");
-  Register(1, 2, "b.wav");
-  ASSERT_EQ(Link(), kLinkOk);
-  ASSERT_EQ(registry_.volume(1).state, kVolumeWritten);
-  const std::string standing = Volume('A');
-
-  registry_ = CQpkRegistry();
-  host_ = RecordingHost();
-  RegisterExamined(registry_, 1, 1, "a.wav");
-  RegisterExamined(registry_, 1, 2, "b.wav");
+TEST_F(QpkWriterExaminedTest, AVolumeFoundCurrentReadsNoneOfItsExaminedSources) {
+  const std::string standing = LinkLookedUp(300);
+  Sources(300);
+  RegisterExamined(1, "a.wav");
+  RegisterExamined(2, "b.wav");
   ASSERT_TRUE(test_support::RemovePlainFile("a.wav"));
   ASSERT_TRUE(test_support::RemovePlainFile("b.wav"));
   ASSERT_TRUE(test_support::SetModificationTime("sndA.qpk", 1000000000, 0));
@@ -403,13 +406,10 @@ TEST_F(QpkWriterTest, AVolumeFoundCurrentReadsNoneOfItsExaminedSources) {
             platform::kUnixEpochAsFileTime + 1000000000ULL * platform::kFileTimeTicksPerSecond);
   EXPECT_TRUE(host_.files.empty());
 
-  Source("a.wav", Content(10, 1));
-  Source("b.wav", Content(300, 2));
-  registry_ = CQpkRegistry();
-  host_ = RecordingHost();
-  RegisterExamined(registry_, 1, 1, "a.wav");
+  Sources(300);
+  RegisterExamined(1, "a.wav");
   ASSERT_TRUE(test_support::SetModificationTime("b.wav", kSourceSeconds + 1, kSourceNanoseconds));
-  RegisterExamined(registry_, 1, 2, "b.wav");
+  RegisterExamined(2, "b.wav");
   EXPECT_EQ(Link(), kLinkOk);
   EXPECT_EQ(registry_.volume(1).state, kVolumeWritten);
   EXPECT_EQ(Volume('A').size(), standing.size());
