@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(TextEncodingTest, Cp932AndUtf8RoundTrip) {
@@ -42,21 +46,19 @@ TEST(TextEncodingTest, DisplayConversionEscapesOnlyBadBytes) {
 // Every control byte but a tab (and a line feed when kept) becomes its \xNN
 // escape, wherever it stands; text without one comes back as it is.
 TEST(TextEncodingTest, ControlBytesAreEscapedWhereverTheyStand) {
-  const struct {
-    const char* text;
-    bool keep_line_feeds;
-    const char* escaped;
-  } cases[] = {
-      {"plain text, \t and \x80\xFF", false, "plain text, \t and \x80\xFF"},
-      {"", false, ""},
-      {"a\nb", true, "a\nb"},
-      {"a\nb", false, "a\\x0Ab"},
-      {"\x1B[2J", true, "\\x1B[2J"},
-      {"end\x7F", true, "end\\x7F"},
-      {"x\ry\x01z\n", true, "x\\x0Dy\\x01z\n"},
+  // Text and its escape, with line feeds kept and without.
+  const std::vector<std::array<std::string, 3>> cases = {
+      {"plain text, \t and \x80\xFF", "plain text, \t and \x80\xFF",
+       "plain text, \t and \x80\xFF"},
+      {"", "", ""},
+      {"a\nb", "a\nb", "a\\x0Ab"},
+      {"\x1B[2J", "\\x1B[2J", "\\x1B[2J"},
+      {"end\x7F", "end\\x7F", "end\\x7F"},
+      {"x\ry\x01z\n", "x\\x0Dy\\x01z\n", "x\\x0Dy\\x01z\\x0A"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::EscapeControlBytes(c.text, c.keep_line_feeds), c.escaped) << c.text;
+    EXPECT_EQ(platform::EscapeControlBytes(c[0], true), c[1]) << c[0];
+    EXPECT_EQ(platform::EscapeControlBytes(c[0], false), c[2]) << c[0];
   }
 }
 
