@@ -165,9 +165,14 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     return false;
   }
   ++tally_.checked;
-  if (entry_.ogg) {
+  if (!entry_.ogg) {
+    file->stored_facts.size = reader->GetSize();
+    file->stored_facts.write_time = reader->GetWriteTime();
+    file->stored_examined = true;
+  } else {
     file->write_time = reader->GetWriteTime();
-    if (!encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio)) {
+    if (!encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio,
+                            &file->stored_facts, &file->stored_examined)) {
       CString ogg_name;
       if (!COggEncoder::OggNameOf(name, &ogg_name)) {
         failure->met = true;
@@ -259,7 +264,8 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   }
   // A number outside the archive's range is refused by the registration.
   const int32_t number = link.link;
-  if (!linker_.Register(path, number, entry_.drive_index)) {
+  if (!linker_.Register(path, number, entry_.drive_index,
+                        file.stored_examined ? &file.stored_facts : nullptr)) {
     failure->met = true;
     failure->box.Format("[%s]リンカの登録に失敗しました。番号が２重登録されている可能性があります",
                         path.GetText());

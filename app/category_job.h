@@ -13,6 +13,7 @@
 #include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
 #include "clients/table_writer.h"
+#include "platform/file_system.h"
 #include "script/category_entry.h"
 #include "ui/output_window.h"
 
@@ -64,6 +65,11 @@ class CCategoryJob {
     CString path;  // the WAV file's path
     std::unique_ptr<CWaveFile> wave;
     uint64_t write_time = 0;  // the WAV file's, as its open found it
+    // The size and time of the file that is stored, as this run examined it
+    // (the WAV file's open, or the look-up that found its Ogg file
+    // current); not examined for a file that is encoded now.
+    platform::FileFacts stored_facts;
+    bool stored_examined = false;
     bool encoded = false;  // handed to the encoding threads
     CEncodingTask task;
   };

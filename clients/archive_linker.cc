@@ -46,7 +46,8 @@ bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
   return true;
 }
 
-bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_index) {
+bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_index,
+                              const platform::FileFacts* examined) {
   if (linker_.get() == nullptr || links_.count(link) != 0) return false;
   // Packwright refuses the volume 0 of a drive outside a to z.
   const int32_t volume = VolumeOfDrive(drive_index);
@@ -55,7 +56,12 @@ bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_i
   } catch (const std::bad_alloc&) {
     return ErrorBox("メモリが足りません(CArchiveLinker::Register())");
   }
-  if (!linker_->Register(volume, link, path.GetText())) {
+  const bool registered =
+      examined != nullptr
+          ? linker_->RegisterExamined(volume, link, path.GetText(), examined->size,
+                                      examined->write_time)
+          : linker_->Register(volume, link, path.GetText());
+  if (!registered) {
     links_.erase(link);
     return false;
   }

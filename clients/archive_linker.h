@@ -7,6 +7,7 @@
 #include "base/cstring.h"
 #include "base/step_result.h"
 #include "clients/component_library.h"
+#include "platform/file_system.h"
 #include "ui/output_window.h"
 
 // The program's side of Packwright: registers files under unique link
@@ -22,8 +23,11 @@ class CArchiveLinker {
   // last five bytes).
   bool Init(const CString& link_name, COutputWindow* window);
   // False, without a message, for a link number used before or one that
-  // Packwright refuses.
-  bool Register(const CString& path, int32_t link, int32_t drive_index);
+  // Packwright refuses. `examined`, when given, holds the size and time the
+  // caller found the file to have: Packwright then does not look it up
+  // again, and reads it only when its volume is written.
+  bool Register(const CString& path, int32_t link, int32_t drive_index,
+                const platform::FileFacts* examined = nullptr);
   // The highest registered link number; 0 when nothing is registered.
   int32_t GetLinkCount() const;
   // A complete file put in place together with the volumes of Link, all or

@@ -106,6 +106,46 @@ TEST_F(ArchiveLinkerTest, FailedLinkIsReportedOnceAndNotDone) {
   }
 }
 
+// A file registered with the facts the caller examined goes to Packwright
+// with them: stored when it is as examined, and told as any failed link
+// when it is not, or is gone, by the time its volume is written.
+TEST_F(ArchiveLinkerTest, AnExaminedFileIsLinkedAsExamined) {
+  folder_.Write("b.wav", "abc");
+  platform::FileFacts facts;
+  ASSERT_TRUE(platform::GetReadableFileFacts("b.wav", &facts));
+  platform::FileFacts larger = facts;
+  ++larger.size;
+  struct Case {
+    const char* what;
+    const platform::FileFacts* examined;
+    bool source;
+    const char* message;  // empty: linked
+  } cases[] = {
+      {"as examined", &facts, true, ""},
+      {"examined larger", &larger, true,
+       "リンクに失敗しました。ファイルの読み書きができません(ボリューム[sndWA.qpk] ファイル[b.wav])"},
+      {"gone since", &facts, false, "[b.wav]ファイルが開けません。リンクを中止しました"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::RemoveTree(folder_.Path("sndWA.qpk"));
+    if (!c.source) ASSERT_TRUE(test_support::RemovePlainFile(folder_.Path("b.wav")));
+    CArchiveLinker linker;
+    ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
+    ASSERT_TRUE(linker.Register("b.wav", 1, 0, c.examined));
+    LinkOutcome link = CapturedLink(linker);
+    if (*c.message == '\0') {
+      EXPECT_EQ(link.result, StepResult::kDone);
+      EXPECT_EQ(link.err, "");
+      EXPECT_EQ(FileSize("sndWA.qpk"), 256 * 3 + 16u);
+    } else {
+      EXPECT_EQ(link.result, StepResult::kFailed);
+      EXPECT_EQ(link.err, Notice(c.message));
+      EXPECT_FALSE(test_support::PathExists(folder_.Path("sndWA.qpk")));
+    }
+  }
+}
+
 #else  // SONBINDER_TEST_WITHOUT_COMPONENT
 
 TEST_F(ArchiveLinkerTest, MissingComponentIsReportedOnce) {

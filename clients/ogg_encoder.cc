@@ -203,7 +203,9 @@ bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name,
 void COggEncoder::Discard(const std::string& partial) { platform::AbandonReplacement(partial); }
 
 bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_name,
-                            uint64_t write_time, int32_t ratio) {
+                            uint64_t write_time, int32_t ratio, platform::FileFacts* ogg_facts,
+                            bool* examined) {
+  if (examined != nullptr) *examined = false;
   if (ignore_timetable_) return false;
   if (!timetable_.Holds(output_folder, wav_name, write_time, ratio)) return false;
   CString ogg_name;
@@ -212,5 +214,14 @@ bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_nam
   // stores. It is looked up by name, never by listing the folder, so that a
   // rerun over thousands of files costs one look-up per file; a `*` or `?`
   // in the name is taken as it is.
-  return platform::IsPlainFile((output_folder + ogg_name).GetText());
+  const CString ogg_path = output_folder + ogg_name;
+  // A plain file under the name itself gives its size and time with the
+  // look-up; a link to one counts as well, its facts left to its reader.
+  platform::FileFacts facts;
+  if (platform::GetOwnPlainFileFacts(ogg_path.GetText(), &facts)) {
+    if (ogg_facts != nullptr) *ogg_facts = facts;
+    if (examined != nullptr) *examined = true;
+    return true;
+  }
+  return platform::IsPlainFile(ogg_path.GetText());
 }

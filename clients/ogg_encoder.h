@@ -9,6 +9,7 @@
 #include "clients/component_library.h"
 #include "clients/timetable_store.h"
 #include "ogg_encoder_interface.h"
+#include "platform/file_system.h"
 #include "script/link_script.h"
 
 // How the work of an encoding thread on one file ended. The thread shows
@@ -112,9 +113,12 @@ class COggEncoder {
 
   // True when the timetable holds the source with exactly this write time
   // and ratio and the Ogg file of exactly its name is a file (one look-up,
-  // no folder listing).
+  // no folder listing). Then, when `ogg_facts` is given, `*examined` tells
+  // whether the look-up also gave that file's size and time in *ogg_facts
+  // (the name itself a plain file; not through a link).
   bool IsCurrent(const CString& output_folder, const CString& wav_name, uint64_t write_time,
-                 int32_t ratio);
+                 int32_t ratio, platform::FileFacts* ogg_facts = nullptr,
+                 bool* examined = nullptr);
   // With true, no source is taken as current (IsCurrent answers false):
   // every file is encoded again; the timetable is still written.
   void SetIgnoreTimetable(bool ignore) { ignore_timetable_ = ignore; }

@@ -1,5 +1,6 @@
 #include "clients/table_writer.h"
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -28,6 +29,30 @@ constexpr char kTailB[] =
 
 // Room kept below the largest buffer for the head, the count and the "}".
 constexpr int32_t kHeaderRoom = 4096;
+
+// The longest row: four fields of up to 11 characters, their commas and the
+// longest tail.
+constexpr size_t kRowRoom = 4 * 12 + 8;
+
+// Writes the four fields of a row as "%10d,%10d,%10d,%10d" followed by
+// `tail` into `out` (kRowRoom bytes) and answers its length: each value
+// right-aligned in ten columns, wider when it needs more, as printf writes
+// it, without the cost of a formatted print for every row.
+int32_t FormatRow(const int32_t (&fields)[4], const char* tail, char* out) {
+  char* p = out;
+  for (size_t i = 0; i < 4; ++i) {
+    if (i > 0) *p++ = ',';
+    char digits[12];
+    const size_t n = static_cast<size_t>(
+        std::to_chars(digits, digits + sizeof(digits), fields[i]).ptr - digits);
+    for (size_t column = n; column < 10; ++column) *p++ = ' ';
+    std::memcpy(p, digits, n);
+    p += n;
+  }
+  const size_t tail_length = std::strlen(tail);
+  std::memcpy(p, tail, tail_length);
+  return static_cast<int32_t>(p - out + tail_length);
+}
 
 // The whole contents of a plain file; false when it cannot be read whole,
 // or when its time is one the run would not leave (SOURCE_DATE_EPOCH).
@@ -76,16 +101,9 @@ bool CTableWriter::Init(bool kind_b, const CString& link_name) {
   return true;
 }
 
-void CTableWriter::AppendRow(const CString& row) {
+void CTableWriter::AppendRow(const char* row, int32_t length) {
   if (rows_lost_) return;
   const int32_t old_size = rows_size_;
-  const int32_t length = row.GetLength();
-  // A row is never empty: an empty one is a row that could not be formatted
-  // (the memory message has been shown), and the table is not whole.
-  if (length == 0) {
-    rows_lost_ = true;
-    return;
-  }
   if (length > std::numeric_limits<int32_t>::max() - kHeaderRoom - old_size) {
     rows_lost_ = true;
     ErrorBox("メモリが足りません(CTableWriter::AppendRow())");
@@ -101,21 +119,19 @@ void CTableWriter::AppendRow(const CString& row) {
       return;
     }
   }
-  std::memcpy(rows_.GetData() + old_size, row.GetText(), static_cast<size_t>(length));
+  std::memcpy(rows_.GetData() + old_size, row, static_cast<size_t>(length));
   rows_size_ = needed;
 }
 
 void CTableWriter::AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end,
                               int32_t play_count) {
-  CString row;
-  row.Format("%10d,%10d,%10d,%10d,-1\r\n", link, play_count, loop_start, loop_end);
-  AppendRow(row);
+  char row[kRowRoom];
+  AppendRow(row, FormatRow({link, play_count, loop_start, loop_end}, ",-1\r\n", row));
 }
 
 void CTableWriter::AddCategoryRow(int32_t link, int32_t category) {
-  CString row;
-  row.Format("%10d,%10d,%10d,%10d\r\n", link, 1, 0, category);
-  AppendRow(row);
+  char row[kRowRoom];
+  AppendRow(row, FormatRow({link, 1, 0, category}, "\r\n", row));
 }
 
 bool CTableWriter::WriteAndCompile(int32_t highest_link) {

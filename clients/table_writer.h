@@ -52,9 +52,9 @@ class CTableWriter {
   bool TakeWaiting(CString* temporary, CString* final_name);
 
  private:
-  // Appends `row` to the row buffer; a failed resize (its message shown)
-  // marks the rows as lost.
-  void AppendRow(const CString& row);
+  // Appends the `length` bytes of `row` to the row buffer; a failed resize
+  // (its message shown) marks the rows as lost.
+  void AppendRow(const char* row, int32_t length);
   // Writes `text` into a new temporary file beside `final_name`, with
   // `extension`; false without a message when it cannot.
   static bool WriteTemporary(const CMemory& text, const CString& final_name, const char* extension,

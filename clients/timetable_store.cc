@@ -1,5 +1,6 @@
 #include "clients/timetable_store.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -33,10 +34,34 @@ void CTimetableStore::Load(const std::vector<CString>& output_folders) {
     } catch (const std::bad_alloc&) {
       return;
     }
+    standing_.erase(output_folder);
     CMemoryFile data;
     if (!data.Load(file.GetText())) continue;
     if (!timetable_file::Parse(data.GetData(), data.GetSize(), names)) return;
+    try {
+      if (StandsAsWritten(data.GetData(), data.GetSize(), *names, file.GetText())) {
+        standing_.insert(output_folder);
+      }
+    } catch (const std::bad_alloc&) {
+      // Written again at the end, which needs no comparison.
+    }
   }
+}
+
+bool CTimetableStore::StandsAsWritten(const unsigned char* bytes, int32_t size,
+                                      const TimetableNames& names, const char* path) {
+  if (timetable_file::SizeOf(names) != size) return false;
+  CMemory written;
+  if (!written.TryAlloc(size)) return false;
+  timetable_file::Write(names, written.GetData());
+  if (std::memcmp(written.GetData(), bytes, static_cast<size_t>(size)) != 0) return false;
+  // Under SOURCE_DATE_EPOCH a file of a later time is written again, so
+  // that every timetable of the run takes no later time.
+  uint64_t seconds = 0;
+  if (!platform::SourceDateEpochSeconds(&seconds)) return true;
+  platform::FileFacts facts;
+  return platform::GetReadableFileFacts(path, &facts) &&
+         platform::IsWithinSourceDateEpoch(facts.write_time);
 }
 
 bool CTimetableStore::Holds(const CString& output_folder, const CString& wav_name,
@@ -57,6 +82,7 @@ void CTimetableStore::Update(const CString& output_folder, const CString& wav_na
     entry.write_time = write_time;
     entry.ratio = ratio;
     changed_.insert(output_folder);
+    standing_.erase(output_folder);
     all_saved_ = false;
   } catch (const std::bad_alloc&) {
     // Unrecorded, the file is encoded again on the next run.
@@ -82,9 +108,19 @@ bool CTimetableStore::SaveFolders(bool all) {
     if (folder.second == nullptr) continue;
     const bool changed = changed_.count(folder.first) != 0;
     if (!all && !changed) continue;
+    // A file that holds what would be written stays as it is.
+    if (!changed && standing_.count(folder.first) != 0) continue;
+    const Saved result = SaveFolder(folder.first, *folder.second);
+    if (result == Saved::kWritten) {
+      try {
+        standing_.insert(folder.first);
+      } catch (const std::bad_alloc&) {
+        // Written once more at the end, which is no loss.
+      }
+    }
     // A timetable that did not change and cannot be written again loses
     // nothing: the file on disk holds the same records.
-    if (!SaveFolder(folder.first, *folder.second) && changed) {
+    if (result == Saved::kFailed && changed) {
       ErrorBox("[%s%s]セーブに失敗しました。この実行で圧縮したファイルは次回また圧縮されます",
                folder.first.GetText(), kTimetableFileName);
       saved = false;
@@ -97,24 +133,27 @@ bool CTimetableStore::SaveFolders(bool all) {
   return saved;
 }
 
-bool CTimetableStore::SaveFolder(const CString& folder, const TimetableNames& names) {
+CTimetableStore::Saved CTimetableStore::SaveFolder(const CString& folder,
+                                                   const TimetableNames& names) {
   // A row without an "ogg" folder has no timetable to keep.
-  if (!platform::IsFolder(folder.GetText())) return true;
+  if (!platform::IsFolder(folder.GetText())) return Saved::kNoFolder;
   const int32_t size = timetable_file::SizeOf(names);
   CMemoryFile data;
-  if (size <= 0 || !data.Alloc(size)) return false;
+  if (size <= 0 || !data.Alloc(size)) return Saved::kFailed;
   timetable_file::Write(names, data.GetData());
   const CString path = folder + kTimetableFileName;
   std::string temporary;
   if (platform::WriteReplacement(path.GetText(), data.GetData(), static_cast<uint32_t>(size),
                                  &temporary) != platform::ReplaceResult::kReplaced) {
-    return false;
+    return Saved::kFailed;
   }
   // Under SOURCE_DATE_EPOCH no later time, as for every file of the run.
   if (!platform::ClampPathWriteTime(temporary.c_str())) {
     platform::AbandonReplacement(temporary);
-    return false;
+    return Saved::kFailed;
   }
   return platform::FinishReplacement(temporary, path.GetText()) ==
-         platform::ReplaceResult::kReplaced;
+                 platform::ReplaceResult::kReplaced
+             ? Saved::kWritten
+             : Saved::kFailed;
 }

@@ -29,6 +29,10 @@ class CTimetableStore {
   // folder named twice starts afresh the second time. A last record cut
   // short by the end of the file is dropped, the complete ones before it
   // kept. Shows only the messages of loading a file.
+  //
+  // A file that already holds exactly the bytes its records would be written
+  // as (and, under SOURCE_DATE_EPOCH, no later time) stands: SaveAll leaves
+  // it untouched (its bytes, time and inode) until a record of it changes.
   void Load(const std::vector<CString>& output_folders);
   // True when the timetable of `output_folder` holds `wav_name` with exactly
   // this write time and ratio.
@@ -39,8 +43,8 @@ class CTimetableStore {
   void Update(const CString& output_folder, const CString& wav_name, uint64_t write_time,
               int32_t ratio);
   // Writes every output folder's "timetable.dat" through a temporary name,
-  // so that a failed write keeps the old file; a folder that does not exist
-  // is skipped without a word. False, after a message, when the records of
+  // so that a failed write keeps the old file, except one that stands as it
+  // would be written; a folder that does not exist is skipped without a word. False, after a message, when the records of
   // a folder that changed since it was last written could not be written:
   // the next run would encode those files again.
   bool SaveAll();
@@ -52,9 +56,14 @@ class CTimetableStore {
   bool SaveWhenDue();
 
  private:
-  // Writes the timetable of `folder`; false when it could not be written in
-  // a folder that exists. Shows nothing.
-  static bool SaveFolder(const CString& folder, const TimetableNames& names);
+  enum class Saved { kWritten, kNoFolder, kFailed };
+  // Writes the timetable of `folder`; kFailed when it could not be written
+  // in a folder that exists. Shows nothing.
+  static Saved SaveFolder(const CString& folder, const TimetableNames& names);
+  // True when `bytes` are exactly what `names` are written as, and the file
+  // `path` they were read from may be kept as this run's (SOURCE_DATE_EPOCH).
+  static bool StandsAsWritten(const unsigned char* bytes, int32_t size, const TimetableNames& names,
+                              const char* path);
   // Writes the timetables of `changed_` (all known ones when `all`), with
   // one message for each changed one that could not be written.
   bool SaveFolders(bool all);
@@ -63,6 +72,9 @@ class CTimetableStore {
   std::map<CString, std::unique_ptr<TimetableNames>> timetable_;
   // Output folders whose records changed since their timetable was written.
   std::set<CString> changed_;
+  // Output folders whose "timetable.dat" holds exactly what their records
+  // are written as: SaveAll need not write them.
+  std::set<CString> standing_;
   // When the changed timetables were last written; none yet when unset.
   std::chrono::steady_clock::time_point last_save_;
   bool saved_once_ = false;

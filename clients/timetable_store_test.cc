@@ -2,7 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "testing/test_support.h"
+
 namespace {
+
+// One record of "timetable.dat": the name, its zero byte, the time's low and
+// high halves and the ratio, little-endian.
+std::string Record(const std::string& name, uint64_t time, uint32_t ratio) {
+  std::string bytes = name + '\0';
+  for (uint32_t word : {static_cast<uint32_t>(time), static_cast<uint32_t>(time >> 32), ratio}) {
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(word >> shift & 0xFF);
+  }
+  return bytes;
+}
 
 // Only the record of exactly this folder, name, 64-bit time and ratio
 // counts; a time that differs in either half is another version.
@@ -36,6 +50,79 @@ TEST(CTimetableStoreTest, HoldsOnlyTheExactRecord) {
   EXPECT_TRUE(store.Holds(folder, "se001.wav", time + 1, 50));
   // A folder that does not exist is skipped without a word.
   EXPECT_TRUE(store.SaveAll());
+}
+
+// A timetable that already holds exactly the bytes its records are written
+// as is left untouched, bytes and time; one that differs in any byte, or
+// whose records changed, is written again as they are written.
+TEST(CTimetableStoreTest, ATimetableThatStandsAsWrittenIsNotWrittenAgain) {
+  const std::string head(4, '\0');
+  const std::string a = Record("a.wav", 0x01D5C03669514B40u, 40);
+  const std::string b = Record("b.wav", 0x01D5C0366A000000u, 40);
+  const std::string a_later = Record("a.wav", 0x01D5C0366B000000u, 50);
+  struct Case {
+    const char* what;
+    std::string standing;
+    bool update;           // a.wav recorded again with its own values
+    std::string written;   // what the file holds afterwards
+    bool untouched;        // its time kept
+  } cases[] = {
+      {"as written", head + a + b, false, head + a + b, true},
+      {"no records", head, false, head, true},
+      {"other leading bytes", std::string("\x7F\0\0\0", 4) + a + b, false, head + a + b, false},
+      {"a last record cut short", head + a + b + a.substr(0, 9), false, head + a + b, false},
+      {"records out of order", head + b + a, false, head + a + b, false},
+      {"a record twice", head + a_later + a + b, false, head + a + b, false},
+      {"a record updated", head + a + b, true, head + a + b, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempFolder dir;
+    test_support::ScopedCurrentFolder here(dir.path());
+    ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
+    ASSERT_TRUE(test_support::CreateFolder(dir.Path("se/ogg")));
+    dir.Write("se/ogg/timetable.dat", c.standing);
+    const std::string path = dir.Path("se/ogg/timetable.dat");
+    ASSERT_TRUE(test_support::SetModificationTime(path, 1000000000, 0));
+    const uint64_t old_time = test_support::ModificationFileTime(path);
+    {
+      CTimetableStore store;
+      store.Load({"se\\ogg\\"});
+      if (c.update) store.Update("se\\ogg\\", "a.wav", 0x01D5C03669514B40u, 40);
+      EXPECT_TRUE(store.SaveAll());
+    }
+    EXPECT_EQ(dir.Read("se/ogg/timetable.dat"), c.written);
+    EXPECT_EQ(test_support::ModificationFileTime(path) == old_time, c.untouched);
+  }
+}
+
+// Under SOURCE_DATE_EPOCH a timetable that stands as written but is later
+// than the epoch is written again, taking the epoch's time; one not later
+// stays.
+TEST(CTimetableStoreTest, UnderSourceDateEpochALaterTimetableIsWrittenAgain) {
+  const std::string bytes = std::string(4, '\0') + Record("a.wav", 0x01D5C03669514B40u, 40);
+  constexpr int64_t kEpoch = 1700000000;
+  test_support::SetEnv("SOURCE_DATE_EPOCH", std::to_string(kEpoch));
+  for (int64_t seconds : {kEpoch + 500, kEpoch - 500}) {
+    SCOPED_TRACE(seconds);
+    test_support::TempFolder dir;
+    test_support::ScopedCurrentFolder here(dir.path());
+    ASSERT_TRUE(test_support::CreateFolder(dir.Path("ogg")));
+    dir.Write("ogg/timetable.dat", bytes);
+    const std::string path = dir.Path("ogg/timetable.dat");
+    ASSERT_TRUE(test_support::SetModificationTime(path, seconds, 0));
+    const uint64_t standing_time = test_support::ModificationFileTime(path);
+    {
+      CTimetableStore store;
+      store.Load({"ogg\\"});
+      EXPECT_TRUE(store.SaveAll());
+    }
+    EXPECT_EQ(dir.Read("ogg/timetable.dat"), bytes);
+    const uint64_t epoch_time = standing_time - (seconds - kEpoch) * 10000000;
+    EXPECT_EQ(test_support::ModificationFileTime(path),
+              seconds > kEpoch ? epoch_time : standing_time);
+  }
+  test_support::UnsetEnv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace

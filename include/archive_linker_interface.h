@@ -87,6 +87,15 @@ class IArchiveLinkerSet : public IArchiveLinker {
   // Slot 13: what the last finished link did with volume 1 to 26
   // (ArchiveVolumeState); kVolumeNotLinked while the worker runs.
   virtual int32_t GetVolumeState(int32_t volume) = 0;
+  // Slot 14: Register with the size and last-write time (a Windows file
+  // time) the caller found the file to have when it examined it. The link
+  // takes them as it would find them itself and does not look the file up
+  // first: a volume found current reads none of its sources, and a volume
+  // that is written opens the file to copy it, where one that cannot be
+  // opened ends the link as a missing source (kLinkSourceMissing) and one of
+  // another size or time as a file error.
+  virtual bool RegisterExamined(int32_t volume, int32_t link, const char* path, uint64_t size,
+                                uint64_t write_time) = 0;
 
  protected:
   ~IArchiveLinkerSet() = default;

@@ -61,6 +61,15 @@ bool CQpkLinker::Register(int32_t volume, int32_t link, const char* path) {
   return registry_.Register(volume, link, path);
 }
 
+bool CQpkLinker::RegisterExamined(int32_t volume, int32_t link, const char* path, uint64_t size,
+                                  uint64_t write_time) {
+  if (WorkerRunning()) return false;
+  platform::FileFacts examined;
+  examined.size = size;
+  examined.write_time = write_time;
+  return registry_.Register(volume, link, path, &examined);
+}
+
 bool CQpkLinker::SetBaseName(const char* base_name) {
   if (WorkerRunning()) return false;
   try {

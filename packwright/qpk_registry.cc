@@ -2,7 +2,8 @@
 
 #include <new>
 
-bool CQpkRegistry::Register(int32_t volume, int32_t link, const char* path) {
+bool CQpkRegistry::Register(int32_t volume, int32_t link, const char* path,
+                            const platform::FileFacts* examined) {
   try {
     if (volumes_.empty()) {
       volumes_.resize(qpk::kVolumeCount);
@@ -17,6 +18,10 @@ bool CQpkRegistry::Register(int32_t volume, int32_t link, const char* path) {
     CQpkEntry entry;
     entry.link = link;
     entry.path = path != nullptr ? path : "";
+    if (examined != nullptr) {
+      entry.examined = true;
+      entry.examined_facts = *examined;
+    }
     entries.push_back(std::move(entry));
   } catch (const std::bad_alloc&) {
     return false;

@@ -5,11 +5,16 @@
 #include <vector>
 
 #include "packwright/qpk_layout.h"
+#include "platform/file_system.h"
 
 // One registered file and what the worker learns and builds for it.
 struct CQpkEntry {
   int32_t link = 0;
   std::string path;  // as registered, CP932, with its folders
+  // Registered with the facts the caller examined: the worker takes them
+  // instead of looking the file up.
+  bool examined = false;
+  platform::FileFacts examined_facts;
   uint32_t data_size = 0;
   uint64_t write_time = 0;  // Windows file time
   std::vector<uint8_t> header;
@@ -36,7 +41,10 @@ class CQpkRegistry {
   // Records one file. False, recording nothing, for a volume outside 1 to
   // 26, a link number outside 1 to 65535, a volume that already holds 65535
   // entries (the format counts them in 16 bits), or when memory runs out.
-  bool Register(int32_t volume, int32_t link, const char* path);
+  // With `examined`, the file is recorded with the size and time its caller
+  // found it to have.
+  bool Register(int32_t volume, int32_t link, const char* path,
+                const platform::FileFacts* examined = nullptr);
 
   bool empty() const { return highest_link_ == 0; }
   int32_t highest_link() const { return highest_link_; }

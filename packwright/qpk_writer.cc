@@ -31,14 +31,17 @@ class ScopedFile {
   platform::FileHandle file_;
 };
 
-// Phase 1: size and last-write time of every source, from one look-up of
-// its name; the source is opened only when it is stored.
+// Phase 1: size and last-write time of every source, as the caller
+// examined it or from one look-up of its name; the source is opened only
+// when it is stored.
 int32_t ExamineSources(CQpkRegistry& registry, CQpkWorkerHost& host) {
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     for (CQpkEntry& entry : registry.volume(v).entries) {
       if (entry.path.empty()) continue;
       platform::FileFacts facts;
-      if (!platform::GetReadableFileFacts(entry.path.c_str(), &facts)) {
+      if (entry.examined) {
+        facts = entry.examined_facts;
+      } else if (!platform::GetReadableFileFacts(entry.path.c_str(), &facts)) {
         host.SetCurrentFile(entry.path);
         return kLinkSourceMissing;
       }
@@ -189,7 +192,9 @@ int32_t CopyEntryData(const CQpkEntry& entry, const ScopedFile& volume_file, CCo
   platform::FileFacts facts;
   ScopedFile source(platform::OpenFileForRead(entry.path.c_str(), &facts));
   host.SetCurrentFile(entry.path);
-  if (!source.valid()) return kLinkFileError;
+  // A source the caller examined is looked at here for the first time: one
+  // that cannot be opened is missing, as phase 1 finds the others.
+  if (!source.valid()) return entry.examined ? kLinkSourceMissing : kLinkFileError;
   // The file opened by the name must be the one examined: one replaced or
   // changed since (another size or time) would be stored other than its
   // header says, or cut short.

@@ -304,6 +304,118 @@ TEST_F(QpkWriterTest, AFailedOrCancelledLinkLeavesTheEarlierVolumesAsTheyWere) {
   }
 }
 
+// Links of two sources, a.wav (10 bytes) and b.wav, as links 1 and 2 of
+// volume 1, registered as looked up or as a caller examined them.
+class QpkWriterExaminedTest : public QpkWriterTest {
+ protected:
+  // A fresh registry and host; the sources written anew.
+  void Sources(size_t b_size) {
+    registry_ = CQpkRegistry();
+    host_ = RecordingHost();
+    Source("a.wav", Content(10, 1));
+    Source("b.wav", Content(b_size, 2));
+  }
+  // Both sources linked as looked up; the volume as it came out.
+  std::string LinkLookedUp(size_t b_size) {
+    Sources(b_size);
+    Register(1, 1, "a.wav");
+    Register(1, 2, "b.wav");
+    EXPECT_EQ(Link(), kLinkOk);
+    EXPECT_EQ(registry_.volume(1).state, kVolumeWritten);
+    return Volume('A');
+  }
+  // Registers `path` with the size and time it has now, the size changed
+  // by `more_bytes` and the time by `later_ticks`.
+  void RegisterExamined(int32_t link, const char* path, int64_t more_bytes = 0,
+                        int64_t later_ticks = 0) {
+    platform::FileFacts facts;
+    ASSERT_TRUE(platform::GetReadableFileFacts(path, &facts)) << path;
+    facts.size += more_bytes;
+    facts.write_time += later_ticks;
+    ASSERT_TRUE(registry_.Register(1, link, path, &facts));
+  }
+};
+
+// A source registered with the size and time its caller examined is stored
+// with them, and is looked at only when it is copied: a file not as
+// examined then fails the link as a file error, one that cannot be opened
+// as a missing source, and nothing is put in place.
+TEST_F(QpkWriterExaminedTest, AnExaminedSourceIsStoredAsExaminedAndCheckedWhenCopied) {
+  const std::string looked_up = LinkLookedUp(100);
+  const std::vector<std::string> looked_up_files = host_.files;
+  struct Case {
+    const char* what;
+    int64_t more_bytes;
+    int64_t later_ticks;
+    std::function<void()> change;  // after the registration
+    int32_t error;
+  } cases[] = {
+      {"as examined", 0, 0, nullptr, kLinkOk},
+      {"examined with another size", 1, 0, nullptr, kLinkFileError},
+      {"examined with another time", 0, 1, nullptr, kLinkFileError},
+      {"gone since", 0, 0, [] { ASSERT_TRUE(test_support::RemovePlainFile("b.wav")); },
+       kLinkSourceMissing},
+      {"a folder since", 0, 0,
+       [] {
+         ASSERT_TRUE(test_support::RemovePlainFile("b.wav"));
+         ASSERT_TRUE(test_support::CreateFolder("b.wav"));
+       },
+       kLinkSourceMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ClearFolder(".");
+    Sources(100);
+    RegisterExamined(1, "a.wav");
+    RegisterExamined(2, "b.wav", c.more_bytes, c.later_ticks);
+    if (c.change) c.change();
+    EXPECT_EQ(Link(), c.error);
+    if (c.error == kLinkOk) {
+      EXPECT_EQ(Volume('A'), looked_up);
+      EXPECT_EQ(host_.files, looked_up_files);
+    } else {
+      EXPECT_TRUE(VolumeFiles().empty());
+      EXPECT_EQ(host_.files.back(), "b.wav");
+    }
+  }
+
+  // A size beyond 32 bits fails before any file is touched, as one looked up.
+  test_support::ClearFolder(".");
+  Sources(100);
+  RegisterExamined(1, "a.wav", (1LL << 32) - 10);
+  EXPECT_EQ(Link(), kLinkFileError);
+  EXPECT_TRUE(VolumeFiles().empty());
+  EXPECT_EQ(host_.files, std::vector<std::string>{"a.wav"});
+}
+
+// A volume that stands as the link would write it is left untouched and
+// none of its examined sources is read, or even looked up: the sources may
+// be gone. Examined with another time, the volume is written again.
+TEST_F(QpkWriterExaminedTest, AVolumeFoundCurrentReadsNoneOfItsExaminedSources) {
+  const std::string standing = LinkLookedUp(300);
+  Sources(300);
+  RegisterExamined(1, "a.wav");
+  RegisterExamined(2, "b.wav");
+  ASSERT_TRUE(test_support::RemovePlainFile("a.wav"));
+  ASSERT_TRUE(test_support::RemovePlainFile("b.wav"));
+  ASSERT_TRUE(test_support::SetModificationTime("sndA.qpk", 1000000000, 0));
+  EXPECT_EQ(Link(), kLinkOk);
+  EXPECT_EQ(registry_.volume(1).state, kVolumeCurrent);
+  EXPECT_EQ(Volume('A'), standing);
+  EXPECT_EQ(test_support::ModificationFileTime(folder_.Path("sndA.qpk")),
+            platform::kUnixEpochAsFileTime + 1000000000ULL * platform::kFileTimeTicksPerSecond);
+  EXPECT_TRUE(host_.files.empty());
+
+  Sources(300);
+  RegisterExamined(1, "a.wav");
+  ASSERT_TRUE(test_support::SetModificationTime("b.wav", kSourceSeconds + 1, kSourceNanoseconds));
+  RegisterExamined(2, "b.wav");
+  EXPECT_EQ(Link(), kLinkOk);
+  EXPECT_EQ(registry_.volume(1).state, kVolumeWritten);
+  EXPECT_EQ(Volume('A').size(), standing.size());
+  EXPECT_NE(Volume('A'), standing);
+}
+
 TEST_F(QpkWriterTest, ASuccessfulLinkReplacesTheEarlierVolumesAndLeavesOthersAlone) {
   folder_.Write("sndA.qpk", "the earlier volume A");
   folder_.Write("sndC.qpk", "a volume this link does not write");

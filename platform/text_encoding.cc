@@ -50,14 +50,21 @@ std::string Cp932ToUtf8ForDisplay(const std::string& text) {
 }
 
 std::string EscapeControlBytes(const std::string& text, bool keep_line_feeds) {
-  std::string out;
+  // Most text holds no control byte at all: it is its own escape.
+  const auto kept = [keep_line_feeds](unsigned char b) {
+    return !(b < 0x20 || b == 0x7F) || b == '\t' || (keep_line_feeds && b == '\n');
+  };
+  size_t first = 0;
+  while (first < text.size() && kept(static_cast<unsigned char>(text[first]))) ++first;
+  if (first == text.size()) return text;
+  std::string out(text, 0, first);
   out.reserve(text.size());
-  for (unsigned char b : text) {
-    bool control = b < 0x20 || b == 0x7F;
-    if (control && b != '\t' && !(keep_line_feeds && b == '\n')) {
-      out += Hex(b);
-    } else {
+  for (size_t i = first; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (kept(b)) {
       out += static_cast<char>(b);
+    } else {
+      out += Hex(b);
     }
   }
   return out;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(TextEncodingTest, Cp932AndUtf8RoundTrip) {
@@ -37,6 +41,25 @@ TEST(TextEncodingTest, DisplayConversionEscapesOnlyBadBytes) {
   std::string out;
   EXPECT_FALSE(platform::Utf8ToCp932("\xC3\xA9", &out));
   EXPECT_EQ(platform::EscapeNonAscii("a\xC3\xA9"), "a\\xC3\\xA9");
+}
+
+// Every control byte but a tab (and a line feed when kept) becomes its \xNN
+// escape, wherever it stands; text without one comes back as it is.
+TEST(TextEncodingTest, ControlBytesAreEscapedWhereverTheyStand) {
+  // Text and its escape, with line feeds kept and without.
+  const std::vector<std::array<std::string, 3>> cases = {
+      {"plain text, \t and \x80\xFF", "plain text, \t and \x80\xFF",
+       "plain text, \t and \x80\xFF"},
+      {"", "", ""},
+      {"a\nb", "a\nb", "a\\x0Ab"},
+      {"\x1B[2J", "\\x1B[2J", "\\x1B[2J"},
+      {"end\x7F", "end\\x7F", "end\\x7F"},
+      {"x\ry\x01z\n", "x\\x0Dy\\x01z\n", "x\\x0Dy\\x01z\\x0A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::EscapeControlBytes(c[0], true), c[1]) << c[0];
+    EXPECT_EQ(platform::EscapeControlBytes(c[0], false), c[2]) << c[0];
+  }
 }
 
 TEST(TextEncodingTest, LeadByteRuleBoundaries) {

@@ -15,6 +15,9 @@ namespace {
 std::string g_status;
 // Standard error is a terminal that takes escape sequences (set by Create).
 bool g_status_terminal = false;
+// Log lines are coloured: standard output is such a terminal and NO_COLOR
+// is unset (set by Create, so that a line costs no terminal check).
+bool g_colour_log = false;
 // The terminal's title was pushed on its title stack and must be popped.
 bool g_title_saved = false;
 
@@ -44,6 +47,8 @@ COutputWindow::~COutputWindow() {
 bool COutputWindow::Create(int forced_exit_code) {
   platform::InstallCloseHandlers(forced_exit_code);
   g_status_terminal = platform::StderrIsTerminal() && platform::TerminalTakesEscapes();
+  g_colour_log = platform::StdoutIsTerminal() && platform::TerminalTakesEscapes() &&
+                 !platform::ColourDisabled();
   if (g_status_terminal) {
     platform::WatchTerminalSize();
     platform::WriteStderr("\x1b[22;0t");  // xterm: push the title, restored at the end
@@ -56,9 +61,7 @@ bool COutputWindow::Create(int forced_exit_code) {
 void COutputWindow::Print(const char* text, int red, int green, int blue) {
   if (!created_ || closed_) return;
   if (quiet_ && LogKindOfColour(red, green, blue) != LogKind::kProblem) return;
-  bool colour = platform::StdoutIsTerminal() && platform::TerminalTakesEscapes() &&
-                !platform::ColourDisabled();
-  std::string line = TerminalLogLine(text, red, green, blue, colour);
+  std::string line = TerminalLogLine(text, red, green, blue, g_colour_log);
   bool status_shown = g_status_terminal && !g_status.empty();
   if (status_shown) EraseStatus();
   platform::WriteStdout(line);

@@ -100,9 +100,14 @@ TEST_F(RerunTest, AnUnchangedRerunLeavesEveryVolumeAndTheTableUntouched) {
   Run();
   const std::map<std::string, Identity> ids = Identities();
   const std::map<std::string, std::string> bytes = Bytes();
+  const Identity timetable = IdentityOf("se/ogg/timetable.dat");
+  const std::string timetable_bytes = dir_.Read("se/ogg/timetable.dat");
   const ProgramRun rerun = Run();
   EXPECT_EQ(Identities(), ids);
   EXPECT_EQ(Bytes(), bytes);
+  // So is the timetable, whose records did not change.
+  EXPECT_TRUE(IdentityOf("se/ogg/timetable.dat") == timetable);
+  EXPECT_EQ(dir_.Read("se/ogg/timetable.dat"), timetable_bytes);
   EXPECT_NE(rerun.err.find("  volume seWA.qpk: " + std::to_string(bytes.at("seWA.qpk").size()) +
                            " bytes, current\n"),
             std::string::npos)
