@@ -129,7 +129,9 @@ TEST_F(ArchiveLinkerTest, AnExaminedFileIsLinkedAsExamined) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::RemoveTree(folder_.Path("sndWA.qpk"));
-    if (!c.source) ASSERT_TRUE(test_support::RemovePlainFile(folder_.Path("b.wav")));
+    if (!c.source) {
+      ASSERT_TRUE(test_support::RemovePlainFile(folder_.Path("b.wav")));
+    }
     CArchiveLinker linker;
     ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
     ASSERT_TRUE(linker.Register("b.wav", 1, 0, c.examined));
