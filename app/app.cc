@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/leftover_temporaries.h"
 #include "app/project_check.h"
@@ -300,8 +301,24 @@ StepResult CApp::RunSteps() {
 }
 
 bool CApp::FinishInterruptedLink() {
-  const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName);
+  // The journal is followed only as far as it names this link's own files:
+  // its volumes and its table.
+  const CString link_name = script_->GetLinkName();
+  std::vector<std::string> finals;
+  CString base_name;
+  if (LinkBaseNameOf(link_name, &base_name)) {
+    for (int32_t volume = 1; volume <= kArchiveVolumeCount; ++volume) {
+      finals.push_back(VolumeFileNameOf(base_name, volume).GetText());
+    }
+  }
+  finals.push_back(FinishedTableNameOf(link_name, script_->GetLinkKind()).GetText());
+  const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName, finals);
   if (finished.in_place) return true;
+  if (finished.foreign) {
+    return ErrorBox("[%s]に、このリンクのものではないファイルが記録されています。"
+                    "前回のリンクを完了できません",
+                    finished.failed_path.c_str());
+  }
   return ReportNotReplaced(finished.failed_path.c_str(), finished.failure,
                            NotReplacedConsequence::kInterruptedLinkUnfinished);
 }
