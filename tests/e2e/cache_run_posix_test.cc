@@ -265,6 +265,32 @@ TEST_F(CacheRunTest, AFailingServerLeavesTheRunAsWithoutCache) {
   }
 }
 
+// A URL the program cannot use (a password holding a '/' or '#' not written
+// as %2F or %23 ends the host part early) is refused with one line, and no
+// part of the password is shown, with or without --verbose.
+TEST_F(CacheRunTest, AnUnusableUrlIsRefusedWithoutShowingItsPassword) {
+  for (const char* url : {"https://ci:s3/cr3t@cache.example/team/",
+                          "https://ci:s3#cr3t@cache.example/team/"}) {
+    for (bool verbose : {false, true}) {
+      SCOPED_TRACE(std::string(url) + (verbose ? " --verbose" : ""));
+      std::vector<std::string> options = {"--cache", url};
+      if (verbose) options.insert(options.begin(), "--verbose");
+      const Outcome outcome = RunCopy(options);
+      const std::string& err = outcome.run.err;
+      EXPECT_EQ(err.rfind("sonbinder: cache https://cache.example/team/: not a usable URL: "
+                          "https://cache.example/team/; the cache is off for this run, files "
+                          "are encoded locally\n",
+                          0),
+                0u)
+          << err;
+      EXPECT_EQ(err.find("s3"), std::string::npos) << err;
+      EXPECT_EQ(err.find("cr3t"), std::string::npos) << err;
+      EXPECT_EQ(outcome.run.out.find("cr3t"), std::string::npos) << outcome.run.out;
+      if (!verbose) ExpectAsWithoutCache(outcome, err.substr(0, err.find('\n') + 1));
+    }
+  }
+}
+
 TEST_F(CacheRunTest, TwoRunsFillOneCacheAtOnce) {
   const std::string cache = dir_.Path("cache");
   ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
