@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cache/cache_entry.h"
@@ -27,7 +29,10 @@ class EncodeCacheTest : public ::testing::Test {
 
   void Start(cache::CEncodeCache& run, const std::string& location, bool read_only = false) {
     run.Start(std::unique_ptr<cache::CCacheStore>(new cache::CFolderStore(location)), read_only,
-              kContext, [this](const std::string& line) { warnings_.push_back(line); });
+              kContext, [this](const std::string& line) {
+                warnings_.push_back(line);
+                warning_threads_.push_back(std::this_thread::get_id());
+              });
   }
   cache::CacheKey KeyOfImage(cache::CEncodeCache& run) {
     cache::CacheKey key;
@@ -42,6 +47,7 @@ class EncodeCacheTest : public ::testing::Test {
   std::string folder_;
   std::string image_;
   std::vector<std::string> warnings_;
+  std::vector<std::thread::id> warning_threads_;
 };
 
 TEST_F(EncodeCacheTest, AMissStoredByOneRunIsAHitForTheNext) {
@@ -130,6 +136,45 @@ TEST_F(EncodeCacheTest, AFailedLookupTurnsTheCacheOffWithOneLine) {
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("files are encoded locally"), std::string::npos) << warnings_[0];
   EXPECT_FALSE(test_support::Exists(folder_ + "missing"));
+}
+
+// The faults met on an encoding thread (a lookup) or the sender (a store) are
+// told on the thread that asks for them, never on the thread that met them:
+// only the program's thread writes to the display.
+TEST_F(EncodeCacheTest, FaultsMetOnOtherThreadsAreToldOnTheThreadThatAsks) {
+  ASSERT_TRUE(test_support::WriteBytes(folder_ + "sonbinder-v1", "a file, not a folder"));
+  cache::CEncodeCache run;
+  Start(run, folder_);
+  const cache::CacheKey key = KeyOfImage(run);
+  std::thread encoding_thread([&] { Queue(run, key, "one"); });
+  encoding_thread.join();
+  // The sender meets the failed store; wait until it has counted it.
+  for (int i = 0; i < 500 && run.GetCounts(0).errors == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(run.GetCounts(0).errors, 1);
+  EXPECT_TRUE(warnings_.empty());
+  run.ShowWarnings();
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("storing failed"), std::string::npos) << warnings_[0];
+  EXPECT_EQ(warning_threads_[0], std::this_thread::get_id());
+
+  // A lookup that cannot reach the store, from an encoding thread.
+  cache::CEncodeCache unreachable;
+  Start(unreachable, folder_ + "missing");
+  std::thread lookup([&] {
+    std::string got;
+    EXPECT_FALSE(unreachable.Lookup(0, key, &got));
+  });
+  lookup.join();
+  EXPECT_EQ(warnings_.size(), 1u);
+  unreachable.ShowWarnings();
+  ASSERT_EQ(warnings_.size(), 2u);
+  EXPECT_NE(warnings_[1].find("files are encoded locally"), std::string::npos) << warnings_[1];
+  EXPECT_EQ(warning_threads_[1], std::this_thread::get_id());
+  // Told once.
+  unreachable.Finish();
+  EXPECT_EQ(warnings_.size(), 2u);
 }
 
 TEST_F(EncodeCacheTest, AFailedStoreTurnsStoringOffAndLookupsGoOn) {
