@@ -141,7 +141,9 @@ StepResult CApp::RunOnce(StepResult* steps) {
   // Whatever ended the run, what it encoded is recorded for the next one; a
   // timetable that cannot be written makes the run a failed one.
   StepResult result = *steps;
-  // The stores the encoding threads queued are sent before the run ends.
+  // The stores the encoding threads queued are sent before the run ends;
+  // an interrupted run drops them, so that it ends at once.
+  if (cache_ && *steps == StepResult::kClosed) cache_->Abandon();
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
   if (summary_ || window_->ShowsSummaryInLog()) {

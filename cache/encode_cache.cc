@@ -193,6 +193,15 @@ void CEncodeCache::Finish() {
   ShowWarnings();
 }
 
+void CEncodeCache::Abandon() {
+  {
+    platform::ScopedLock hold(lock_);
+    queue_.clear();
+    queued_bytes_ = 0;
+  }
+  Finish();
+}
+
 CEncodeCache::Counts CEncodeCache::GetCounts(int row) {
   platform::ScopedLock hold(lock_);
   auto found = counts_.find(row);

@@ -76,6 +76,10 @@ class CEncodeCache {
   // are misses and nothing.
   // Then hands the lines of faults still waiting to `warn`.
   void Finish();
+  // Finish for a run that was interrupted: what is queued is dropped, only
+  // the store being sent ends (within the store's own time limits), so that
+  // the program ends promptly however slow the store is.
+  void Abandon();
   // The program's thread: hands the lines of the faults met since the last
   // call to `warn`, in the order they were met.
   void ShowWarnings();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -175,6 +176,46 @@ TEST_F(EncodeCacheTest, FaultsMetOnOtherThreadsAreToldOnTheThreadThatAsks) {
   // Told once.
   unreachable.Finish();
   EXPECT_EQ(warnings_.size(), 2u);
+}
+
+// A store that takes its time over every entry.
+class SlowStore : public cache::CCacheStore {
+ public:
+  explicit SlowStore(std::atomic<int>* stores) : stores_(stores) {}
+  cache::FetchResult Fetch(const cache::CacheKey&, std::string*, std::string*) override {
+    return cache::FetchResult::kMissing;
+  }
+  bool Store(const cache::CacheKey&, const std::string&, std::string*) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ++*stores_;
+    return true;
+  }
+  std::string Describe() const override { return "slow"; }
+
+ private:
+  std::atomic<int>* stores_;
+};
+
+// An interrupted run does not wait for what is queued: only the store being
+// sent ends; a finished run sends everything.
+TEST_F(EncodeCacheTest, AbandonDropsTheQueuedStoresAndFinishSendsThem) {
+  for (bool abandon : {true, false}) {
+    SCOPED_TRACE(abandon ? "abandon" : "finish");
+    std::atomic<int> stores(0);
+    cache::CEncodeCache run;
+    run.Start(std::unique_ptr<cache::CCacheStore>(new SlowStore(&stores)), false, kContext,
+              nullptr);
+    const cache::CacheKey key = KeyOfImage(run);
+    for (int i = 0; i < 10; ++i) Queue(run, key, "entry " + std::to_string(i));
+    if (abandon) {
+      run.Abandon();
+      EXPECT_LE(stores.load(), 2);
+    } else {
+      run.Finish();
+      EXPECT_EQ(stores.load(), 10);
+    }
+    EXPECT_EQ(run.GetCounts(0).stores, stores.load());
+  }
 }
 
 TEST_F(EncodeCacheTest, AFailedStoreTurnsStoringOffAndLookupsGoOn) {
