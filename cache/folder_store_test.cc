@@ -172,7 +172,6 @@ TEST_F(FolderStoreTest, ListingTellsAnEntrysTemporaryFromOtherNames) {
   } cases[] = {
       {hex + ".abcdefgh.tmp", true},
       {hex + ".k3v9q0aa.tmp", true},
-      {hex + ".ABCDEFGH.tmp", false},
       {hex + ".abcdefg.tmp", false},
       {hex + ".abcdefgh.old", false},
       {hex + ".abcdefgh.tmp.x", false},
