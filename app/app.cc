@@ -173,9 +173,15 @@ void CApp::StartCache() {
   if (cache_location_.empty()) return;
   cache_.reset(new (std::nothrow) cache::CEncodeCache);
   if (!cache_) return;
-  // Lines about the cache go to standard error, beside the log, never into it.
-  auto warn = [](const std::string& line) {
-    platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(line));
+  // Lines about the cache go to standard error, beside the log, never into
+  // it; the window, whose standard error nobody sees, shows them as notices.
+  // The cache calls this on the program's thread only.
+  auto warn = [this](const std::string& line) {
+    if (window_ && window_->ShowsSummaryInLog()) {
+      window_->ShowNotice(line.substr(0, line.find_last_not_of('\n') + 1).c_str());
+    } else {
+      platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(line));
+    }
   };
   const std::string shown = cache::IsHttpLocation(cache_location_)
                                 ? platform::RedactUrl(cache_location_)
