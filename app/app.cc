@@ -323,9 +323,10 @@ bool CApp::FinishInterruptedLink() {
   const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName, finals);
   if (finished.in_place) return true;
   if (finished.foreign) {
-    return ErrorBox("[%s]に、このリンクのものではないファイルが記録されています。"
-                    "前回のリンクを完了できません",
-                    finished.failed_path.c_str());
+    return ErrorBox(
+        "[%s]に、このリンクのものではないファイルが記録されています。"
+        "前回のリンクを完了できません",
+        finished.failed_path.c_str());
   }
   return ReportNotReplaced(finished.failed_path.c_str(), finished.failure,
                            NotReplacedConsequence::kInterruptedLinkUnfinished);

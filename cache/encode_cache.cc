@@ -105,8 +105,8 @@ bool CEncodeCache::Lookup(int row, const CacheKey& key, std::string* ogg) {
     ++counts.misses;
     if (!corrupt_told_) {
       corrupt_told_ = true;
-      waiting_lines_.push_back("sonbinder: cache " + shown_location_ + ": the entry " +
-                               key.Hex() + " is " + DescribeEntryCheck(check) +
+      waiting_lines_.push_back("sonbinder: cache " + shown_location_ + ": the entry " + key.Hex() +
+                               " is " + DescribeEntryCheck(check) +
                                (storing_ ? "; the file is encoded and the entry replaced\n"
                                          : "; the file is encoded locally\n"));
     }

@@ -58,10 +58,12 @@ TEST(WinHttpStoreTest, ARedirectIsAnAnswerNotFollowedWithTheCredentials) {
   http_test::Nginx nginx;
   nginx.SetExtraConfig(
       "  log_format auth \"$request $http_authorization\";\n"
-      "  server {\n    listen 127.0.0.1:" + std::to_string(redirecting) +
+      "  server {\n    listen 127.0.0.1:" +
+      std::to_string(redirecting) +
       ";\n    location / { return 302 http://127.0.0.1:" + std::to_string(other) +
       "$request_uri; }\n  }\n"
-      "  server {\n    listen 127.0.0.1:" + std::to_string(other) +
+      "  server {\n    listen 127.0.0.1:" +
+      std::to_string(other) +
       ";\n    access_log @FOLDER@other.log auth;\n    location / { return 404; }\n  }\n");
   std::string not_started;
   if (!nginx.Start(&not_started)) GTEST_SKIP() << not_started;

@@ -304,8 +304,9 @@ SetResult FinishInterruptedSet(const std::string& journal_path,
         continue;
       }
       FileFacts backup;
-      if (step.backup.empty() || IsPlainFile(r.final_path.c_str()) || IsFolder(r.final_path.c_str()) ||
-          !GetReadableFileFacts(step.backup.c_str(), &backup) || backup.size == 0) {
+      if (step.backup.empty() || IsPlainFile(r.final_path.c_str()) ||
+          IsFolder(r.final_path.c_str()) || !GetReadableFileFacts(step.backup.c_str(), &backup) ||
+          backup.size == 0) {
         continue;  // in place already, or nothing of it to keep
       }
       if (!RenameFile(step.backup.c_str(), r.final_path.c_str())) {

@@ -136,8 +136,9 @@ TEST_F(ReplacementSetTest, AFolderAtANameOfTheSetLeavesTheWholeSetAsItWas) {
   EXPECT_EQ(dir_.Read("a.qpk"), "old a");
   EXPECT_EQ(Inode("a.qpk"), inode_a_);
   EXPECT_EQ(Inode("b.qpk"), inode_b_);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"a.qpk", "a.qpk.k3v9q0aa.tmp", "b.qpk", "b.qpk.k3v9q0aa.tmp",
-                                               "c.qpk", "c.qpk.k3v9q0aa.tmp"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"a.qpk", "a.qpk.k3v9q0aa.tmp", "b.qpk", "b.qpk.k3v9q0aa.tmp",
+                                      "c.qpk", "c.qpk.k3v9q0aa.tmp"}));
 }
 
 // A process killed after any number of its renames (the two moves aside,
@@ -197,8 +198,7 @@ TEST_F(ReplacementSetTest, AJournalNamingFilesNotOfTheSetIsRefusedAndNothingTouc
       {"a temporary of another extension", "a.qpk.k3v9q0aa.txt", "", "a.qpk"},
       {"a temporary with upper-case letters", "a.qpk.K3V9Q0AA.tmp", "", "a.qpk"},
       {"a backup of another name", "a.qpk.k3v9q0aa.tmp", "precious", "a.qpk"},
-      {"a backup of a temporary's extension", "a.qpk.k3v9q0aa.tmp", "b.qpk.k3v9q0aa.tmp",
-       "b.qpk"},
+      {"a backup of a temporary's extension", "a.qpk.k3v9q0aa.tmp", "b.qpk.k3v9q0aa.tmp", "b.qpk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -269,8 +269,8 @@ TEST_F(CacheRunTest, AFailingServerLeavesTheRunAsWithoutCache) {
 // as %2F or %23 ends the host part early) is refused with one line, and no
 // part of the password is shown, with or without --verbose.
 TEST_F(CacheRunTest, AnUnusableUrlIsRefusedWithoutShowingItsPassword) {
-  for (const char* url : {"https://ci:s3/cr3t@cache.example/team/",
-                          "https://ci:s3#cr3t@cache.example/team/"}) {
+  for (const char* url :
+       {"https://ci:s3/cr3t@cache.example/team/", "https://ci:s3#cr3t@cache.example/team/"}) {
     for (bool verbose : {false, true}) {
       SCOPED_TRACE(std::string(url) + (verbose ? " --verbose" : ""));
       std::vector<std::string> options = {"--cache", url};

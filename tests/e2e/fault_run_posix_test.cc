@@ -594,8 +594,8 @@ TEST_F(FaultRunTest, AJournalNamingOtherFilesIsRefusedAndNothingIsRenamedOrRemov
   RunClean();
   dir_.Write("precious.txt", "keep me");
   dir_.Write("seWA.qpk.k3v9q0aa.tmp", "planted");
-  const std::string journal = platform::ReplacementJournalText(
-      {{{"seWA.qpk.k3v9q0aa.tmp", "seWA.qpk"}, "precious.txt"}});
+  const std::string journal =
+      platform::ReplacementJournalText({{{"seWA.qpk.k3v9q0aa.tmp", "seWA.qpk"}, "precious.txt"}});
   dir_.Write("sonBinder.journal", journal);
   const std::string volume = dir_.Read("seWA.qpk");
   const FileIdentity id = IdentityOf(dir_.Path("seWA.qpk"));
