@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/leftover_temporaries.h"
 #include "app/project_check.h"
@@ -140,7 +141,9 @@ StepResult CApp::RunOnce(StepResult* steps) {
   // Whatever ended the run, what it encoded is recorded for the next one; a
   // timetable that cannot be written makes the run a failed one.
   StepResult result = *steps;
-  // The stores the encoding threads queued are sent before the run ends.
+  // The stores the encoding threads queued are sent before the run ends;
+  // an interrupted run drops them, so that it ends at once.
+  if (cache_ && *steps == StepResult::kClosed) cache_->Abandon();
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
   if (summary_ || window_->ShowsSummaryInLog()) {
@@ -170,9 +173,15 @@ void CApp::StartCache() {
   if (cache_location_.empty()) return;
   cache_.reset(new (std::nothrow) cache::CEncodeCache);
   if (!cache_) return;
-  // Lines about the cache go to standard error, beside the log, never into it.
-  auto warn = [](const std::string& line) {
-    platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(line));
+  // Lines about the cache go to standard error, beside the log, never into
+  // it; the window, whose standard error nobody sees, shows them as notices.
+  // The cache calls this on the program's thread only.
+  auto warn = [this](const std::string& line) {
+    if (window_ && window_->ShowsSummaryInLog()) {
+      window_->ShowNotice(line.substr(0, line.find_last_not_of('\n') + 1).c_str());
+    } else {
+      platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(line));
+    }
   };
   const std::string shown = cache::IsHttpLocation(cache_location_)
                                 ? platform::RedactUrl(cache_location_)
@@ -300,8 +309,25 @@ StepResult CApp::RunSteps() {
 }
 
 bool CApp::FinishInterruptedLink() {
-  const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName);
+  // The journal is followed only as far as it names this link's own files:
+  // its volumes and its table.
+  const CString link_name = script_->GetLinkName();
+  std::vector<std::string> finals;
+  CString base_name;
+  if (LinkBaseNameOf(link_name, &base_name)) {
+    for (int32_t volume = 1; volume <= kArchiveVolumeCount; ++volume) {
+      finals.push_back(VolumeFileNameOf(base_name, volume).GetText());
+    }
+  }
+  finals.push_back(FinishedTableNameOf(link_name, script_->GetLinkKind()).GetText());
+  const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName, finals);
   if (finished.in_place) return true;
+  if (finished.foreign) {
+    return ErrorBox(
+        "[%s]に、このリンクのものではないファイルが記録されています。"
+        "前回のリンクを完了できません",
+        finished.failed_path.c_str());
+  }
   return ReportNotReplaced(finished.failed_path.c_str(), finished.failure,
                            NotReplacedConsequence::kInterruptedLinkUnfinished);
 }

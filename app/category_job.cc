@@ -76,6 +76,7 @@ StepResult CCategoryJob::Run() {
   bool finish_failed = false;
   bool closed = false;
   for (int i = 0; i < list.GetCount(); ++i) {
+    if (cache_ != nullptr) cache_->ShowWarnings();
     if (!PumpMessages()) {
       closed = true;
       break;
@@ -292,6 +293,9 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
 bool CCategoryJob::WaitAndPump(RowState& row) {
   ShowProgress(row);
   row.pool.WaitForChange(kPumpMilliseconds);
+  // A fault the encoding threads met in the cache is told here, on the
+  // program's thread.
+  if (cache_ != nullptr) cache_->ShowWarnings();
   return PumpMessages();
 }
 

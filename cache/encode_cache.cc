@@ -36,14 +36,25 @@ void CEncodeCache::TurnOff(bool everything, const std::string& why) {
   const bool was_on = everything ? reading_ : storing_;
   if (everything) reading_ = false;
   storing_ = false;
-  if (!was_on || !warn_) return;
+  if (!was_on) return;
   if (everything) {
-    warn_("sonbinder: cache " + shown_location_ + ": " + why +
-          "; the cache is off for this run, files are encoded locally\n");
+    waiting_lines_.push_back("sonbinder: cache " + shown_location_ + ": " + why +
+                             "; the cache is off for this run, files are encoded locally\n");
   } else {
-    warn_("sonbinder: cache " + shown_location_ + ": " + why +
-          "; nothing more is stored in this run\n");
+    waiting_lines_.push_back("sonbinder: cache " + shown_location_ + ": " + why +
+                             "; nothing more is stored in this run\n");
   }
+}
+
+void CEncodeCache::ShowWarnings() {
+  std::vector<std::string> lines;
+  {
+    platform::ScopedLock hold(lock_);
+    if (waiting_lines_.empty()) return;
+    lines.swap(waiting_lines_);
+  }
+  if (!warn_) return;
+  for (const std::string& line : lines) warn_(line);
 }
 
 bool CEncodeCache::KeyOf(const uint8_t* image, size_t size, int32_t ratio, CacheKey* key) {
@@ -92,12 +103,12 @@ bool CEncodeCache::Lookup(int row, const CacheKey& key, std::string* ogg) {
   if (check != EntryCheck::kValid) {
     ++counts.errors;
     ++counts.misses;
-    if (!corrupt_told_ && warn_) {
+    if (!corrupt_told_) {
       corrupt_told_ = true;
-      warn_("sonbinder: cache " + shown_location_ + ": the entry " + key.Hex() + " is " +
-            DescribeEntryCheck(check) +
-            (storing_ ? "; the file is encoded and the entry replaced\n"
-                      : "; the file is encoded locally\n"));
+      waiting_lines_.push_back("sonbinder: cache " + shown_location_ + ": the entry " + key.Hex() +
+                               " is " + DescribeEntryCheck(check) +
+                               (storing_ ? "; the file is encoded and the entry replaced\n"
+                                         : "; the file is encoded locally\n"));
     }
     return false;
   }
@@ -179,6 +190,16 @@ void CEncodeCache::Finish() {
   }
   // The sender sends what is queued, then ends.
   sender_.Join();
+  ShowWarnings();
+}
+
+void CEncodeCache::Abandon() {
+  {
+    platform::ScopedLock hold(lock_);
+    queue_.clear();
+    queued_bytes_ = 0;
+  }
+  Finish();
 }
 
 CEncodeCache::Counts CEncodeCache::GetCounts(int row) {

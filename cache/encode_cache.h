@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cache/cache_key.h"
 #include "cache/cache_store.h"
@@ -42,7 +43,10 @@ class CEncodeCache {
 
   // Uses `store` for this run (any store; OpenCacheStore gives the usual
   // ones), keys made under `context`. `warn` takes the line of a fault
-  // (ending in a line feed); it may be called from any thread.
+  // (ending in a line feed). It is called only on the thread that calls
+  // ShowWarnings and Finish (the program's): a fault met on an encoding
+  // thread or the sender waits there, so that nothing but the program's
+  // thread writes to the display.
   void Start(std::unique_ptr<CCacheStore> store, bool read_only, const KeyContext& context,
              Warn warn);
   // Before Start: look nothing up, every file is a miss (and is stored,
@@ -70,7 +74,15 @@ class CEncodeCache {
   // Waits until every queued store has been sent (or dropped, once storing
   // is off); the counts are final afterwards. Lookups and stores after it
   // are misses and nothing.
+  // Then hands the lines of faults still waiting to `warn`.
   void Finish();
+  // Finish for a run that was interrupted: what is queued is dropped, only
+  // the store being sent ends (within the store's own time limits), so that
+  // the program ends promptly however slow the store is.
+  void Abandon();
+  // The program's thread: hands the lines of the faults met since the last
+  // call to `warn`, in the order they were met.
+  void ShowWarnings();
 
   Counts GetCounts(int row);
 
@@ -87,7 +99,7 @@ class CEncodeCache {
   static void ThreadMain(void* argument);
   void SendStores();
   // Turns reading (and so everything) or only storing off; the first time,
-  // tells `warn`. Called with lock_ held.
+  // keeps the line that tells why for ShowWarnings. Called with lock_ held.
   void TurnOff(bool everything, const std::string& why) REQUIRES(lock_);
 
   std::unique_ptr<CCacheStore> store_;
@@ -105,6 +117,7 @@ class CEncodeCache {
   bool storing_ GUARDED_BY(lock_) = false;
   bool finishing_ GUARDED_BY(lock_) = false;
   bool corrupt_told_ GUARDED_BY(lock_) = false;
+  std::vector<std::string> waiting_lines_ GUARDED_BY(lock_);
   std::deque<Pending> queue_ GUARDED_BY(lock_);
   size_t queued_bytes_ GUARDED_BY(lock_) = 0;
   std::map<int, Counts> counts_ GUARDED_BY(lock_);

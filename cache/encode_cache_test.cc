@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cache/cache_entry.h"
@@ -27,7 +30,10 @@ class EncodeCacheTest : public ::testing::Test {
 
   void Start(cache::CEncodeCache& run, const std::string& location, bool read_only = false) {
     run.Start(std::unique_ptr<cache::CCacheStore>(new cache::CFolderStore(location)), read_only,
-              kContext, [this](const std::string& line) { warnings_.push_back(line); });
+              kContext, [this](const std::string& line) {
+                warnings_.push_back(line);
+                warning_threads_.push_back(std::this_thread::get_id());
+              });
   }
   cache::CacheKey KeyOfImage(cache::CEncodeCache& run) {
     cache::CacheKey key;
@@ -42,6 +48,7 @@ class EncodeCacheTest : public ::testing::Test {
   std::string folder_;
   std::string image_;
   std::vector<std::string> warnings_;
+  std::vector<std::thread::id> warning_threads_;
 };
 
 TEST_F(EncodeCacheTest, AMissStoredByOneRunIsAHitForTheNext) {
@@ -130,6 +137,85 @@ TEST_F(EncodeCacheTest, AFailedLookupTurnsTheCacheOffWithOneLine) {
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("files are encoded locally"), std::string::npos) << warnings_[0];
   EXPECT_FALSE(test_support::Exists(folder_ + "missing"));
+}
+
+// The faults met on an encoding thread (a lookup) or the sender (a store) are
+// told on the thread that asks for them, never on the thread that met them:
+// only the program's thread writes to the display.
+TEST_F(EncodeCacheTest, FaultsMetOnOtherThreadsAreToldOnTheThreadThatAsks) {
+  ASSERT_TRUE(test_support::WriteBytes(folder_ + "sonbinder-v1", "a file, not a folder"));
+  cache::CEncodeCache run;
+  Start(run, folder_);
+  const cache::CacheKey key = KeyOfImage(run);
+  std::thread encoding_thread([&] { Queue(run, key, "one"); });
+  encoding_thread.join();
+  // The sender meets the failed store; wait until it has counted it.
+  for (int i = 0; i < 500 && run.GetCounts(0).errors == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(run.GetCounts(0).errors, 1);
+  EXPECT_TRUE(warnings_.empty());
+  run.ShowWarnings();
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("storing failed"), std::string::npos) << warnings_[0];
+  EXPECT_EQ(warning_threads_[0], std::this_thread::get_id());
+
+  // A lookup that cannot reach the store, from an encoding thread.
+  cache::CEncodeCache unreachable;
+  Start(unreachable, folder_ + "missing");
+  std::thread lookup([&] {
+    std::string got;
+    EXPECT_FALSE(unreachable.Lookup(0, key, &got));
+  });
+  lookup.join();
+  EXPECT_EQ(warnings_.size(), 1u);
+  unreachable.ShowWarnings();
+  ASSERT_EQ(warnings_.size(), 2u);
+  EXPECT_NE(warnings_[1].find("files are encoded locally"), std::string::npos) << warnings_[1];
+  EXPECT_EQ(warning_threads_[1], std::this_thread::get_id());
+  // Told once.
+  unreachable.Finish();
+  EXPECT_EQ(warnings_.size(), 2u);
+}
+
+// A store that takes its time over every entry.
+class SlowStore : public cache::CCacheStore {
+ public:
+  explicit SlowStore(std::atomic<int>* stores) : stores_(stores) {}
+  cache::FetchResult Fetch(const cache::CacheKey&, std::string*, std::string*) override {
+    return cache::FetchResult::kMissing;
+  }
+  bool Store(const cache::CacheKey&, const std::string&, std::string*) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ++*stores_;
+    return true;
+  }
+  std::string Describe() const override { return "slow"; }
+
+ private:
+  std::atomic<int>* stores_;
+};
+
+// An interrupted run does not wait for what is queued: only the store being
+// sent ends; a finished run sends everything.
+TEST_F(EncodeCacheTest, AbandonDropsTheQueuedStoresAndFinishSendsThem) {
+  for (bool abandon : {true, false}) {
+    SCOPED_TRACE(abandon ? "abandon" : "finish");
+    std::atomic<int> stores(0);
+    cache::CEncodeCache run;
+    run.Start(std::unique_ptr<cache::CCacheStore>(new SlowStore(&stores)), false, kContext,
+              nullptr);
+    const cache::CacheKey key = KeyOfImage(run);
+    for (int i = 0; i < 10; ++i) Queue(run, key, "entry " + std::to_string(i));
+    if (abandon) {
+      run.Abandon();
+      EXPECT_LE(stores.load(), 2);
+    } else {
+      run.Finish();
+      EXPECT_EQ(stores.load(), 10);
+    }
+    EXPECT_EQ(run.GetCounts(0).stores, stores.load());
+  }
 }
 
 TEST_F(EncodeCacheTest, AFailedStoreTurnsStoringOffAndLookupsGoOn) {

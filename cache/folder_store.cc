@@ -28,6 +28,22 @@ bool IsLowerHex(const std::string& text) {
   return true;
 }
 
+// "<entry name>.<eight letters and digits>.tmp", as ReplaceFileContents
+// names the file it writes before renaming it into an entry's place.
+bool IsEntryTemporaryName(const std::string& name, const std::string& shard_name) {
+  constexpr size_t kEntry = 64;
+  constexpr size_t kLetters = 8;
+  if (name.size() != kEntry + 1 + kLetters + 4) return false;
+  const std::string entry = name.substr(0, kEntry);
+  if (!IsLowerHex(entry) || entry.compare(0, 2, shard_name) != 0) return false;
+  if (name[kEntry] != '.' || name.compare(kEntry + 1 + kLetters, 4, ".tmp") != 0) return false;
+  for (size_t i = kEntry + 1; i < kEntry + 1 + kLetters; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
 // Reads the whole file `path`. kMissing when no file of that name can be
 // opened and the folder does not say otherwise.
 FetchResult ReadWhole(const std::string& path, std::string* data, std::string* why) {
@@ -110,9 +126,12 @@ bool CFolderStore::Store(const CacheKey& key, const std::string& entry, std::str
 
 std::vector<CFolderStore::FoundFile> CFolderStore::ListFiles() const {
   std::vector<FoundFile> found;
+  const std::string top = folder_ + kTopFolder;
+  if (platform::IsLink(top.c_str())) return found;
   for (int i = 0; i < 256; ++i) {
     const std::string shard_name = {kHexDigits[i >> 4], kHexDigits[i & 15]};
-    const std::string shard = folder_ + kTopFolder + "/" + shard_name + "/";
+    const std::string shard = top + "/" + shard_name + "/";
+    if (platform::IsLink((top + "/" + shard_name).c_str())) continue;
     const platform::FolderListing listing = platform::ListFolder((shard + "*").c_str());
     for (const std::string& name : listing.names) {
       FoundFile file;
@@ -125,6 +144,7 @@ std::vector<CFolderStore::FoundFile> CFolderStore::ListFiles() const {
       }
       file.named_as_entry =
           name.size() == 64 && IsLowerHex(name) && name.compare(0, 2, shard_name) == 0;
+      file.named_as_temporary = IsEntryTemporaryName(name, shard_name);
       found.push_back(file);
     }
   }

@@ -34,8 +34,13 @@ class CFolderStore final : public CCacheStore {
     uint64_t size = 0;
     uint64_t write_time = 0;  // Windows file time
     bool named_as_entry = false;
+    // Named as the temporary of an entry being written: the entry's name,
+    // a dot, eight letters and digits, ".tmp".
+    bool named_as_temporary = false;
   };
-  // Every file in the 256 shard folders, in shard and name order.
+  // Every file in the 256 shard folders, in shard and name order. A top or
+  // shard folder that is a link is not entered: what lies behind it is not
+  // the cache's.
   std::vector<FoundFile> ListFiles() const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -152,6 +153,43 @@ TEST_F(FolderStoreTest, ListingTellsEntriesFromOtherFiles) {
     }
   }
   EXPECT_EQ(entries, 1);
+}
+
+// Only an entry's own temporary name counts as one: trim removes such files
+// when they are old, and nothing else that it finds in a shard.
+TEST_F(FolderStoreTest, ListingTellsAnEntrysTemporaryFromOtherNames) {
+  cache::CFolderStore store(folder_);
+  const cache::CacheKey key = KeyNumber(7);
+  const std::string hex = key.Hex();
+  const std::string shard_name = hex.substr(0, 2);
+  const std::string other_shard = shard_name == "00" ? "01" : "00";
+  const std::string shard = folder_ + "sonbinder-v1/" + shard_name + "/";
+  ASSERT_TRUE(test_support::CreateFolder(folder_ + "sonbinder-v1"));
+  ASSERT_TRUE(test_support::CreateFolder(shard));
+  const struct {
+    std::string name;
+    bool temporary;
+  } cases[] = {
+      {hex + ".abcdefgh.tmp", true},
+      {hex + ".k3v9q0aa.tmp", true},
+      {hex + ".abcdefg.tmp", false},
+      {hex + ".abcdefgh.old", false},
+      {hex + ".abcdefgh.tmp.x", false},
+      {other_shard + hex.substr(2) + ".abcdefgh.tmp", false},
+      {"notes.txt", false},
+      {"a.abcdefgh.tmp", false},
+  };
+  for (const auto& c : cases) ASSERT_TRUE(test_support::WriteBytes(shard + c.name, "x"));
+  const auto files = store.ListFiles();
+  ASSERT_EQ(files.size(), sizeof(cases) / sizeof(cases[0]));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto found = std::find_if(files.begin(), files.end(),
+                                    [&](const auto& file) { return file.name == c.name; });
+    ASSERT_NE(found, files.end());
+    EXPECT_EQ(found->named_as_temporary, c.temporary);
+    EXPECT_FALSE(found->named_as_entry);
+  }
 }
 
 }  // namespace

@@ -48,4 +48,35 @@ TEST(WinHttpStoreTest, PutAndGetThroughWinHttpAgainstNginx) {
   EXPECT_EQ(why.find("s3cr3t"), std::string::npos) << why;
 }
 
+// A server that answers with a redirect to another one: the answer is the
+// store's failure, as with libcurl, and the other server never sees a request,
+// least of all the credentials of the URL.
+TEST(WinHttpStoreTest, ARedirectIsAnAnswerNotFollowedWithTheCredentials) {
+  const int redirecting = http_test::FreePort();
+  int other = http_test::FreePort();
+  while (other == redirecting) other = http_test::FreePort();
+  http_test::Nginx nginx;
+  nginx.SetExtraConfig(
+      "  log_format auth \"$request $http_authorization\";\n"
+      "  server {\n    listen 127.0.0.1:" +
+      std::to_string(redirecting) +
+      ";\n    location / { return 302 http://127.0.0.1:" + std::to_string(other) +
+      "$request_uri; }\n  }\n"
+      "  server {\n    listen 127.0.0.1:" +
+      std::to_string(other) +
+      ";\n    access_log @FOLDER@other.log auth;\n    location / { return 404; }\n  }\n");
+  std::string not_started;
+  if (!nginx.Start(&not_started)) GTEST_SKIP() << not_started;
+  cache::CHttpStore store("http://builder:s3cr3t@127.0.0.1:" + std::to_string(redirecting) +
+                          "/team");
+  std::string got;
+  std::string why;
+  EXPECT_EQ(store.Fetch(KeyNumber(0), &got, &why), cache::FetchResult::kFailed);
+  EXPECT_EQ(why, "GET answered 302");
+  EXPECT_FALSE(store.Store(KeyNumber(0), EntryOf(KeyNumber(0), "x"), &why));
+  EXPECT_EQ(why, "PUT answered 302");
+  nginx.Stop();
+  EXPECT_EQ(test_support::ReadBytes(nginx.Folder() + "other.log"), "");
+}
+
 }  // namespace

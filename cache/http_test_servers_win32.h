@@ -96,6 +96,9 @@ class Nginx {
     if (!folder_.empty()) test_support::RemoveTree(folder_);
   }
 
+  // Before Start: more of nginx's "http" block (servers of a test's own);
+  // "@FOLDER@" stands for the Unix name of the server's folder (Folder()).
+  void SetExtraConfig(const std::string& text) { extra_config_ = text; }
   // False, with *why, when nginx could not be started.
   bool Start(std::string* why) {
     folder_ = test_support::MakeTemporaryFolder();
@@ -117,7 +120,8 @@ class Nginx {
               "body;\n  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " +
               f +
               "root;\n    client_max_body_size 64m;\n    location / {\n      dav_methods PUT;\n"
-              "      create_full_put_path on;\n    }\n  }\n}\n");
+              "      create_full_put_path on;\n    }\n  }\n" +
+              ExtraConfig() + "}\n");
       // "-s stop" ends it through its pid file.
       if (!StartNginx(Command(""))) {
         *why = "cannot start /usr/sbin/nginx, error " + std::to_string(GetLastError());
@@ -147,8 +151,20 @@ class Nginx {
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   std::string Root() const { return folder_ + "root/"; }
   int Port() const { return port_; }
+  // The server's own folder (its logs), ending in a separator.
+  std::string Folder() const { return folder_; }
 
  private:
+  std::string ExtraConfig() const {
+    std::string text = extra_config_;
+    for (size_t at = text.find("@FOLDER@"); at != std::string::npos;
+         at = text.find("@FOLDER@", at)) {
+      text.replace(at, 8, unix_folder_);
+      at += unix_folder_.size();
+    }
+    return text;
+  }
+
   std::wstring Command(const std::string& extra) const {
     std::wstring wide;
     platform::Utf8ToWide("Z:\\usr\\sbin\\nginx -c " + unix_folder_ + "nginx.conf -p " +
@@ -159,6 +175,7 @@ class Nginx {
 
   std::string folder_;
   std::string unix_folder_;
+  std::string extra_config_;
   int port_ = 0;
   bool started_ = false;
 };

@@ -196,8 +196,9 @@ int RunTrim(const std::string& folder, uint64_t max_size) {
     if (file.named_as_entry) {
       entries.push_back(file);
       total += file.size;
-    } else if (file.write_time + kHour < now) {
-      // A temporary left by a writer that stopped.
+    } else if (file.named_as_temporary && file.write_time + kHour < now) {
+      // A temporary left by a writer that stopped; any other file is not
+      // the cache's to remove.
       if (platform::RemoveFile(file.path.c_str())) ++removed_others;
     }
   }

@@ -130,6 +130,10 @@ bool ChangeCurrentFolder(const char* path);
 // form.
 bool MakeAbsolutePath(const char* path, std::string* absolute);
 bool IsFolder(const char* path);
+// True when `path` itself is a link (POSIX symbolic link; Windows reparse
+// point: symbolic link or junction), whatever it points at, so that a walk
+// of a folder can refuse to leave it through one.
+bool IsLink(const char* path);
 // True when `path` names a plain file (not a folder or a device): one
 // look-up of that name, no folder listing.
 bool IsPlainFile(const char* path);

@@ -267,6 +267,13 @@ bool IsFolder(const char* path) {
          S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const char* path) {
+  std::string system_path;
+  struct stat st;
+  return SystemPath(path, &system_path) && ::lstat(system_path.c_str(), &st) == 0 &&
+         S_ISLNK(st.st_mode);
+}
+
 namespace {
 
 bool IsRegularFile(const std::string& system_path) {

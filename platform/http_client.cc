@@ -43,6 +43,17 @@ std::string RedactUrl(const std::string& url) {
   size_t begin = 0;
   size_t end = 0;
   if (!FindAuthority(url, &begin, &end)) return url;
+  UrlParts parts;
+  if (!SplitUrl(url, &parts)) {
+    // A URL that cannot be used may hold a password with a '/', '?' or '#'
+    // that was not written as %2F, %3F, %23, which ends the authority too
+    // early: everything up to the last '@' goes.
+    const size_t last_at = url.rfind('@');
+    if (last_at != std::string::npos && last_at >= begin) {
+      return url.substr(0, begin) + url.substr(last_at + 1);
+    }
+    return url;
+  }
   const size_t at = url.rfind('@', end - 1);
   if (at == std::string::npos || at < begin || end == begin) return url;
   return url.substr(0, begin) + url.substr(at + 1);

@@ -44,7 +44,9 @@ class HttpConnection {
   std::unique_ptr<State> state_;
 };
 
-// `url` with any user name and password taken out ("https://host/x").
+// `url` with any user name and password taken out ("https://host/x"). From
+// a URL that SplitUrl refuses, everything between "://" and the last '@'
+// is taken out, since its authority cannot be told from its path.
 std::string RedactUrl(const std::string& url);
 
 // The parts of an http:// or https:// URL. False for anything else.

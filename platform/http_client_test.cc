@@ -15,6 +15,12 @@ TEST(HttpUrlTest, CredentialsAreTakenOut) {
       {"http://host/a@b", "http://host/a@b"},  // an '@' in the path is not user info
       {"http://a:b@c@host/x", "http://host/x"},
       {"http://host", "http://host"},
+      // A password with a delimiter not written as %2F, %3F, %23: the URL
+      // cannot be used, and nothing of the password is shown.
+      {"https://ci:se/cret@cache.example/team/", "https://cache.example/team/"},
+      {"https://ci:se#cret@cache.example:8443/", "https://cache.example:8443/"},
+      {"https://ci:se?cret@cache.example/", "https://cache.example/"},
+      {"https://ci:s/e@c@cache.example/", "https://cache.example/"},
       {"/plain/folder", "/plain/folder"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::RedactUrl(c.url), c.shown) << c.url;

@@ -123,6 +123,16 @@ struct HttpConnection::State {
       *error = DescribeError(failure);
       return OutcomeOfError(failure);
     }
+    // A redirect is an answer, as with libcurl: followed, it would carry the
+    // Authorization header to whatever server it names.
+    DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects,
+                          sizeof(no_redirects))) {
+      const DWORD failure = GetLastError();
+      WinHttpCloseHandle(request);
+      *error = DescribeError(failure);
+      return HttpOutcome::kFailed;
+    }
     std::wstring headers;
     if (!parts.user.empty() || !parts.password.empty()) {
       headers =

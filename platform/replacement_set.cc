@@ -1,6 +1,8 @@
 #include "platform/replacement_set.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 
 #include "platform/path_text.h"
@@ -235,7 +237,35 @@ SetResult PutSetInPlace(const std::vector<Replacement>& set, const std::string& 
   }
 }
 
-SetResult FinishInterruptedSet(const std::string& journal_path) {
+namespace {
+
+// `path` is a name CreateTemporaryFile makes for `final_path` with one of
+// `extensions`.
+bool IsOwnNameOf(const std::string& path, const std::string& final_path,
+                 std::initializer_list<const char*> extensions) {
+  for (const char* extension : extensions) {
+    std::string named_for;
+    if (FinalNameOfTemporary(path, extension, &named_for) && named_for == final_path) return true;
+  }
+  return false;
+}
+
+bool IsOwnJournal(const std::vector<Step>& steps, const std::vector<std::string>& final_paths) {
+  for (const Step& step : steps) {
+    const std::string& final_path = step.replacement.final_path;
+    if (std::find(final_paths.begin(), final_paths.end(), final_path) == final_paths.end()) {
+      return false;
+    }
+    if (!IsOwnNameOf(step.replacement.temporary, final_path, {".tmp", ".wai"})) return false;
+    if (!step.backup.empty() && !IsOwnNameOf(step.backup, final_path, {".old"})) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SetResult FinishInterruptedSet(const std::string& journal_path,
+                               const std::vector<std::string>& final_paths) {
   SetResult result;
   try {
     if (!IsPlainFile(journal_path.c_str())) {
@@ -252,14 +282,34 @@ SetResult FinishInterruptedSet(const std::string& journal_path) {
       result.in_place = true;
       return result;
     }
+    if (!IsOwnJournal(steps, final_paths)) {
+      result = Failure(journal_path, FileFailure::kOther);
+      result.foreign = true;
+      result.restored = false;
+      return result;
+    }
     // Every temporary was complete and on the disk before the journal was
     // written, so the set can always be completed: a temporary still
     // present takes its final name (the standing file goes, whether it was
-    // moved aside yet or not); one that is gone has taken it already.
+    // moved aside yet or not); one that is gone has taken it already, or
+    // was removed since: then a standing file moved aside goes back.
     for (const Step& step : steps) {
       const Replacement& r = step.replacement;
-      if (!IsPlainFile(r.temporary.c_str())) continue;
-      if (!RenameFile(r.temporary.c_str(), r.final_path.c_str())) {
+      if (IsPlainFile(r.temporary.c_str())) {
+        if (!RenameFile(r.temporary.c_str(), r.final_path.c_str())) {
+          result = Failure(r.final_path, LastFileFailure());
+          result.restored = false;
+          return result;
+        }
+        continue;
+      }
+      FileFacts backup;
+      if (step.backup.empty() || IsPlainFile(r.final_path.c_str()) ||
+          IsFolder(r.final_path.c_str()) || !GetReadableFileFacts(step.backup.c_str(), &backup) ||
+          backup.size == 0) {
+        continue;  // in place already, or nothing of it to keep
+      }
+      if (!RenameFile(step.backup.c_str(), r.final_path.c_str())) {
         result = Failure(r.final_path, LastFileFailure());
         result.restored = false;
         return result;

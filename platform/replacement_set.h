@@ -42,6 +42,9 @@ struct SetResult {
   // is gone). False only when even the way back failed: the journal then
   // stays for the next run to finish the set.
   bool restored = true;
+  // The journal names files that are not the set's own (see
+  // FinishInterruptedSet); failed_path is the journal.
+  bool foreign = false;
 };
 
 // Puts every replacement of `set` in place or none. Before any final name is
@@ -59,9 +62,19 @@ SetResult PutSetInPlace(const std::vector<Replacement>& set, const std::string& 
 
 // Completes a set whose putting in place was interrupted (a journal stands at
 // `journal_path`): each temporary still present takes its final name, the
-// backups and the journal are removed. With no journal, in_place and nothing
+// backups and the journal are removed. A standing file moved aside whose
+// temporary is gone (removed since, by hand or by a cleaner) goes back to
+// its name rather than being lost. With no journal, in_place and nothing
 // done. A failure leaves the journal for a later run. A journal that cannot
 // be read whole is removed. Throws nothing.
-SetResult FinishInterruptedSet(const std::string& journal_path);
+//
+// The journal is a file anyone may have written, so it is followed only
+// when every final name it holds is one of `final_paths` and its
+// temporaries and backups carry the names the set itself gives them (the
+// final name, a dot, eight letters and digits, ".tmp" or ".wai" for a
+// temporary, ".old" for a backup). Any other journal is refused: nothing is
+// renamed or removed, the journal stays, `foreign` is set.
+SetResult FinishInterruptedSet(const std::string& journal_path,
+                               const std::vector<std::string>& final_paths);
 
 }  // namespace platform

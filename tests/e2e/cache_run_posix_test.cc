@@ -265,6 +265,32 @@ TEST_F(CacheRunTest, AFailingServerLeavesTheRunAsWithoutCache) {
   }
 }
 
+// A URL the program cannot use (a password holding a '/' or '#' not written
+// as %2F or %23 ends the host part early) is refused with one line, and no
+// part of the password is shown, with or without --verbose.
+TEST_F(CacheRunTest, AnUnusableUrlIsRefusedWithoutShowingItsPassword) {
+  for (const char* url :
+       {"https://ci:s3/cr3t@cache.example/team/", "https://ci:s3#cr3t@cache.example/team/"}) {
+    for (bool verbose : {false, true}) {
+      SCOPED_TRACE(std::string(url) + (verbose ? " --verbose" : ""));
+      std::vector<std::string> options = {"--cache", url};
+      if (verbose) options.insert(options.begin(), "--verbose");
+      const Outcome outcome = RunCopy(options);
+      const std::string& err = outcome.run.err;
+      EXPECT_EQ(err.rfind("sonbinder: cache https://cache.example/team/: not a usable URL: "
+                          "https://cache.example/team/; the cache is off for this run, files "
+                          "are encoded locally\n",
+                          0),
+                0u)
+          << err;
+      EXPECT_EQ(err.find("s3"), std::string::npos) << err;
+      EXPECT_EQ(err.find("cr3t"), std::string::npos) << err;
+      EXPECT_EQ(outcome.run.out.find("cr3t"), std::string::npos) << outcome.run.out;
+      if (!verbose) ExpectAsWithoutCache(outcome, err.substr(0, err.find('\n') + 1));
+    }
+  }
+}
+
 TEST_F(CacheRunTest, TwoRunsFillOneCacheAtOnce) {
   const std::string cache = dir_.Path("cache");
   ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
@@ -308,6 +334,50 @@ TEST_F(CacheRunTest, ARelativeFolderIsTakenFromTheCallersFolder) {
   EXPECT_EQ(run.err, reference_.run.err);
   EXPECT_EQ(EntriesIn(dir_.Path("shared/")), kFiles);
   EXPECT_FALSE(test_support::Exists(copy + "shared"));
+}
+
+}  // namespace
+
+namespace {
+
+// trim removes entries and the temporaries of entries, and nothing else: not
+// a file of another name put in a shard, and nothing behind a shard folder
+// that is a link to elsewhere.
+TEST(CacheTrimTest, TrimRemovesOnlyTheCachesOwnFilesAndNeverFollowsALinkOut) {
+  test_support::TempFolder dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string entry(64, 'a');
+  const std::string elsewhere_entry = "cd" + std::string(62, 'e');
+  ASSERT_EQ(mkdir(dir.Path("cache").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(dir.Path("cache/sonbinder-v1").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(dir.Path("cache/sonbinder-v1/aa").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(dir.Path("elsewhere").c_str(), 0777), 0);
+  dir.Write("cache/sonbinder-v1/aa/" + entry, "0123456789");
+  dir.Write("cache/sonbinder-v1/aa/" + entry + ".abcdefgh.tmp", "half");
+  dir.Write("cache/sonbinder-v1/aa/notes.txt", "mine");
+  dir.Write("elsewhere/" + elsewhere_entry, "not the cache's");
+  dir.Write("elsewhere/" + elsewhere_entry + ".abcdefgh.tmp", "not the cache's");
+  dir.Write("elsewhere/keep.txt", "not the cache's");
+  ASSERT_EQ(symlink(dir.Path("elsewhere").c_str(), dir.Path("cache/sonbinder-v1/cd").c_str()), 0);
+  // Every file two hours old, past trim's hour for stopped writers.
+  const std::string touch = "find '" + dir.path() + "' -type f -exec touch -d '2 hours ago' {} +";
+  ASSERT_EQ(std::system(touch.c_str()), 0);
+
+  const std::string inspect = test_support::BinFolder() + "sonbinder-inspect";
+  const test_support::ProgramRun trim = test_support::RunProgram(
+      {"cache", "trim", "--max-size", "0", dir.Path("cache")}, "", inspect);
+  EXPECT_EQ(trim.exit_code, 0) << trim.err;
+  EXPECT_EQ(trim.out,
+            "removed 1 entries (10 bytes) and 1 temporary files; 0 entries (0 bytes) left\n");
+  EXPECT_FALSE(test_support::Exists(dir.Path("cache/sonbinder-v1/aa/" + entry)));
+  EXPECT_FALSE(test_support::Exists(dir.Path("cache/sonbinder-v1/aa/" + entry + ".abcdefgh.tmp")));
+  EXPECT_EQ(dir.Read("cache/sonbinder-v1/aa/notes.txt"), "mine");
+  EXPECT_EQ(dir.Read("elsewhere/" + elsewhere_entry), "not the cache's");
+  EXPECT_EQ(dir.Read("elsewhere/" + elsewhere_entry + ".abcdefgh.tmp"), "not the cache's");
+  EXPECT_EQ(dir.Read("elsewhere/keep.txt"), "not the cache's");
+  // stats and verify do not look behind the link either.
+  EXPECT_EQ(test_support::RunProgram({"cache", "verify", dir.Path("cache")}, "", inspect).out,
+            "0 entries good, 0 bad\n");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/project_lock.h"
+#include "platform/replacement_set.h"
 #include "platform/text_encoding.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
@@ -583,6 +584,32 @@ TEST(LeftoverRunTest, OutsideTheProjectOnlyOldTemporariesAreRemoved) {
   EXPECT_NE(run.err.find("\n  removed 1 leftover temporary file\n"), std::string::npos) << run.err;
   EXPECT_EQ(dir.Read("shared/ogg/a.ogg.aaaaaaaa.tmp"), "another project's, being written");
   EXPECT_FALSE(test_support::Exists(dir.Path("shared/ogg/b.ogg.bbbbbbbb.tmp")));
+}
+
+// A journal in the script folder that names files of another kind than the
+// link's own (planted, or edited by hand) is never followed: the run ends
+// with exit code 1 and says so before it writes anything, and every file it
+// names is left as it was.
+TEST_F(FaultRunTest, AJournalNamingOtherFilesIsRefusedAndNothingIsRenamedOrRemoved) {
+  RunClean();
+  dir_.Write("precious.txt", "keep me");
+  dir_.Write("seWA.qpk.k3v9q0aa.tmp", "planted");
+  const std::string journal =
+      platform::ReplacementJournalText({{{"seWA.qpk.k3v9q0aa.tmp", "seWA.qpk"}, "precious.txt"}});
+  dir_.Write("sonBinder.journal", journal);
+  const std::string volume = dir_.Read("seWA.qpk");
+  const FileIdentity id = IdentityOf(dir_.Path("seWA.qpk"));
+  const std::vector<std::string> names = dir_.Names();
+
+  Program run(dir_.path());
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.err(), Notice("[sonBinder.journal]に、このリンクのものではないファイルが記録"
+                              "されています。前回のリンクを完了できません"));
+  EXPECT_EQ(dir_.Read("precious.txt"), "keep me");
+  EXPECT_EQ(dir_.Read("seWA.qpk"), volume);
+  EXPECT_TRUE(IdentityOf(dir_.Path("seWA.qpk")) == id);
+  EXPECT_EQ(dir_.Read("sonBinder.journal"), journal);
+  EXPECT_EQ(dir_.Names(), names);
 }
 
 }  // namespace
