@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cache/cache_test_support.h"
+
 namespace {
 
 cache::CacheKey KeyFilledWith(uint8_t value) {
@@ -12,12 +14,7 @@ cache::CacheKey KeyFilledWith(uint8_t value) {
   return key;
 }
 
-std::string EntryOf(const cache::CacheKey& key, const std::string& payload) {
-  std::string entry;
-  EXPECT_TRUE(cache::MakeEntry(key, reinterpret_cast<const uint8_t*>(payload.data()),
-                               payload.size(), &entry));
-  return entry;
-}
+using cache_test::EntryOf;
 
 cache::EntryCheck Check(const std::string& entry, const cache::CacheKey& key) {
   return cache::CheckEntry(reinterpret_cast<const uint8_t*>(entry.data()), entry.size(), &key);

@@ -10,25 +10,16 @@
 #include <vector>
 
 #include "cache/cache_entry.h"
+#include "cache/cache_test_support.h"
 #include "testing/test_support.h"
 
 namespace {
 
 using test_support::MakeTemporaryFolder;
 
-cache::CacheKey KeyNumber(int n) {
-  cache::CacheKey key;
-  const std::string text = "key " + std::to_string(n);
-  EXPECT_TRUE(platform::Sha256Of(text.data(), text.size(), key.bytes));
-  return key;
-}
+cache::CacheKey KeyNumber(int n) { return cache_test::KeyOfText("key " + std::to_string(n)); }
 
-std::string EntryOf(const cache::CacheKey& key, const std::string& payload) {
-  std::string entry;
-  EXPECT_TRUE(cache::MakeEntry(key, reinterpret_cast<const uint8_t*>(payload.data()),
-                               payload.size(), &entry));
-  return entry;
-}
+using cache_test::EntryOf;
 
 class FolderStoreTest : public ::testing::Test {
  protected:

@@ -8,24 +8,15 @@
 #include <vector>
 
 #include "cache/cache_entry.h"
+#include "cache/cache_test_support.h"
 #include "cache/http_store.h"
 #include "cache/http_test_servers_posix.h"
 
 namespace {
 
-cache::CacheKey KeyNumber(int n) {
-  cache::CacheKey key;
-  const std::string text = "http key " + std::to_string(n);
-  EXPECT_TRUE(platform::Sha256Of(text.data(), text.size(), key.bytes));
-  return key;
-}
+cache::CacheKey KeyNumber(int n) { return cache_test::KeyOfText("http key " + std::to_string(n)); }
 
-std::string EntryOf(const cache::CacheKey& key, const std::string& payload) {
-  std::string entry;
-  EXPECT_TRUE(cache::MakeEntry(key, reinterpret_cast<const uint8_t*>(payload.data()),
-                               payload.size(), &entry));
-  return entry;
-}
+using cache_test::EntryOf;
 
 class HttpStoreTest : public ::testing::Test {
  protected:

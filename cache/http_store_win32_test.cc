@@ -3,24 +3,17 @@
 #include <string>
 
 #include "cache/cache_entry.h"
+#include "cache/cache_test_support.h"
 #include "cache/http_store.h"
 #include "cache/http_test_servers_win32.h"
 
 namespace {
 
 cache::CacheKey KeyNumber(int n) {
-  cache::CacheKey key;
-  const std::string text = "winhttp key " + std::to_string(n);
-  EXPECT_TRUE(platform::Sha256Of(text.data(), text.size(), key.bytes));
-  return key;
+  return cache_test::KeyOfText("winhttp key " + std::to_string(n));
 }
 
-std::string EntryOf(const cache::CacheKey& key, const std::string& payload) {
-  std::string entry;
-  EXPECT_TRUE(cache::MakeEntry(key, reinterpret_cast<const uint8_t*>(payload.data()),
-                               payload.size(), &entry));
-  return entry;
-}
+using cache_test::EntryOf;
 
 TEST(WinHttpStoreTest, PutAndGetThroughWinHttpAgainstNginx) {
   http_test::Nginx nginx;
