@@ -31,7 +31,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/rules.m
 
 # cpack -G DEB: the same layout under /usr; the library dependencies
 # (libvorbis, libvorbisenc, libogg, the C++ runtime) are read from the
-# binaries by dpkg-shlibdeps.
+# binaries by dpkg-shlibdeps. libcurl is loaded at run time, on an HTTP
+# cache's first request, so it is named here (7.85 for
+# CURLOPT_PROTOCOLS_STR).
 set(CPACK_PACKAGE_NAME sonbinder)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "sonBinder developers <sonbinder@localhost>")
@@ -40,6 +42,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 # The components sit in a private folder, not on the library path.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${SONBINDER_INSTALL_LIBDIR})
 include(CPack)

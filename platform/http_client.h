@@ -5,9 +5,11 @@
 #include <string>
 
 // Plain HTTP and HTTPS requests from the system's client library (libcurl
-// on POSIX, WinHTTP on Windows), for the shared encode cache. One
-// HttpConnection keeps its connection open between requests (keep-alive);
-// it is used by one thread at a time. A user name and password in the URL
+// on POSIX, loaded on the first connection; WinHTTP on Windows), for the
+// shared encode cache. When the library cannot be loaded, every request
+// answers kFailed and says so in *error. One HttpConnection keeps its
+// connection open between requests (keep-alive); it is used by one thread
+// at a time. A user name and password in the URL
 // ("https://user:token@host/") are sent as basic authentication; no text
 // these functions answer holds them.
 namespace platform {

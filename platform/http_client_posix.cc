@@ -1,12 +1,86 @@
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <mutex>
 #include <new>
 
 #include "platform/http_client.h"
 
+// The program does not link libcurl: it is loaded when the first connection
+// is made, so that a run without an HTTP cache does not load it and the
+// libraries it pulls in. <curl/curl.h> gives the types and constants only.
 namespace platform {
 namespace {
+
+constexpr char kCurlLibrary[] = "libcurl.so.4";
+
+// The libcurl functions the client calls.
+struct CurlApi {
+  CURLcode (*global_init)(long flags) = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  void (*easy_cleanup)(CURL* handle) = nullptr;
+  void (*easy_reset)(CURL* handle) = nullptr;
+  CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...) = nullptr;
+  CURLcode (*easy_perform)(CURL* handle) = nullptr;
+  CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...) = nullptr;
+  const char* (*easy_strerror)(CURLcode code) = nullptr;
+  curl_slist* (*slist_append)(curl_slist* list, const char* text) = nullptr;
+  void (*slist_free_all)(curl_slist* list) = nullptr;
+};
+
+struct LoadedCurl {
+  CurlApi api;
+  bool ready = false;
+  std::string failure;  // why it is not ready
+};
+
+template <typename Function>
+bool FindFunction(void* library, const char* name, Function* function, std::string* failure) {
+  *function = reinterpret_cast<Function>(::dlsym(library, name));
+  if (*function != nullptr) return true;
+  *failure = std::string(kCurlLibrary) + " has no " + name;
+  return false;
+}
+
+void LoadCurl(LoadedCurl* curl) {
+  void* library = ::dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = ::dlerror();
+    curl->failure = std::string(kCurlLibrary) + " cannot be loaded";
+    if (why != nullptr) curl->failure += std::string(": ") + why;
+    return;
+  }
+  CurlApi& api = curl->api;
+  std::string* failure = &curl->failure;
+  if (!FindFunction(library, "curl_global_init", &api.global_init, failure) ||
+      !FindFunction(library, "curl_easy_init", &api.easy_init, failure) ||
+      !FindFunction(library, "curl_easy_cleanup", &api.easy_cleanup, failure) ||
+      !FindFunction(library, "curl_easy_reset", &api.easy_reset, failure) ||
+      !FindFunction(library, "curl_easy_setopt", &api.easy_setopt, failure) ||
+      !FindFunction(library, "curl_easy_perform", &api.easy_perform, failure) ||
+      !FindFunction(library, "curl_easy_getinfo", &api.easy_getinfo, failure) ||
+      !FindFunction(library, "curl_easy_strerror", &api.easy_strerror, failure) ||
+      !FindFunction(library, "curl_slist_append", &api.slist_append, failure) ||
+      !FindFunction(library, "curl_slist_free_all", &api.slist_free_all, failure)) {
+    ::dlclose(library);
+    return;
+  }
+  // curl_global_init is not thread-safe: it runs here, once, before the
+  // first handle. The library stays loaded for the process's life.
+  if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    curl->failure = std::string(kCurlLibrary) + " cannot be initialised";
+    return;
+  }
+  curl->ready = true;
+}
+
+// libcurl, loaded by whichever thread makes the first connection.
+const LoadedCurl& Curl() {
+  static LoadedCurl curl;
+  static std::once_flag loaded;
+  std::call_once(loaded, [] { LoadCurl(&curl); });
+  return curl;
+}
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
   std::string* body = static_cast<std::string*>(user);
@@ -55,48 +129,58 @@ HttpOutcome OutcomeOf(CURLcode code) {
 // One curl easy handle, kept for the connection's life so that libcurl
 // reuses its open connection for the next request.
 struct HttpConnection::State {
+  const CurlApi* curl = nullptr;  // null when libcurl is not there
   CURL* handle = nullptr;
   HttpTimeouts timeouts;
+  std::string failure;  // why there is no handle
 
   ~State() {
-    if (handle != nullptr) curl_easy_cleanup(handle);
+    if (handle != nullptr) curl->easy_cleanup(handle);
   }
-  // Prepares the handle for a new request to `url`; false when there is
-  // no handle.
-  bool Begin(const std::string& url) {
-    if (handle == nullptr) return false;
-    curl_easy_reset(handle);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(timeouts.connect_milliseconds));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.request_milliseconds));
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+  // Prepares the handle for a new request to `url`; false, with *error
+  // saying why, when there is no handle.
+  bool Begin(const std::string& url, std::string* error) {
+    if (handle == nullptr) {
+      *error = failure;
+      return false;
+    }
+    curl->easy_reset(handle);
+    curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                      static_cast<long>(timeouts.connect_milliseconds));
+    curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                      static_cast<long>(timeouts.request_milliseconds));
+    curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl->easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
     return true;
   }
   HttpOutcome Finish(int* status, std::string* error) {
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = curl->easy_perform(handle);
     const HttpOutcome outcome = OutcomeOf(code);
     if (outcome == HttpOutcome::kAnswered) {
       long answered = 0;
-      curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answered);
+      curl->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answered);
       *status = static_cast<int>(answered);
     } else {
       // curl's own text for the code names no URL and no credentials.
-      *error = curl_easy_strerror(code);
+      *error = curl->easy_strerror(code);
     }
     return outcome;
   }
 };
 
 HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State) {
-  // curl_global_init is not thread-safe: the first connection does it once.
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  state_->handle = curl_easy_init();
   state_->timeouts = timeouts;
+  const LoadedCurl& loaded = Curl();
+  if (!loaded.ready) {
+    state_->failure = loaded.failure;
+    return;
+  }
+  state_->curl = &loaded.api;
+  state_->handle = loaded.api.easy_init();
+  if (state_->handle == nullptr) state_->failure = "no HTTP client";
 }
 
 HttpConnection::~HttpConnection() = default;
@@ -104,33 +188,29 @@ HttpConnection::~HttpConnection() = default;
 HttpOutcome HttpConnection::Get(const std::string& url, int* status, std::string* body,
                                 std::string* error) {
   body->clear();
-  if (!state_->Begin(url)) {
-    *error = "no HTTP client";
-    return HttpOutcome::kFailed;
-  }
-  curl_easy_setopt(state_->handle, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(state_->handle, CURLOPT_WRITEFUNCTION, &CollectBody);
-  curl_easy_setopt(state_->handle, CURLOPT_WRITEDATA, body);
+  if (!state_->Begin(url, error)) return HttpOutcome::kFailed;
+  const CurlApi& curl = *state_->curl;
+  curl.easy_setopt(state_->handle, CURLOPT_HTTPGET, 1L);
+  curl.easy_setopt(state_->handle, CURLOPT_WRITEFUNCTION, &CollectBody);
+  curl.easy_setopt(state_->handle, CURLOPT_WRITEDATA, body);
   return state_->Finish(status, error);
 }
 
 HttpOutcome HttpConnection::Put(const std::string& url, const void* data, size_t size, int* status,
                                 std::string* error) {
-  if (!state_->Begin(url)) {
-    *error = "no HTTP client";
-    return HttpOutcome::kFailed;
-  }
+  if (!state_->Begin(url, error)) return HttpOutcome::kFailed;
+  const CurlApi& curl = *state_->curl;
   Upload upload = {static_cast<const char*>(data), size};
-  curl_easy_setopt(state_->handle, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(state_->handle, CURLOPT_READFUNCTION, &SendBody);
-  curl_easy_setopt(state_->handle, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(state_->handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-  curl_easy_setopt(state_->handle, CURLOPT_WRITEFUNCTION, &DropBody);
+  curl.easy_setopt(state_->handle, CURLOPT_UPLOAD, 1L);
+  curl.easy_setopt(state_->handle, CURLOPT_READFUNCTION, &SendBody);
+  curl.easy_setopt(state_->handle, CURLOPT_READDATA, &upload);
+  curl.easy_setopt(state_->handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+  curl.easy_setopt(state_->handle, CURLOPT_WRITEFUNCTION, &DropBody);
   // No "Expect: 100-continue" round trip before every small upload.
-  struct curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-  curl_easy_setopt(state_->handle, CURLOPT_HTTPHEADER, headers);
+  struct curl_slist* headers = curl.slist_append(nullptr, "Expect:");
+  curl.easy_setopt(state_->handle, CURLOPT_HTTPHEADER, headers);
   const HttpOutcome outcome = state_->Finish(status, error);
-  curl_slist_free_all(headers);
+  curl.slist_free_all(headers);
   return outcome;
 }
 

@@ -3,6 +3,7 @@
 // damaged entries, against servers that fail, and two runs at once. Every
 // run must print and write what a run without the cache does.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -54,6 +55,20 @@ void LaySources(const std::string& root) {
 
 using Tree = std::map<std::string, std::string>;
 
+// The file the dynamic loader takes for libcurl.so.4; empty when none.
+std::string CurlLibraryPath() {
+  void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return "";
+  Dl_info info = {};
+  void* symbol = dlsym(library, "curl_version");
+  const std::string path =
+      symbol != nullptr && dladdr(symbol, &info) != 0 && info.dli_fname != nullptr
+          ? info.dli_fname
+          : "";
+  dlclose(library);
+  return path;
+}
+
 void Snapshot(const std::string& root, const std::string& rel, Tree* out) {
   DIR* dir = opendir((root + rel).c_str());
   if (dir == nullptr) return;
@@ -93,14 +108,23 @@ class CacheRunTest : public testing::Test {
   void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
 
   // Runs the program on a fresh copy of the sources with `options` before
-  // the script's name.
-  Outcome RunCopy(const std::vector<std::string>& options) {
+  // the script's name; through `launcher` (a program and its arguments,
+  // followed by the program's path) when one is given.
+  Outcome RunCopy(const std::vector<std::string>& options,
+                  const std::vector<std::string>& launcher = {}) {
     const std::string copy = dir_.Path("run" + std::to_string(++copies_) + "/");
     EXPECT_EQ(std::system(("cp -a '" + dir_.Path("sources/") + "' '" + copy + "'").c_str()), 0);
-    std::vector<std::string> args = options;
+    std::vector<std::string> args;
+    std::string program;
+    if (!launcher.empty()) {
+      program = launcher.front();
+      args.assign(launcher.begin() + 1, launcher.end());
+      args.push_back(test_support::ProgramPath());
+    }
+    args.insert(args.end(), options.begin(), options.end());
     args.push_back("Dir.hed");
     Outcome outcome;
-    outcome.run = test_support::RunProgram(args, copy);
+    outcome.run = test_support::RunProgram(args, copy, program);
     Snapshot(copy, "", &outcome.tree);
     return outcome;
   }
@@ -289,6 +313,56 @@ TEST_F(CacheRunTest, AnUnusableUrlIsRefusedWithoutShowingItsPassword) {
       if (!verbose) ExpectAsWithoutCache(outcome, err.substr(0, err.find('\n') + 1));
     }
   }
+}
+
+TEST_F(CacheRunTest, OnlyARunWithAnHttpCacheLoadsLibcurl) {
+  const std::string folder = dir_.Path("cache");
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  http_test::Nginx nginx;
+  ASSERT_TRUE(nginx.Start());
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"no cache", {}, false},
+      {"a folder", {"--cache", folder}, false},
+      {"nginx", {"--cache", nginx.Url()}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The dynamic loader names every library it loads on standard error.
+    const Outcome outcome = RunCopy(c.options, {"/usr/bin/env", "LD_DEBUG=files"});
+    EXPECT_EQ(outcome.run.exit_code, 0) << outcome.run.err;
+    EXPECT_NE(outcome.run.err.find("Tunepress.so"), std::string::npos);
+    EXPECT_EQ(outcome.run.err.find("libcurl.so.4") != std::string::npos, c.loads);
+  }
+}
+
+TEST_F(CacheRunTest, AnHttpCacheWithoutLibcurlLeavesTheRunAsWithoutCache) {
+  const std::string library = CurlLibraryPath();
+  ASSERT_FALSE(library.empty());
+  if (std::system("unshare -rm true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no user and mount namespaces here to hide libcurl from a run";
+  }
+  http_test::Nginx nginx;
+  ASSERT_TRUE(nginx.Start());
+  // In a mount namespace of the run's own, libcurl is an empty file.
+  const Outcome outcome =
+      RunCopy({"--cache", nginx.Url()},
+              {"/usr/bin/unshare", "-rm", "sh", "-c",
+               "mount --bind /dev/null '" + library + "' && exec \"$0\" \"$@\""});
+  const std::string err = outcome.run.err;
+  const std::string first_line = err.substr(0, err.find('\n') + 1);
+  EXPECT_EQ(first_line.rfind("sonbinder: cache " + nginx.Url() + ": libcurl.so.4 cannot be loaded: ",
+                             0),
+            0u)
+      << err;
+  EXPECT_NE(first_line.find("; the cache is off for this run, files are encoded locally\n"),
+            std::string::npos)
+      << err;
+  ExpectAsWithoutCache(outcome, first_line);
 }
 
 TEST_F(CacheRunTest, TwoRunsFillOneCacheAtOnce) {

@@ -88,7 +88,7 @@ echo "== cpack -G DEB, dpkg -x"
 deb=$(find "$scratch/package" -maxdepth 1 -name 'sonbinder_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "no package was built"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libvorbis0a libvorbisenc2 libogg0 libstdc++6 libc6; do
+for library in libvorbis0a libvorbisenc2 libogg0 libstdc++6 libc6 libcurl4; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg -x "$deb" "$scratch/root"
