@@ -36,6 +36,10 @@ TEST(WinHttpStoreTest, PutAndGetThroughWinHttpAgainstNginx) {
     EXPECT_TRUE(got == entry);
   }
   nginx.Stop();
+  // The stopped server's port stays ours, so no other test's server answers
+  // on it.
+  const http_test::PortHolder hold(nginx.Port());
+  if (!hold.Held()) GTEST_SKIP() << "another test took port " << nginx.Port() << " at once";
   EXPECT_EQ(store.Fetch(KeyNumber(0), &got, &why), cache::FetchResult::kFailed);
   EXPECT_NE(why.find("cannot connect"), std::string::npos) << why;
   EXPECT_EQ(why.find("s3cr3t"), std::string::npos) << why;
