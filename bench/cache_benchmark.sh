@@ -39,8 +39,8 @@ nginx_conf=$work/nginx/nginx.conf
 stop_nginx() { [ -f "$work/nginx/nginx.pid" ] && nginx -c "$nginx_conf" -p "$work/nginx" -e "$work/nginx/error.log" -s stop 2>/dev/null || true; }
 trap 'stop_nginx; rm -rf "$work"' EXIT
 
-calc() { awk "BEGIN {printf \"%.6f\", $1}"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# calc, median
+source bench/stats.sh
 # Runs a command and prints its wall time in seconds.
 measure() {
   local out

@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
 EOF
 c++ -O2 -o "$work/floor" "$work/floor.cc"
 
-calc() { awk "BEGIN {printf \"%.6f\", $1}"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# calc, median
+source bench/stats.sh
 # Runs a command in a folder and prints its wall-clock seconds; fails when
 # the command fails.
 measure() {

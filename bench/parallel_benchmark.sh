@@ -39,8 +39,8 @@ program=$(cd "$build/bin" && pwd)/sonbinder
 work=$(mktemp -d /tmp/sonbinder_parallel_bench_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-calc() { awk "BEGIN {printf \"%.6f\", $1}"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# calc, median
+source bench/stats.sh
 # Runs a command and prints "wall user+system" in seconds.
 measure() {
   local out

@@ -28,8 +28,8 @@ trap 'rm -rf "$work"' EXIT
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.6f", b - a}'; }
-calc() { awk "BEGIN {printf \"%.6f\", $1}"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# calc, median
+source bench/stats.sh
 
 first=() second=() enc=() copy=()
 for ((r = 1; r <= rounds; r++)); do
