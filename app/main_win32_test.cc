@@ -1,5 +1,5 @@
-// The program as a Windows user starts it: a path with backslashes, as
-// Explorer and the command prompt hand it over.
+// The program as a Windows user starts it, through its entry (app/main.cc):
+// a path with backslashes, as Explorer and the command prompt hand it over.
 #include <gtest/gtest.h>
 
 #include <string>
