@@ -11,13 +11,7 @@ namespace {
 using test_support::Notice;
 using test_support::RunProgram;
 using test_support::TempFolder;
-
-std::string WithBackslashes(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
+using test_support::WithBackslashes;
 
 TEST(ProgramWin32Test, BackslashPathIntoAFolderNamed5CTrailByte) {
   // 表 is 95 5C in CP932: its second byte is no separator.
