@@ -52,7 +52,9 @@ TEST_F(EncodingPoolTest, ThreadsEncodeWhatTheCallersThreadEncodes) {
     for (const std::string& wav : wavs) {
       tasks.push_back(TaskFor(wav));
       pool.Submit(tasks.back().get());
-      if (threads == 1) EXPECT_TRUE(pool.IsFinished(tasks.back().get()));
+      if (threads == 1) {
+        EXPECT_TRUE(pool.IsFinished(tasks.back().get()));
+      }
     }
     for (const auto& task : tasks) {
       while (!pool.IsFinished(task.get())) pool.WaitForChange(50);
