@@ -3,9 +3,9 @@
 # ThreadSanitizer, and runs those tests: encoders on many threads at once,
 # runs with --jobs 8 against --jobs 1, interrupted runs, the platform's
 # threads, Packwright's worker, the encoding pool's own cases, an encoding
-# thread that runs out of memory, and the encode cache (lookups from the encoding threads, stores
-# in the background, two runs filling one cache). A data race fails the
-# test that met it.
+# thread that runs out of memory, and the encode cache (lookups from the
+# encoding threads, stores in the background, two runs filling one cache).
+# A data race fails the test that met it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
