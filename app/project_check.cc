@@ -4,17 +4,17 @@
 #include "audio/wave_file.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
-#include "clients/ogg_encoder.h"
 #include "platform/file_system.h"
 #include "script/link_number.h"
 #include "script/link_script.h"
-#include "script/ogg_folder_rule.h"
+#include "script/ogg_name.h"
+#include "script/ratio_conflicts.h"
 
 namespace {
 
 // A file, not a folder, stands where the row's "ogg" folder must be.
 bool OggFolderBlocked(const CCategoryEntry& entry) {
-  CString folder = COggEncoder::OutputFolderOf(entry.source_folder);
+  CString folder = OggFolderOf(entry.source_folder);
   folder[folder.GetLength() - 1] = '\0';  // without its trailing separator
   if (platform::IsFolder(folder.GetText())) return false;
   platform::FileHandle file = platform::OpenFileForRead(folder.GetText());
@@ -81,8 +81,8 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
   }
   // The run registers the Ogg file: x.wav in se\ becomes se\ogg\x.ogg.
   CString ogg_name;
-  COggEncoder::OggNameOf(name, &ogg_name);  // a listed "*.wav" name has the three bytes
-  CheckLinkNumber(entry, ogg_name, COggEncoder::OutputFolderOf(entry.source_folder) + ogg_name);
+  OggNameOf(name, &ogg_name);  // a listed "*.wav" name has the three bytes
+  CheckLinkNumber(entry, ogg_name, OggFolderOf(entry.source_folder) + ogg_name);
 }
 
 void CProjectCheck::CheckLinkNumber(const CCategoryEntry& entry, const CString& name,
