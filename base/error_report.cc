@@ -3,6 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#ifndef NDEBUG
+#include <cstdlib>
+#include <thread>
+#endif
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -21,9 +25,30 @@ int g_problem_count = 0;
 std::string g_problem_place;
 void (*g_echo)(const char*) = nullptr;
 
+#ifndef NDEBUG
+// The channel is the program thread's alone (the display and the boxes are
+// not safe from other threads). Static initialisers run on that thread, so
+// it is the one that started the program.
+const std::thread::id g_program_thread = std::this_thread::get_id();
+#endif
+
+// A debug build stops at once when a message is shown from another thread:
+// the encoding threads, the cache's sender and Packwright's worker hand what
+// they meet back to the program's thread instead.
+void CheckProgramThread(const char* what) {
+#ifndef NDEBUG
+  if (std::this_thread::get_id() == g_program_thread) return;
+  platform::WriteStderr(std::string(what) + " called off the program's thread\n");
+  std::abort();
+#else
+  (void)what;
+#endif
+}
+
 }  // namespace
 
 bool ErrorBox(const char* format, ...) {
+  CheckProgramThread("ErrorBox");
   va_list args;
   va_start(args, format);
   std::vsnprintf(g_error_area, sizeof(g_error_area), format, args);
@@ -40,6 +65,7 @@ bool ErrorBox(const char* format, ...) {
 void SetErrorEcho(void (*echo)(const char* text)) { g_echo = echo; }
 
 void ReportNotice(const char* format, ...) {
+  CheckProgramThread("ReportNotice");
   va_list args;
   va_start(args, format);
   std::vsnprintf(g_error_area, sizeof(g_error_area), format, args);
@@ -58,6 +84,7 @@ void SetProblemPlace(const char* place) { g_problem_place = place != nullptr ? p
 int GetProblemCount() { return g_problem_count; }
 
 void ReportProblem(const char* text) {
+  CheckProgramThread("ReportProblem");
   std::string line = text != nullptr ? text : "";
   if (!g_problem_place.empty() && line.compare(0, 1, "[") != 0) {
     line = "[" + g_problem_place + "]" + line;

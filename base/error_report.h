@@ -5,6 +5,9 @@
 // The program's one channel to the user for failures. The message is shown
 // under the caption "[sonBinder]" and the run goes on only once the user
 // has acknowledged it. Formatted messages hold at most 1023 bytes.
+// Everything here is the program thread's (the thread that started the
+// program): a debug build stops, with a line on standard error, when
+// another thread calls ErrorBox, ReportNotice or ReportProblem.
 bool ErrorBox(const char* format, ...) SONBINDER_PRINTF(1, 2);  // always false
 // Gives the text of every later ErrorBox (CP932, formatted) to `echo` as
 // well, before the notice is shown: the window program keeps it in its log,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clients/ogg_encoder_test_fixture.h"
+#include "testing/test_system.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ class EncodingPoolTest : public OggEncoderTest {
     WriteWav("se/se002.wav", 3000, 1700000002);
     dir_.Write("Dir.hed", "\"#SonBinder\" \"SOUNDWA.QPK\"\r\n\"a\" 1 \"se\\\" \"ogg\" 40 0\r\n");
     ASSERT_TRUE(script_.Load("Dir.hed"));
+  }
+  void TearDown() override {
+    test_support::UnsetEnv("SOURCE_DATE_EPOCH");
+    OggEncoderTest::TearDown();
   }
 
   // A task for `wav_name` of the row's folder, its source open.
@@ -38,8 +43,11 @@ class EncodingPoolTest : public OggEncoderTest {
 };
 
 // One job encodes on the caller's thread before Submit returns; threads
-// give the same files.
+// give the same files. The serial numbers follow the time in seconds unless
+// SOURCE_DATE_EPOCH is set, so it is set: the two rounds may fall into two
+// seconds.
 TEST_F(EncodingPoolTest, ThreadsEncodeWhatTheCallersThreadEncodes) {
+  test_support::SetEnv("SOURCE_DATE_EPOCH", "1700000000");
   const std::vector<std::string> wavs = {"se001.wav", "se002.wav"};
   std::vector<std::string> first_oggs;
   for (int threads : {1, 3}) {
