@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 constexpr int64_t kMarkSeconds = 1000000000;  // an Ogg file not rewritten keeps this time
 
 struct Row {
@@ -78,7 +77,8 @@ class OggEncoderTest : public testing::Test {
     for (const std::string& p : paths) SetTime(p, kMarkSeconds);
   }
   static bool Rewritten(const std::string& path) {
-    const uint64_t kMarkFileTime = 116444736000000000ULL + kMarkSeconds * 10000000ULL;
+    const uint64_t kMarkFileTime =
+        platform::kUnixEpochAsFileTime + kMarkSeconds * platform::kFileTimeTicksPerSecond;
     uint64_t time = test_support::ModificationFileTime(path);
     return time != 0 && time != kMarkFileTime;
   }
@@ -156,7 +156,9 @@ class OggEncoderTest : public testing::Test {
   std::string Timetable() const { return dir_.Read("se/ogg/timetable.dat"); }
 
   static std::string Record(const std::string& name, int64_t seconds, long nanos, int32_t ratio) {
-    uint64_t t = static_cast<uint64_t>(kUnixEpochAsFileTime + seconds * 10000000LL + nanos / 100);
+    uint64_t t = platform::kUnixEpochAsFileTime +
+                 static_cast<uint64_t>(seconds) * platform::kFileTimeTicksPerSecond +
+                 static_cast<uint64_t>(nanos) / 100;
     std::string r = name + std::string(1, '\0');
     for (uint32_t v :
          {static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32), static_cast<uint32_t>(ratio)}) {
