@@ -14,9 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/error_report.h"
+#include "base/file_reader.h"
+#include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
 #include "script/link_script.h"
 #include "testing/test_system.h"
@@ -127,6 +131,39 @@ uint32_t SerialOf(const std::string& ogg) {
   return v;
 }
 
+// One file of the "se\" row as a run with --jobs 1 takes it: IsCurrent on
+// this thread; when it is not current, the pool (no thread of its own)
+// loads and encodes it on Submit, and Commit puts it in place. True when
+// the Ogg file is in place and current.
+bool EncodeFile(COggEncoder& encoder, CEncodingPool& pool, const std::string& name, int ratio) {
+  const CString source_folder = "se\\";
+  const CString wav_name = name.c_str();
+  const CString output_folder = COggEncoder::OutputFolderOf(source_folder);
+  std::unique_ptr<CFileReader> reader(new CFileReader);
+  if (!reader->Open(source_folder + wav_name)) return false;
+  const uint64_t write_time = reader->GetWriteTime();
+  if (encoder.IsCurrent(output_folder, wav_name, write_time, ratio)) return true;
+  CString ogg_name;
+  if (!COggEncoder::OggNameOf(wav_name, &ogg_name)) return false;
+  CEncodingTask task;
+  task.source = std::move(reader);
+  task.source_path = source_folder + wav_name;
+  task.ratio = ratio;
+  task.ogg_path = output_folder + ogg_name;
+  task.name = wav_name;
+  pool.Submit(&task);
+  while (!pool.IsFinished(&task)) pool.WaitForChange(50);
+  if (!task.succeeded()) {
+    int32_t memory_wanted = 0;
+    CString message;
+    COggEncoder::DescribeFailure(task.outcome, task.source_path, task.ogg_path, &memory_wanted,
+                                 &message);
+    if (message.GetLength() > 0) ErrorBox("%s", message.GetText());
+    return false;
+  }
+  return encoder.Commit(output_folder, wav_name, write_time, ratio, task.partial);
+}
+
 struct ClientRun {
   double cpu = 0;
   double wall = 0;
@@ -143,8 +180,10 @@ ClientRun RunClient(const std::vector<std::string>& names, int ratio) {
     run.ok = script.Load("Dir.hed");
     COggEncoder encoder;
     run.ok = run.ok && encoder.Init(script);
+    CEncodingPool pool;
+    pool.Start(encoder, 1);
     for (const std::string& name : names) {
-      run.ok = run.ok && encoder.Encode("se\\", "se\\ogg\\", name.c_str(), ratio);
+      run.ok = run.ok && EncodeFile(encoder, pool, name, ratio);
     }
   }
   run.cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
@@ -224,9 +263,11 @@ int main(int argc, char** argv) {
       CLinkScript script;
       COggEncoder encoder;
       ok = ok && script.Load("Dir.hed") && encoder.Init(script);
+      CEncodingPool pool;
+      pool.Start(encoder, 1);
       for (const std::string& name : names) {
         std::string base = name.substr(0, name.size() - 3) + "ogg";
-        ok = ok && encoder.Encode("se\\", "se\\ogg\\", name.c_str(), options.ratio);
+        ok = ok && EncodeFile(encoder, pool, name, options.ratio);
         stop_tunepress();
         double child0 = CpuSeconds(RUSAGE_CHILDREN);
         ok = ok &&
