@@ -1,7 +1,5 @@
 #include "app/leftover_temporaries.h"
 
-#include <chrono>
-
 #include "archive_linker_interface.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
@@ -137,9 +135,5 @@ int RemoveLeftoverTemporaries(const std::vector<LeftoverFolder>& folders,
 
 int RemoveLeftoverTemporaries(const std::vector<LeftoverFolder>& folders,
                               const std::string& journal_name) {
-  const auto since_epoch = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::system_clock::now().time_since_epoch());
-  const uint64_t now =
-      platform::kUnixEpochAsFileTime + static_cast<uint64_t>(since_epoch.count()) * 10;
-  return RemoveLeftoverTemporaries(folders, journal_name, now);
+  return RemoveLeftoverTemporaries(folders, journal_name, platform::NowAsFileTime());
 }

@@ -1,5 +1,7 @@
 #include "app/program_options.h"
 
+#include "base/bounded_number.h"
+
 namespace {
 
 // One option: its names and what it sets. An option that takes a value
@@ -26,14 +28,8 @@ const OptionRule kOptions[] = {
      [](ProgramOptions* o, const std::string&) { return o->rebuild = true; }},
     {"--jobs", nullptr, true,
      [](ProgramOptions* o, const std::string& value) {
-       // Decimal digits only, 1 to kMostJobs.
-       if (value.empty() || value.size() > 3) return false;
-       int jobs = 0;
-       for (char c : value) {
-         if (c < '0' || c > '9') return false;
-         jobs = jobs * 10 + (c - '0');
-       }
-       if (jobs < 1 || jobs > kMostJobs) return false;
+       int32_t jobs = 0;
+       if (!ParseBoundedNumber(value, 1, kMostJobs, &jobs)) return false;
        o->jobs = jobs;
        return true;
      }},

@@ -1,7 +1,6 @@
 #include "cache/folder_store.h"
 
 #include <chrono>
-#include <ctime>
 #include <new>
 #include <thread>
 
@@ -14,12 +13,6 @@ namespace {
 const char kTopFolder[] = "sonbinder-v1";
 const char kHexDigits[] = "0123456789abcdef";
 constexpr int kRenameAttempts = 8;
-
-// Now as a Windows file time (100 ns units since 1601), to the second.
-uint64_t NowAsFileTime() {
-  constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
-  return kUnixEpochAsFileTime + static_cast<uint64_t>(std::time(nullptr)) * 10000000ULL;
-}
 
 bool IsLowerHex(const std::string& text) {
   for (char c : text) {
@@ -85,7 +78,9 @@ FetchResult CFolderStore::Fetch(const CacheKey& key, std::string* entry, std::st
     return FetchResult::kFailed;
   }
   // Marks the entry used; a share that does not let us is no fault.
-  if (result == FetchResult::kFound) platform::SetPathWriteTime(path.c_str(), NowAsFileTime());
+  if (result == FetchResult::kFound) {
+    platform::SetPathWriteTime(path.c_str(), platform::NowAsFileTime());
+  }
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include "cache/cache_test_support.h"
 #include "cache/http_store.h"
 #include "cache/http_test_servers_win32.h"
+#include "testing/test_support.h"
 
 namespace {
 

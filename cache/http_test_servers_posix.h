@@ -1,146 +1,22 @@
 #pragma once
 
 // Servers for the tests of the HTTP store, on 127.0.0.1 with a free port:
-// a real nginx with WebDAV PUT, started with a configuration of the test's
-// own in a temporary folder, and a small socket server that misbehaves on
-// purpose (never answers, closes at once, answers 500).
+// nginx (testing/nginx_server.h), and a small socket server that
+// misbehaves on purpose (never answers, closes at once, answers 500).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/test_support.h"
+#include "testing/nginx_server.h"
 
 namespace http_test {
-
-// A port that nothing listens on right now (the system's choice for port 0).
-inline int FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(s);
-  return port;
-}
-
-inline bool Accepts(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(s);
-  return connected;
-}
-
-// nginx serving the folder root/ of a temporary folder, GET and PUT, with
-// an access log that names each request's connection number.
-class Nginx {
- public:
-  Nginx() = default;
-  Nginx(const Nginx&) = delete;
-  Nginx& operator=(const Nginx&) = delete;
-  ~Nginx() {
-    Stop();
-    if (!folder_.empty()) test_support::RemoveTree(folder_);
-  }
-
-  // False when nginx cannot be found or does not start.
-  bool Start() {
-    folder_ = test_support::MakeTemporaryFolder();
-    if (folder_.empty()) return false;
-    test_support::CreateFolder(folder_ + "root");
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      port_ = FreePort();
-      const std::string config =
-          "daemon off;\n"
-          "master_process off;\n"
-          "pid " +
-          folder_ +
-          "nginx.pid;\n"
-          "error_log " +
-          folder_ +
-          "error.log;\n"
-          "events { worker_connections 256; }\n"
-          "http {\n"
-          "  log_format connections '$connection $request_method $status';\n"
-          "  access_log " +
-          folder_ +
-          "access.log connections;\n"
-          "  client_body_temp_path " +
-          folder_ +
-          "body;\n"
-          "  keepalive_requests 10000;\n"
-          "  server {\n"
-          "    listen 127.0.0.1:" +
-          std::to_string(port_) +
-          ";\n"
-          "    root " +
-          folder_ +
-          "root;\n"
-          "    client_max_body_size 64m;\n"
-          "    location / {\n"
-          "      dav_methods PUT;\n"
-          "      create_full_put_path on;\n"
-          "      dav_access user:rw group:r all:r;\n"
-          "    }\n"
-          "  }\n"
-          "}\n";
-      test_support::WriteBytes(folder_ + "nginx.conf", config);
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        const std::string conf = folder_ + "nginx.conf";
-        const std::string log = folder_ + "error.log";
-        ::execlp("nginx", "nginx", "-c", conf.c_str(), "-p", folder_.c_str(), "-e", log.c_str(),
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      for (int wait = 0; wait < 200; ++wait) {
-        if (Accepts(port_)) return true;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) break;  // it ended: try another port
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      Stop();
-    }
-    return false;
-  }
-  void Stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
-
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  std::string Root() const { return folder_ + "root/"; }
-  std::string AccessLog() const { return test_support::ReadBytes(folder_ + "access.log"); }
-  std::string Folder() const { return folder_; }
-  int Port() const { return port_; }
-
- private:
-  std::string folder_;
-  int port_ = 0;
-  pid_t pid_ = -1;
-};
 
 // A socket server of the test's own that misbehaves in one way.
 class FaultServer {

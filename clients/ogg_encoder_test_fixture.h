@@ -11,6 +11,7 @@
 
 #include "base/error_report.h"
 #include "base/file_reader.h"
+#include "clients/encode_one_file.h"
 #include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
 #include "script/link_script.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 constexpr int64_t kMarkSeconds = 1000000000;  // an Ogg file not rewritten keeps this time
 
 struct Row {
@@ -79,42 +79,16 @@ class OggEncoderTest : public testing::Test {
     for (const std::string& p : paths) SetTime(p, kMarkSeconds);
   }
   static bool Rewritten(const std::string& path) {
-    const uint64_t kMarkFileTime = 116444736000000000ULL + kMarkSeconds * 10000000ULL;
+    const uint64_t kMarkFileTime =
+        platform::kUnixEpochAsFileTime + kMarkSeconds * platform::kFileTimeTicksPerSecond;
     uint64_t time = test_support::ModificationFileTime(path);
     return time != 0 && time != kMarkFileTime;
   }
 
-  // One file of an "ogg" row as the program takes it: on this thread the
-  // source is opened and IsCurrent asked; when it is not current, a thread
-  // of `pool` loads and encodes it (encode_step::EncodeFile) and this
-  // thread puts the result in place (Commit) or shows the thread's message,
-  // as the category job does. True when the Ogg file is in place and current.
+  // One file of an "ogg" row as the category job takes it (EncodeOneFile).
   static bool EncodeFile(COggEncoder& encoder, CEncodingPool& pool, const CString& source_folder,
                          const CString& wav_name, int32_t ratio) {
-    const CString output_folder = OggFolderOf(source_folder);
-    std::unique_ptr<CFileReader> reader(new CFileReader);
-    if (!reader->Open(source_folder + wav_name)) return false;
-    const uint64_t write_time = reader->GetWriteTime();
-    if (encoder.IsCurrent(output_folder, wav_name, write_time, ratio)) return true;
-    CString ogg_name;
-    if (!OggNameOf(wav_name, &ogg_name)) return false;
-    CEncodingTask task;
-    task.source = std::move(reader);
-    task.source_path = source_folder + wav_name;
-    task.ratio = ratio;
-    task.ogg_path = output_folder + ogg_name;
-    task.name = wav_name;
-    pool.Submit(&task);
-    while (!pool.IsFinished(&task)) pool.WaitForChange(50);
-    if (!task.succeeded()) {
-      int32_t memory_wanted = 0;
-      CString message;
-      task.outcome.DescribeFailure(task.source_path, task.ogg_path, &memory_wanted, &message);
-      if (memory_wanted > 0) CMemory::ReportAllocFailure(memory_wanted);
-      if (message.GetLength() > 0) ErrorBox("%s", message.GetText());
-      return false;
-    }
-    return encoder.Commit(output_folder, wav_name, write_time, ratio, task.partial);
+    return EncodeOneFile(encoder, pool, source_folder, wav_name, ratio);
   }
 
   // Writes the script, then runs the client as the program does: Init, the
@@ -156,7 +130,9 @@ class OggEncoderTest : public testing::Test {
   std::string Timetable() const { return dir_.Read("se/ogg/timetable.dat"); }
 
   static std::string Record(const std::string& name, int64_t seconds, long nanos, int32_t ratio) {
-    uint64_t t = static_cast<uint64_t>(kUnixEpochAsFileTime + seconds * 10000000LL + nanos / 100);
+    uint64_t t = platform::kUnixEpochAsFileTime +
+                 static_cast<uint64_t>(seconds) * platform::kFileTimeTicksPerSecond +
+                 static_cast<uint64_t>(nanos) / 100;
     std::string r = name + std::string(1, '\0');
     for (uint32_t v :
          {static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32), static_cast<uint32_t>(ratio)}) {

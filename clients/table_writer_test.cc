@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "component_export.h"
+#include "platform/file_system.h"
 #include "platform/library.h"
 #include "testing/test_support.h"
 
@@ -378,7 +379,8 @@ TEST_F(TableWriterTest, TheTableIsNamedAsTheCompilerNamesIt) {
 // that time as its last-write time; without it, with the time it was
 // written.
 TEST_F(TableWriterTest, UnderSourceDateEpochTheTableTakesItsTime) {
-  constexpr uint64_t kEpochFileTime = 116444736000000000ULL + 1700000000ULL * 10000000ULL;
+  constexpr uint64_t kEpochFileTime =
+      platform::kUnixEpochAsFileTime + 1700000000ULL * platform::kFileTimeTicksPerSecond;
   for (bool kind_b : {false, true}) {
     for (bool epoch_set : {false, true}) {
       SCOPED_TRACE(std::string(kind_b ? "kind B" : "kind W") + (epoch_set ? ", epoch" : ""));

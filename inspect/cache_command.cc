@@ -1,7 +1,6 @@
 // sonbinder-inspect cache stats|verify|trim LOCATION
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "cache/folder_store.h"
 #include "inspect/command.h"
 #include "inspect/command_support.h"
+#include "inspect/display_text.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
@@ -34,26 +34,14 @@ const char kCacheHelp[] =
 
 namespace {
 
-// Windows file time of the Unix epoch, and of one hour.
-constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
-constexpr uint64_t kHour = 36000000000ULL;
+// One hour in file time ticks.
+constexpr uint64_t kHour = 3600 * platform::kFileTimeTicksPerSecond;
 
-std::string UtcText(uint64_t file_time) {
-  if (file_time < kUnixEpochAsFileTime) return "-";
-  const time_t seconds = static_cast<time_t>((file_time - kUnixEpochAsFileTime) / 10000000);
-  struct tm parts;
-#if defined(_WIN32)
-  gmtime_s(&parts, &seconds);
-#else
-  gmtime_r(&seconds, &parts);
-#endif
-  char text[32];
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
-
-uint64_t NowAsFileTime() {
-  return kUnixEpochAsFileTime + static_cast<uint64_t>(std::time(nullptr)) * 10000000ULL;
+// When an entry was last used, to the second; "-" for a time before 1970,
+// which no run sets.
+std::string UsedText(uint64_t file_time) {
+  if (file_time < platform::kUnixEpochAsFileTime) return "-";
+  return FileTimeText(file_time, TimeText::kToTheSecond);
 }
 
 // A size: decimal digits, then nothing or one of K, M, G (powers of 1024).
@@ -131,8 +119,8 @@ int RunStats(const std::string& folder) {
                 static_cast<unsigned long long>(bytes));
   std::string text = line;
   if (entries > 0) {
-    text += "least recently used: " + UtcText(oldest) + " UTC\n";
-    text += "most recently used: " + UtcText(newest) + " UTC\n";
+    text += "least recently used: " + UsedText(oldest) + " UTC\n";
+    text += "most recently used: " + UsedText(newest) + " UTC\n";
   }
   std::snprintf(line, sizeof(line), "other files: %d\n", others);
   platform::WriteStdout(text + line);
@@ -191,7 +179,7 @@ int RunTrim(const std::string& folder, uint64_t max_size) {
   uint64_t total = 0;
   int removed_others = 0;
   bool failed = false;
-  const uint64_t now = NowAsFileTime();
+  const uint64_t now = platform::NowAsFileTime();
   for (const cache::CFolderStore::FoundFile& file : store.ListFiles()) {
     if (file.named_as_entry) {
       entries.push_back(file);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 std::string DisplayText(const std::string& cp932) {
@@ -27,19 +28,21 @@ void CivilFromDays(int64_t days, int64_t* year, unsigned* month, unsigned* day) 
 
 }  // namespace
 
-std::string FileTimeText(uint64_t file_time) {
-  // Days from 1601-01-01 to 1970-01-01.
-  constexpr int64_t kDaysBefore1970 = 134774;
-  const uint64_t ticks_per_day = 864000000000ULL;
-  const int64_t days = static_cast<int64_t>(file_time / ticks_per_day) - kDaysBefore1970;
-  const uint64_t in_day = file_time % ticks_per_day;
-  const unsigned seconds = static_cast<unsigned>(in_day / 10000000);
-  const unsigned fraction = static_cast<unsigned>(in_day % 10000000);
+std::string FileTimeText(uint64_t file_time, TimeText style) {
+  constexpr uint64_t kTicksPerDay = 86400 * platform::kFileTimeTicksPerSecond;
+  constexpr int64_t kDaysBefore1970 = platform::kUnixEpochAsFileTime / kTicksPerDay;
+  static_assert(platform::kUnixEpochAsFileTime % kTicksPerDay == 0, "1970 starts a day");
+  const int64_t days = static_cast<int64_t>(file_time / kTicksPerDay) - kDaysBefore1970;
+  const uint64_t in_day = file_time % kTicksPerDay;
+  const unsigned seconds = static_cast<unsigned>(in_day / platform::kFileTimeTicksPerSecond);
+  const unsigned fraction = static_cast<unsigned>(in_day % platform::kFileTimeTicksPerSecond);
   int64_t year;
   unsigned month, day;
   CivilFromDays(days, &year, &month, &day);
-  std::string text = Format("%04lld-%02u-%02uT%02u:%02u:%02u", static_cast<long long>(year), month,
-                            day, seconds / 3600, seconds / 60 % 60, seconds % 60);
+  const bool iso = style == TimeText::kIso;
+  std::string text = Format("%04lld-%02u-%02u%c%02u:%02u:%02u", static_cast<long long>(year), month,
+                            day, iso ? 'T' : ' ', seconds / 3600, seconds / 60 % 60, seconds % 60);
+  if (!iso) return text;
   if (fraction != 0) text += Format(".%07u", fraction);
   return text + "Z";
 }

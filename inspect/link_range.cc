@@ -1,18 +1,11 @@
 #include "inspect/link_range.h"
 
+#include "base/bounded_number.h"
+
 namespace {
 
-// Decimal digits only, 1 to the highest link number (five digits at most).
 bool ParseLink(const std::string& text, int32_t* link) {
-  if (text.empty() || text.size() > 5) return false;
-  int32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > kArchiveHighestLink) return false;
-  *link = value;
-  return true;
+  return ParseBoundedNumber(text, 1, kArchiveHighestLink, link);
 }
 
 }  // namespace

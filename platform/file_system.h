@@ -19,6 +19,9 @@ constexpr FileHandle kInvalidFile = -1;
 // a second.
 constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
 constexpr uint64_t kFileTimeTicksPerSecond = 10000000ULL;
+// The system's clock now, as a file time to the 100 ns tick (or as finely
+// as the clock goes).
+uint64_t NowAsFileTime();
 
 // Opens an existing file for reading.
 FileHandle OpenFileForRead(const char* path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,26 @@ TEST_F(FileSystemTest, WriteTimeIsWindowsFileTimeWithNanoseconds) {
   ASSERT_TRUE(platform::GetFileWriteTime(f, &ft));
   platform::CloseFile(f);
   EXPECT_EQ(ft, 116444736000000000ULL + 1700000000ULL * 10000000ULL + 1234567ULL);
+}
+
+// The clock as a file time: within the seconds the C library reads around
+// it (a second of slack either side for a clock that ticks coarsely), and
+// near the time the file system gives a file written just before.
+TEST_F(FileSystemTest, NowAsFileTimeIsTheClockInFileTimeTicks) {
+  constexpr uint64_t kEpoch = 116444736000000000ULL;
+  constexpr uint64_t kSecond = 10000000ULL;
+  Touch("now.bin");
+  const uint64_t before = static_cast<uint64_t>(std::time(nullptr));
+  const uint64_t now = platform::NowAsFileTime();
+  const uint64_t after = static_cast<uint64_t>(std::time(nullptr));
+  EXPECT_GE(now, kEpoch + (before - 1) * kSecond);
+  EXPECT_LT(now, kEpoch + (after + 2) * kSecond);
+  platform::FileHandle f = platform::OpenFileForRead((dir_ + "now.bin").c_str());
+  ASSERT_NE(f, platform::kInvalidFile);
+  uint64_t written = 0;
+  ASSERT_TRUE(platform::GetFileWriteTime(f, &written));
+  platform::CloseFile(f);
+  EXPECT_LT(written > now ? written - now : now - written, 2 * kSecond) << written << " " << now;
 }
 
 TEST_F(FileSystemTest, SetWriteTimeGivesTheSameFileTimeBackAlsoBefore1970) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "platform/file_system.h"
 #include "testing/test_system.h"
 
 namespace test_support {
@@ -62,8 +63,8 @@ bool SetModificationTime(const std::string& path, int64_t seconds, int32_t nanos
 uint64_t ModificationFileTime(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return 0;
-  const uint64_t kUnixEpoch = 116444736000000000ULL;  // 1970-01-01 in 100 ns since 1601
-  return kUnixEpoch + static_cast<uint64_t>(st.st_mtim.tv_sec) * 10000000ULL +
+  return platform::kUnixEpochAsFileTime +
+         static_cast<uint64_t>(st.st_mtim.tv_sec) * platform::kFileTimeTicksPerSecond +
          static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/file_system.h"
 #include "testing/test_system.h"
 
 namespace test_support {
@@ -135,8 +136,8 @@ bool SetModificationTime(const std::string& path, int64_t seconds, int32_t nanos
       ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  // Seconds from 1601 to 1970 times 10^7, then 100 ns units.
-  uint64_t ticks = 116444736000000000ULL + static_cast<uint64_t>(seconds) * 10000000ULL +
+  uint64_t ticks = platform::kUnixEpochAsFileTime +
+                   static_cast<uint64_t>(seconds) * platform::kFileTimeTicksPerSecond +
                    static_cast<uint64_t>(nanoseconds) / 100;
   FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   bool ok = ::SetFileTime(file, nullptr, nullptr, &time) != 0;

@@ -186,10 +186,22 @@ TEST_F(CacheRunTest, AFreshCopyTakesEveryFileFromAFolderCache) {
       << rebuilt.run.err;
   EXPECT_EQ(CacheCounts(rebuilt), "0 hits, 12 misses, 12 stores, 0 errors");
 
+  // An entry's time is when a run last used it: stats names the oldest and
+  // the newest, to the second.
+  Tree entries;
+  Snapshot(cache + "/", "", &entries);
+  int64_t used = 1577836800;  // 2020-01-01 00:00:00 UTC
+  for (const auto& entry : entries) {
+    ASSERT_TRUE(test_support::SetModificationTime(cache + "/" + entry.first, used++, 500000000));
+  }
   const std::string inspect = test_support::BinFolder() + "sonbinder-inspect";
   const test_support::ProgramRun stats =
       test_support::RunProgram({"cache", "stats", cache}, "", inspect);
   EXPECT_EQ(stats.out.rfind("entries: 12\n", 0), 0u) << stats.out;
+  EXPECT_NE(stats.out.find("\nleast recently used: 2020-01-01 00:00:00 UTC\n"
+                           "most recently used: 2020-01-01 00:00:11 UTC\n"),
+            std::string::npos)
+      << stats.out;
   const test_support::ProgramRun verify =
       test_support::RunProgram({"cache", "verify", cache}, "", inspect);
   EXPECT_EQ(verify.exit_code, 0);

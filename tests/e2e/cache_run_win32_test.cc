@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cache/http_test_servers_win32.h"
+#include "testing/nginx_server.h"
 #include "tests/e2e/cache_run_support.h"
 
 namespace {

@@ -14,9 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/error_report.h"
+#include "base/file_reader.h"
+#include "clients/encode_one_file.h"
+#include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
 #include "script/link_script.h"
 #include "testing/test_system.h"
@@ -127,6 +132,12 @@ uint32_t SerialOf(const std::string& ogg) {
   return v;
 }
 
+// One file of the "se\" row as a run with --jobs 1 takes it (the pool has
+// no thread of its own). True when the Ogg file is in place and current.
+bool EncodeFile(COggEncoder& encoder, CEncodingPool& pool, const std::string& name, int ratio) {
+  return EncodeOneFile(encoder, pool, "se\\", name.c_str(), ratio);
+}
+
 struct ClientRun {
   double cpu = 0;
   double wall = 0;
@@ -143,8 +154,10 @@ ClientRun RunClient(const std::vector<std::string>& names, int ratio) {
     run.ok = script.Load("Dir.hed");
     COggEncoder encoder;
     run.ok = run.ok && encoder.Init(script);
+    CEncodingPool pool;
+    pool.Start(encoder, 1);
     for (const std::string& name : names) {
-      run.ok = run.ok && encoder.Encode("se\\", "se\\ogg\\", name.c_str(), ratio);
+      run.ok = run.ok && EncodeFile(encoder, pool, name, ratio);
     }
   }
   run.cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
@@ -224,9 +237,11 @@ int main(int argc, char** argv) {
       CLinkScript script;
       COggEncoder encoder;
       ok = ok && script.Load("Dir.hed") && encoder.Init(script);
+      CEncodingPool pool;
+      pool.Start(encoder, 1);
       for (const std::string& name : names) {
         std::string base = name.substr(0, name.size() - 3) + "ogg";
-        ok = ok && encoder.Encode("se\\", "se\\ogg\\", name.c_str(), options.ratio);
+        ok = ok && EncodeFile(encoder, pool, name, options.ratio);
         stop_tunepress();
         double child0 = CpuSeconds(RUSAGE_CHILDREN);
         ok = ok &&
