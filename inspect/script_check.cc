@@ -58,7 +58,7 @@ TimetableNames LoadTimetable(const CString& output_folder) {
   TimetableNames records;
   std::vector<unsigned char> bytes;
   std::string error;
-  if (LoadWholeFile((output_folder + "timetable.dat").GetText(), 0x7FFFFFFF, &bytes, &error)) {
+  if (LoadWholeFile((output_folder + kTimetableFileName).GetText(), 0x7FFFFFFF, &bytes, &error)) {
     timetable_file::Parse(bytes.data(), static_cast<int32_t>(bytes.size()), &records);
   }
   return records;

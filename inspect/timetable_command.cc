@@ -84,7 +84,7 @@ int RunTimetable(const std::vector<std::string>& args) {
   if (!ArgumentPath(paths[0], &path)) return kExitProblems;
   if (platform::IsFolder(path.c_str())) {
     if (!IsSeparator(path.back())) path += '/';
-    path += "timetable.dat";
+    path += kTimetableFileName;
   }
   const std::string ogg_folder = FolderOf(path);
   const std::string wav_folder = ParentOf(ogg_folder);
