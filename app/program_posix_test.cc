@@ -94,9 +94,9 @@ TEST(ProgramTest, ClosedStandardStreamsTakeNoneOfTheRunsFiles) {
 
     // The inspector writes the extracted files, and its lines go nowhere.
     const std::string inspector = test_support::BinFolder() + "sonbinder-inspect";
-    EXPECT_EQ(RunWithClosedStreams(inspector, {"extract", "seWA.qpk", "-o", "out"}, dir.path(),
-                                   closed),
-              0);
+    EXPECT_EQ(
+        RunWithClosedStreams(inspector, {"extract", "seWA.qpk", "-o", "out"}, dir.path(), closed),
+        0);
     EXPECT_EQ(dir.Read("out/se001.wav"), wave);
   }
 }
