@@ -77,7 +77,10 @@ using Section = std::map<std::string, Assignment>;
 
 // Applies `section` to `limits`; false with *line and *error on a bad value.
 bool Apply(const Section& section, AudioLimits* limits, int* line, std::string* error) {
-  for (const auto& [key, assignment] : section) {
+  for (const auto& entry : section) {
+    // Named, not bound: clang 14 lets no lambda capture a structured binding.
+    const std::string& key = entry.first;
+    const Assignment& assignment = entry.second;
     const std::string& value = assignment.value;
     auto Bad = [&](const char* why) {
       *line = assignment.line;
