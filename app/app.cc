@@ -20,7 +20,7 @@
 #include "platform/threads.h"
 #include "script/link_name.h"
 #include "script/link_number.h"
-#include "script/ogg_folder_rule.h"
+#include "script/ratio_conflicts.h"
 #include "script/script_path.h"
 #include "ui/message_pump.h"
 

@@ -8,6 +8,7 @@
 #include "base/file_list.h"
 #include "base/file_reader.h"
 #include "script/link_number.h"
+#include "script/ogg_name.h"
 #include "ui/message_pump.h"
 
 CCategoryJob::CCategoryJob(CArchiveLinker& linker, COggEncoder& encoder, CTableWriter& table,
@@ -64,7 +65,7 @@ StepResult CCategoryJob::Run() {
   }
   RowState row;
   row.source = source;
-  row.output_folder = COggEncoder::OutputFolderOf(source);
+  row.output_folder = OggFolderOf(source);
   row.total = list.GetCount();
   if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
 
@@ -185,7 +186,7 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     if (!encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio,
                             &file->stored_facts, &file->stored_examined)) {
       CString ogg_name;
-      if (!COggEncoder::OggNameOf(name, &ogg_name)) {
+      if (!OggNameOf(name, &ogg_name)) {
         failure->met = true;
         failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
         return false;
@@ -241,8 +242,8 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
         failure->met = true;
         // What the encoding thread met is told here, on the program's
         // thread, before the row's own message.
-        COggEncoder::DescribeFailure(file.task.outcome, file.task.source_path, file.task.ogg_path,
-                                     &failure->memory_wanted, &failure->box_before);
+        file.task.outcome.DescribeFailure(file.task.source_path, file.task.ogg_path,
+                                          &failure->memory_wanted, &failure->box_before);
         failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
         return false;
       }
@@ -266,7 +267,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     }
     // x.wav becomes x.ogg; from here on the Ogg file is the one stored
     // (a name without the three bytes was refused before it got here).
-    COggEncoder::OggNameOf(name, &name);
+    OggNameOf(name, &name);
     path = row.output_folder + name;
   }
 

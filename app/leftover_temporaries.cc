@@ -3,13 +3,13 @@
 #include <chrono>
 
 #include "archive_linker_interface.h"
-#include "clients/ogg_encoder.h"
-#include "clients/timetable_store.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "platform/replacement_set.h"
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
+#include "script/ogg_name.h"
+#include "timetable/timetable.h"
 #include "xxi_compiler_interface.h"
 
 namespace {
@@ -73,7 +73,7 @@ std::vector<LeftoverFolder> LeftoverFoldersOf(const CLinkScript& script,
   }
 
   for (int row = 0; row < script.GetCount(); ++row) {
-    const CString output = COggEncoder::OutputFolderOf(script.GetEntry(row)->source_folder);
+    const CString output = OggFolderOf(script.GetEntry(row)->source_folder);
     FolderFor(std::string(output.GetText()) + kTimetableFileName, &folders, &name)->ogg_folder =
         true;
   }

@@ -5,17 +5,17 @@
 #include "audio/wave_file.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
-#include "clients/ogg_encoder.h"
 #include "platform/file_system.h"
 #include "script/link_number.h"
 #include "script/link_script.h"
-#include "script/ogg_folder_rule.h"
+#include "script/ogg_name.h"
+#include "script/ratio_conflicts.h"
 
 namespace {
 
 // A file, not a folder, stands where the row's "ogg" folder must be.
 bool OggFolderBlocked(const CCategoryEntry& entry) {
-  CString folder = COggEncoder::OutputFolderOf(entry.source_folder);
+  CString folder = OggFolderOf(entry.source_folder);
   folder[folder.GetLength() - 1] = '\0';  // without its trailing separator
   if (platform::IsFolder(folder.GetText())) return false;
   platform::FileHandle file = platform::OpenFileForRead(folder.GetText());
@@ -79,7 +79,7 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
     ReportFile file;
     file.name = name;
     CString linked = name;
-    if (entry.ogg) COggEncoder::OggNameOf(name, &linked);
+    if (entry.ogg) OggNameOf(name, &linked);
     const LinkNumber link = LinkNumberOf(linked, entry.link_offset);
     if (link.numbered) file.link = link.link;
     platform::FileHandle handle = platform::OpenFileForRead(path.GetText());
@@ -118,8 +118,8 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
   }
   // The run registers the Ogg file: x.wav in se\ becomes se\ogg\x.ogg.
   CString ogg_name;
-  COggEncoder::OggNameOf(name, &ogg_name);  // a listed "*.wav" name has the three bytes
-  CheckLinkNumber(entry, ogg_name, COggEncoder::OutputFolderOf(entry.source_folder) + ogg_name);
+  OggNameOf(name, &ogg_name);  // a listed "*.wav" name has the three bytes
+  CheckLinkNumber(entry, ogg_name, OggFolderOf(entry.source_folder) + ogg_name);
 }
 
 void CProjectCheck::CheckLinkNumber(const CCategoryEntry& entry, const CString& name,

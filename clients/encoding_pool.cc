@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "clients/encode_step.h"
+#include "clients/ogg_encoder.h"
+
 struct CEncodingPool::Worker {
   CEncodingPool* pool = nullptr;
   IOggEncoder* encoder = nullptr;  // one reference, released when the thread ends
@@ -51,7 +54,7 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
       SetState(task, CEncodingTask::State::kRunning);
       running_.push_back(task);
     }
-    Encode(encoder, task);
+    encode_step::EncodeFile(encoder, task);
     {
       platform::ScopedLock hold(lock_);
       SetState(task, CEncodingTask::State::kFinished);
@@ -61,66 +64,10 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
   }
 }
 
-void CEncodingPool::Encode(IOggEncoder* encoder, CEncodingTask* task) {
-  // Nothing here may show a message or touch a global: this runs on an
-  // encoding thread.
-  if (task->cache != nullptr) {
-    task->outcome = EncodeThroughCache(encoder, task);
-  } else {
-    task->outcome = COggEncoder::LoadSource(task->source.get(), &task->image);
-    if (task->succeeded()) {
-      task->outcome = COggEncoder::EncodeToPartial(encoder, task->image, task->ratio,
-                                                   task->ogg_path, &task->partial);
-    }
-  }
-  task->source.reset();  // closes the file
-  task->image.Free();    // the WAV image is not needed any more
-}
-
-EncodeOutcome CEncodingPool::EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task) {
-  CFileReader* source = task->source.get();
-  // The key is read from the file in pieces, so that a hit never holds the
-  // whole WAV image.
-  cache::CacheKey key;
-  const bool keyed =
-      source != nullptr &&
-      task->cache->KeyOf(
-          source->GetSize(),
-          [source](uint64_t offset, void* destination, uint32_t n) {
-            return n == 0 || (offset <= 0xFFFFFFFFu &&
-                              source->ReadAt(static_cast<uint32_t>(offset), destination, n));
-          },
-          task->ratio, &key);
-  if (keyed) {
-    std::string ogg;
-    // A hit is written exactly as the encoded bytes would be.
-    if (task->cache->Lookup(task->row, key, &ogg)) {
-      task->from_cache = true;
-      return COggEncoder::WritePartial(ogg.data(), static_cast<uint32_t>(ogg.size()),
-                                       task->ogg_path, &task->partial);
-    }
-  }
-  EncodeOutcome outcome = COggEncoder::LoadSource(source, &task->image);
-  if (outcome.result != EncodeOutcome::Result::kEncoded) return outcome;
-  COggEncoder::CResultBuffer output;
-  outcome = COggEncoder::EncodeToMemory(encoder, task->image, task->ratio, &output);
-  if (outcome.result != EncodeOutcome::Result::kEncoded) return outcome;
-  // Stored under the key of the very image encoded: a file that changed
-  // since its key was read is never stored under the old one.
-  cache::CacheKey image_key;
-  if (keyed && task->cache->KeyOf(task->image.GetData(), static_cast<size_t>(task->image.GetSize()),
-                                  task->ratio, &image_key)) {
-    task->cache->QueueStore(task->row, image_key, output.GetData(),
-                            static_cast<size_t>(output.GetSize()));
-  }
-  return COggEncoder::WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()),
-                                   task->ogg_path, &task->partial);
-}
-
 void CEncodingPool::Submit(CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
   if (inline_encoder_ != nullptr && !stopping_) {
-    Encode(inline_encoder_, task);
+    encode_step::EncodeFile(inline_encoder_, task);
     SetState(task, CEncodingTask::State::kFinished);
     return;
   }

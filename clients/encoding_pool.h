@@ -7,36 +7,20 @@
 #include <vector>
 
 #include "base/cstring.h"
-#include "base/file_reader.h"
-#include "base/memory.h"
-#include "cache/encode_cache.h"
-#include "clients/ogg_encoder.h"
+#include "clients/encode_work.h"
+#include "ogg_encoder_interface.h"
 #include "platform/threads.h"
 
-// One WAV file handed to the encoding threads.
-struct CEncodingTask {
-  // Set by the caller before Submit.
-  // The WAV file, open: the thread reads its whole image from it when it
-  // starts on the task, and closes it; the image is freed once encoded.
-  std::unique_ptr<CFileReader> source;
-  CString source_path;  // the WAV file's path, for the messages
-  CMemory image;
-  int32_t ratio = 0;
-  CString ogg_path;  // the Ogg file's path; the result goes to its replacement
-  CString name;      // shown in the status line
-  // The run's encode cache, or null: the thread looks the file up there
-  // first and takes a valid entry's bytes instead of encoding; after a
-  // miss it queues the encoded bytes to be stored. Counted for `row`.
-  cache::CEncodeCache* cache = nullptr;
-  int row = 0;
+class COggEncoder;
 
-  // Set by the pool; read by the caller once IsFinished answers true.
-  // The thread shows nothing: the caller tells a failure on its own thread
-  // (COggEncoder::DescribeFailure).
-  EncodeOutcome outcome;
-  std::string partial;  // the complete replacement of the Ogg file, on success
-  bool from_cache = false;  // the replacement holds a cache entry's bytes
-  bool succeeded() const { return outcome.result == EncodeOutcome::Result::kEncoded; }
+// One WAV file handed to the encoding threads: its work (set by the
+// caller before Submit, left by the pool's thread; read by the caller once
+// IsFinished answers true), and what the caller keeps of it for its own
+// thread. The thread shows nothing: the caller tells a failure on its own
+// thread (EncodeOutcome::DescribeFailure).
+struct CEncodingTask : EncodeWork {
+  CString source_path;  // the WAV file's path, for the messages
+  CString name;         // shown in the status line
 
  private:
   friend class CEncodingPool;
@@ -47,9 +31,10 @@ struct CEncodingTask {
 };
 
 // A fixed number of threads, each with an encoder object of its own, that
-// take tasks first in, first out and encode each with
-// COggEncoder::EncodeToPartial, or take its bytes from the encode cache. Used from the program's
-// thread only: it submits, polls and stops; the threads touch nothing but their task.
+// take tasks first in, first out and do each one's work
+// (encode_step::EncodeFile: encoded, or its bytes from the encode cache).
+// Used from the program's thread only: it submits, polls and stops; the
+// threads touch nothing but their task.
 class CEncodingPool {
  public:
   CEncodingPool();
@@ -88,12 +73,6 @@ class CEncodingPool {
   struct Worker;
   static void ThreadMain(void* argument);
   void Work(IOggEncoder* encoder) EXCLUDES(lock_);
-  // Loads and encodes `task`; touches nothing but the task's own fields
-  // other than its state, so it needs no lock.
-  static void Encode(IOggEncoder* encoder, CEncodingTask* task);
-  // Encode with the task's cache: the replacement from a valid entry, or
-  // encoded (and queued to be stored).
-  static EncodeOutcome EncodeThroughCache(IOggEncoder* encoder, CEncodingTask* task);
   CEncodingTask::State StateOf(const CEncodingTask* task) const REQUIRES(lock_) {
     return task->state_;
   }

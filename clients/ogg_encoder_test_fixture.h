@@ -14,6 +14,7 @@
 #include "clients/encoding_pool.h"
 #include "clients/ogg_encoder.h"
 #include "script/link_script.h"
+#include "script/ogg_name.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -85,18 +86,18 @@ class OggEncoderTest : public testing::Test {
 
   // One file of an "ogg" row as the program takes it: on this thread the
   // source is opened and IsCurrent asked; when it is not current, a thread
-  // of `pool` loads and encodes it (LoadSource, EncodeToPartial) and this
+  // of `pool` loads and encodes it (encode_step::EncodeFile) and this
   // thread puts the result in place (Commit) or shows the thread's message,
   // as the category job does. True when the Ogg file is in place and current.
   static bool EncodeFile(COggEncoder& encoder, CEncodingPool& pool, const CString& source_folder,
                          const CString& wav_name, int32_t ratio) {
-    const CString output_folder = COggEncoder::OutputFolderOf(source_folder);
+    const CString output_folder = OggFolderOf(source_folder);
     std::unique_ptr<CFileReader> reader(new CFileReader);
     if (!reader->Open(source_folder + wav_name)) return false;
     const uint64_t write_time = reader->GetWriteTime();
     if (encoder.IsCurrent(output_folder, wav_name, write_time, ratio)) return true;
     CString ogg_name;
-    if (!COggEncoder::OggNameOf(wav_name, &ogg_name)) return false;
+    if (!OggNameOf(wav_name, &ogg_name)) return false;
     CEncodingTask task;
     task.source = std::move(reader);
     task.source_path = source_folder + wav_name;
@@ -108,8 +109,7 @@ class OggEncoderTest : public testing::Test {
     if (!task.succeeded()) {
       int32_t memory_wanted = 0;
       CString message;
-      COggEncoder::DescribeFailure(task.outcome, task.source_path, task.ogg_path, &memory_wanted,
-                                   &message);
+      task.outcome.DescribeFailure(task.source_path, task.ogg_path, &memory_wanted, &message);
       if (memory_wanted > 0) CMemory::ReportAllocFailure(memory_wanted);
       if (message.GetLength() > 0) ErrorBox("%s", message.GetText());
       return false;
@@ -140,8 +140,8 @@ class OggEncoderTest : public testing::Test {
       for (const Row& r : rows) {
         if (r.storage != "ogg") continue;
         for (const std::string& f : files) {
-          const bool encoded = EncodeFile(encoder, pool, CString(r.folder.c_str()),
-                                          CString(f.c_str()), r.ratio);
+          const bool encoded =
+              EncodeFile(encoder, pool, CString(r.folder.c_str()), CString(f.c_str()), r.ratio);
           run.encoded.push_back(encoded);
           if (encoded && !encoder.GetTimetable().SaveWhenDue()) run.saved = false;
         }

@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "base/cstring.h"
-#include "clients/timetable.h"
-
-// The file of each output folder that holds its timetable.
-inline constexpr char kTimetableFileName[] = "timetable.dat";
+#include "timetable/timetable.h"
 
 // The timetables of a run: for every output folder, what was encoded from
 // which version of each WAV file, read from its "timetable.dat" at the start
@@ -44,9 +41,9 @@ class CTimetableStore {
               int32_t ratio);
   // Writes every output folder's "timetable.dat" through a temporary name,
   // so that a failed write keeps the old file, except one that stands as it
-  // would be written; a folder that does not exist is skipped without a word. False, after a message, when the records of
-  // a folder that changed since it was last written could not be written:
-  // the next run would encode those files again.
+  // would be written; a folder that does not exist is skipped without a word. False, after a
+  // message, when the records of a folder that changed since it was last written could not be
+  // written: the next run would encode those files again.
   bool SaveAll();
   // Writes the timetables that changed, so that a run that is killed or
   // crashes loses at most the records of its last second: at the first

@@ -13,13 +13,7 @@ namespace {
 
 using test_support::ProgramRun;
 using test_support::TempFolder;
-
-std::string WithBackslashes(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
+using test_support::WithBackslashes;
 
 ProgramRun Inspect(const std::vector<std::string>& args, const std::string& cwd) {
   return test_support::RunProgram(args, cwd, test_support::BinFolder() + "sonbinder-inspect.exe");
@@ -33,7 +27,8 @@ TEST(InspectProgramWin32Test, BackslashPathsNameTheVolumesAndTimetables) {
       wave_builder::kMono8, wave_builder::Synthesize(wave_builder::kMono8, 2205, 440, 0.1));
   dir.Write("proj/se/se001.wav", wave);
   dir.Write("proj/se/se002.wav", wave);
-  dir.Write("proj/Dir.hed", "\"#SonBinder\"\r\n\"soundWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n");
+  dir.Write("proj/Dir.hed",
+            "\"#SonBinder\"\r\n\"soundWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n");
   ProgramRun run = test_support::RunProgram({"Dir.hed"}, dir.path() + "proj");
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
@@ -52,8 +47,8 @@ TEST(InspectProgramWin32Test, BackslashPathsNameTheVolumesAndTimetables) {
   for (const Case& c : cases) {
     ProgramRun inspected = Inspect(c.args, dir.path() + c.cwd);
     EXPECT_EQ(inspected.exit_code, 0) << c.args.back() << ": " << inspected.err;
-    EXPECT_NE(inspected.out.find(c.wanted), std::string::npos) << c.args.back() << ": "
-                                                               << inspected.out;
+    EXPECT_NE(inspected.out.find(c.wanted), std::string::npos)
+        << c.args.back() << ": " << inspected.out;
     EXPECT_EQ(inspected.err.find("no Shift_JIS form"), std::string::npos) << inspected.err;
   }
 }

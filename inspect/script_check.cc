@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "base/file_list.h"
-#include "clients/ogg_encoder.h"
-#include "clients/timetable.h"
 #include "inspect/display_text.h"
 #include "inspect/entry_data.h"
 #include "packwright/qpk_layout.h"
@@ -15,7 +13,9 @@
 #include "script/link_name.h"
 #include "script/link_number.h"
 #include "script/link_script.h"
+#include "script/ogg_name.h"
 #include "script/script_path.h"
+#include "timetable/timetable.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ void ScriptCheck::CollectFiles() {
       Difference(Format("row %d: %s holds no WAV files; the run stops there", row, folder.c_str()));
       return;
     }
-    const CString output_folder = COggEncoder::OutputFolderOf(entry.source_folder);
+    const CString output_folder = OggFolderOf(entry.source_folder);
     const TimetableNames records = entry.ogg ? LoadTimetable(output_folder) : TimetableNames();
     for (int k = 0; k < list.GetCount(); ++k) {
       CString name = list.GetName(k);
@@ -184,7 +184,7 @@ void ScriptCheck::CollectFiles() {
       // For an "ogg" row the Ogg file in the row's output folder is stored.
       if (entry.ogg) {
         stale = StaleReason(entry, name, records);
-        if (COggEncoder::OggNameOf(name, &name)) path = output_folder + name;
+        if (OggNameOf(name, &name)) path = output_folder + name;
       }
       if (!Expect(row, entry, name, path, stale)) return;
     }

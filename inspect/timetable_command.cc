@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "clients/ogg_encoder.h"
-#include "clients/timetable.h"
 #include "inspect/byte_source.h"
 #include "inspect/command.h"
 #include "inspect/command_support.h"
@@ -12,6 +10,8 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
+#include "script/ogg_name.h"
+#include "timetable/timetable.h"
 
 const char kTimetableHelp[] =
     "usage: sonbinder-inspect timetable PATH\n"
@@ -137,7 +137,7 @@ int RunTimetable(const std::vector<std::string>& args) {
       FileByteSource wav;
       uint64_t now = 0;
       CString ogg;
-      COggEncoder::OggNameOf(r.name.c_str(), &ogg);
+      OggNameOf(r.name.c_str(), &ogg);
       const std::string ogg_name = ogg.GetText();
       if (!wav.Open((wav_folder + r.name).c_str())) {
         state = "stale: the WAV file is gone";

@@ -34,6 +34,15 @@ inline std::string ReadBytes(const std::string& path) {
 
 inline bool Exists(const std::string& path) { return PathExists(path); }
 
+// `path` with every '/' turned into '\\', as the command prompt and Explorer
+// hand a Windows path over.
+inline std::string WithBackslashes(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
 // Bytes written as hexadecimal pairs, blanks ignored: "58 49 32 00".
 inline std::string Hex(const char* pairs) {
   std::string bytes;

@@ -31,7 +31,7 @@ fuzzers=(
   xxi_parser_fuzz:tallyforge/fuzz_corpus
   wave_reader_fuzz:audio/fuzz_corpus
   tunepress_wave_fuzz:tunepress/fuzz_corpus
-  timetable_fuzz:clients/timetable_corpus
+  timetable_fuzz:timetable/timetable_corpus
   qpk_tables_fuzz:packwright/fuzz_corpus
   script_run_fuzz:fuzz/run_corpus
   qpk_volume_fuzz:inspect/qpk_corpus

@@ -1,4 +1,4 @@
-#include "clients/timetable.h"
+#include "timetable/timetable.h"
 
 #include <cstring>
 #include <new>

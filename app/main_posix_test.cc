@@ -1,5 +1,5 @@
-// The program on what only POSIX gives a test: a pipe without a reader,
-// standard streams closed.
+// The program through its entry (app/main.cc) on what only POSIX gives a
+// test: a pipe without a reader, standard streams closed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

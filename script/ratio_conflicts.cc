@@ -1,4 +1,4 @@
-#include "script/ogg_folder_rule.h"
+#include "script/ratio_conflicts.h"
 
 #include "platform/file_system.h"
 
@@ -26,9 +26,9 @@ std::vector<CString> FindOggRatioConflicts(const CLinkScript& script, int rows) 
         continue;
       }
       CString message;
-      message.Format("[%s]%d番目と%d番目の行が同じフォルダを違うogg圧縮ratio(%dと%d)で指定しています",
-                     first.source_folder.GetText(), earlier + 1, later + 1, first.ratio,
-                     entry.ratio);
+      message.Format(
+          "[%s]%d番目と%d番目の行が同じフォルダを違うogg圧縮ratio(%dと%d)で指定しています",
+          first.source_folder.GetText(), earlier + 1, later + 1, first.ratio, entry.ratio);
       messages.push_back(message);
       break;
     }

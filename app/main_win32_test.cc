@@ -1,5 +1,5 @@
-// The program as a Windows user starts it: a path with backslashes, as
-// Explorer and the command prompt hand it over.
+// The program as a Windows user starts it, through its entry (app/main.cc):
+// a path with backslashes, as Explorer and the command prompt hand it over.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,13 +11,7 @@ namespace {
 using test_support::Notice;
 using test_support::RunProgram;
 using test_support::TempFolder;
-
-std::string WithBackslashes(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
+using test_support::WithBackslashes;
 
 TEST(ProgramWin32Test, BackslashPathIntoAFolderNamed5CTrailByte) {
   // 表 is 95 5C in CP932: its second byte is no separator.

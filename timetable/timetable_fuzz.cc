@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "clients/timetable.h"
+#include "timetable/timetable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0x7FFFFFFF) return 0;

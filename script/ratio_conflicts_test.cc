@@ -1,4 +1,4 @@
-#include "script/ogg_folder_rule.h"
+#include "script/ratio_conflicts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ std::string Conflict(const char* folder, int first, int second, int ratio_a, int
   return text.GetText();
 }
 
-TEST(OggFolderRuleTest, OggRowsOfOneFolderMustShareTheirRatio) {
+TEST(RatioConflictsTest, OggRowsOfOneFolderMustShareTheirRatio) {
   const struct {
     const char* what;
     std::string rows;
@@ -43,15 +43,21 @@ TEST(OggFolderRuleTest, OggRowsOfOneFolderMustShareTheirRatio) {
       {"one folder, two ratios",
        "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se\\\" \"ogg\" 50 100",
        {Conflict("se\\", 1, 2, 40, 50)}},
-      {"one folder, one ratio", "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se\\\" \"ogg\" 40 100", {}},
-      {"an ogg row and a wav row", "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se\\\" \"wav\" 50 100",
+      {"one folder, one ratio",
+       "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se\\\" \"ogg\" 40 100",
+       {}},
+      {"an ogg row and a wav row",
+       "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se\\\" \"wav\" 50 100",
        {}},
       {"two folders", "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"vo\\\" \"ogg\" 50 100", {}},
-      {"other separators", "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se/\" \"ogg\" 50 100",
+      {"other separators",
+       "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se/\" \"ogg\" 50 100",
        {Conflict("se\\", 1, 2, 40, 50)}},
-      {"a . step", "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \".\\se\\\" \"ogg\" 50 100",
+      {"a . step",
+       "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \".\\se\\\" \"ogg\" 50 100",
        {Conflict("se\\", 1, 2, 40, 50)}},
-      {"the current folder", "\"a\" 1 \"\" \"ogg\" 40 0 \"b\" 2 \".\\\" \"ogg\" 50 100",
+      {"the current folder",
+       "\"a\" 1 \"\" \"ogg\" 40 0 \"b\" 2 \".\\\" \"ogg\" 50 100",
        {Conflict("", 1, 2, 40, 50)}},
       {"a missing folder, by its text",
        "\"a\" 1 \"none\\\" \"ogg\" 40 0 \"b\" 2 \"none\\\" \"ogg\" 50 100",
@@ -66,7 +72,7 @@ TEST(OggFolderRuleTest, OggRowsOfOneFolderMustShareTheirRatio) {
 
 // Letter case counts as the file system counts it: one folder where it
 // folds case (Windows), two names where it does not.
-TEST(OggFolderRuleTest, LetterCaseIsTheFileSystemsOwn) {
+TEST(RatioConflictsTest, LetterCaseIsTheFileSystemsOwn) {
   test_support::TempFolder probe;
   ASSERT_TRUE(test_support::CreateFolder(probe.Path("se")));
   const bool folds = platform::IsFolder(probe.Path("SE").c_str());
@@ -75,9 +81,10 @@ TEST(OggFolderRuleTest, LetterCaseIsTheFileSystemsOwn) {
   EXPECT_EQ(ConflictsOf("\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"SE\\\" \"ogg\" 50 100"), expected);
 }
 
-TEST(OggFolderRuleTest, OnlyTheGivenRowsAreHeldAgainstEachOther) {
+TEST(RatioConflictsTest, OnlyTheGivenRowsAreHeldAgainstEachOther) {
   const std::string rows =
-      "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se\\\" \"ogg\" 50 100 \"c\" 3 \"se\\\" \"ogg\" 60 200";
+      "\"a\" 1 \"se\\\" \"ogg\" 40 0 \"b\" 2 \"se\\\" \"ogg\" 50 100 \"c\" 3 \"se\\\" \"ogg\" 60 "
+      "200";
   EXPECT_EQ(ConflictsOf(rows, 2), std::vector<std::string>{Conflict("se\\", 1, 2, 40, 50)});
   EXPECT_TRUE(ConflictsOf(rows, 1).empty());
 }

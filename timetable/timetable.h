@@ -16,6 +16,9 @@ struct TimetableEntry {
 // WAV file name -> entry, in CString byte order (the order of the file).
 using TimetableNames = std::map<CString, TimetableEntry>;
 
+// The file of each output folder that holds its timetable.
+inline constexpr char kTimetableFileName[] = "timetable.dat";
+
 // "timetable.dat": 4 bytes that are not interpreted, then records of a
 // zero-terminated name followed by the low half, the high half and the ratio
 // as little-endian 32-bit words, with no count and no alignment.

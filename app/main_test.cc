@@ -1,4 +1,5 @@
-// The program as a user starts it: options, the script path and exit codes.
+// The program as a user starts it, through its entry (app/main.cc): options,
+// the script path and exit codes.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/cstring.h"
+#include "base/file_reader.h"
+
+namespace cache {
+class CEncodeCache;
+}
+
+// How the work of an encoding thread on one file ended. The thread shows
+// nothing; the program's thread turns a failure into its messages with
+// DescribeFailure.
+struct EncodeOutcome {
+  enum class Result {
+    kEncoded,            // the complete replacement of the Ogg file is written
+    kFailed,             // nothing to tell: an empty source, or Tunepress refused it
+    kSourceTooLarge,     // the source is over 2 GiB
+    kLoadFailed,         // reading the source failed or came up short
+    kNoMemoryForSource,  // no memory for the source's image of `wanted` bytes
+    kNoMemoryForResult,  // no memory for Tunepress's result of `wanted` bytes
+    kWriteFailed,        // writing the replacement failed
+  };
+  Result result = Result::kFailed;
+  int32_t wanted = 0;  // the bytes asked for, for the kNoMemory results
+
+  // The messages of a failed outcome for the source `source_path` and the
+  // Ogg file `ogg_path`, shown in this order before the caller's own: the
+  // memory message of a failed allocation (for *memory_wanted bytes; 0 for
+  // none, see CMemory::ReportAllocFailure), then *message (empty for none).
+  // Touches nothing but its arguments; the program's thread calls it, as
+  // the one that shows messages.
+  void DescribeFailure(const CString& source_path, const CString& ogg_path, int32_t* memory_wanted,
+                       CString* message) const;
+};
+
+// One WAV file's work for an encoding thread (clients/encode_step.h): what
+// the program's thread sets before it hands the work over, and what the
+// thread leaves in it. While a thread has it, no other thread touches it.
+struct EncodeWork {
+  // Set before it is handed over.
+  // The WAV file, open: the thread reads its whole image from it, then
+  // closes it.
+  std::unique_ptr<CFileReader> source;
+  int32_t ratio = 0;
+  CString ogg_path;  // the Ogg file's path; the result goes to its replacement
+  // The run's encode cache, or null: the thread looks the file up there
+  // first and takes a valid entry's bytes instead of encoding; after a
+  // miss it queues the encoded bytes to be stored. Counted for `row`.
+  cache::CEncodeCache* cache = nullptr;
+  int row = 0;
+
+  // Left by the thread, read once the work has ended.
+  EncodeOutcome outcome;
+  std::string partial;      // the complete replacement of the Ogg file, on success
+  bool from_cache = false;  // the replacement holds a cache entry's bytes
+  bool succeeded() const { return outcome.result == EncodeOutcome::Result::kEncoded; }
+};
