@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/audio_check.h"
 #include "app/leftover_temporaries.h"
 #include "app/project_check.h"
+#include "app/report_json.h"
 #include "base/error_report.h"
 #include "clients/replacement_message.h"
 #include "platform/console.h"
@@ -93,8 +95,14 @@ void CApp::SetReporting(bool quiet, bool summary, bool verbose) {
 StepResult CApp::Check() {
   ListProblems(true);
   CProjectCheck check;
-  const bool passed = check.Run(script_file_name_);
+  report_ = RunReport();
+  report_.script = script_file_name_;
+  check.SetAudio(audio_, report_path_.empty() ? nullptr : &report_);
+  bool passed = check.Run(script_file_name_);
   ListProblems(false);
+  if (!report_path_.empty() && !WriteReportFile(report_path_.c_str(), FormatReportJson(report_))) {
+    passed = false;
+  }
   return passed ? StepResult::kDone : StepResult::kFailed;
 }
 
@@ -146,8 +154,13 @@ StepResult CApp::RunOnce(StepResult* steps) {
   if (cache_ && *steps == StepResult::kClosed) cache_->Abandon();
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
-  if (summary_ || window_->ShowsSummaryInLog()) {
-    window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
+  if (summary_ || window_->ShowsSummaryInLog() || !report_path_.empty()) {
+    const RunSummary summary = CollectSummary();
+    if (summary_ || window_->ShowsSummaryInLog()) {
+      window_->ShowSummary(FormatRunSummary(summary).c_str());
+    }
+    // The run's outputs stand whatever becomes of the report.
+    if (!report_path_.empty() && !WriteReport(summary)) result = StepResult::kFailed;
   }
   // All is written: the project is free for the next run, also while the
   // window stays open with this run's log.
@@ -155,6 +168,27 @@ StepResult CApp::RunOnce(StepResult* steps) {
   lock_.Unlock();
   window_->EndRun(OutcomeTitle(result).GetText());
   return result;
+}
+
+void CApp::SetAudio(bool audio, const std::string& report) {
+  audio_ = audio;
+  report_path_ = report;
+  std::string absolute;
+  if (!report.empty() && platform::MakeAbsolutePath(report.c_str(), &absolute)) {
+    report_path_ = absolute;
+  }
+}
+
+bool CApp::WriteReport(const RunSummary& summary) {
+  report_.script = script_file_name_;
+  report_.volumes.clear();
+  for (const VolumeSize& volume : summary.volumes) {
+    report_.volumes.push_back({volume.name, volume.bytes, !volume.current});
+  }
+  report_.has_table = summary.table_name.GetLength() > 0;
+  report_.table_name = summary.table_name;
+  report_.table_written = !summary.table_current;
+  return WriteReportFile(report_path_.c_str(), FormatReportJson(report_));
 }
 
 void CApp::SetCache(const std::string& location, bool read_only) {
@@ -242,6 +276,11 @@ StepResult CApp::RunSteps() {
     ErrorBox("%s", conflicts.front().GetText());
     return StepResult::kFailed;
   }
+  // The audio limits are refused before anything is read or written.
+  report_ = RunReport();
+  if (audio_ && !LoadAudioSettings(*script_, script_->GetCount(), &audio_settings_)) {
+    return StepResult::kFailed;
+  }
   // Everything the run reads and writes from here on is its own alone.
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;
@@ -270,6 +309,21 @@ StepResult CApp::RunSteps() {
     }
     if (cache_ && cache_->IsUsed()) job->SetCache(cache_.get(), i);
     jobs_.push_back(std::move(job));
+  }
+  if (audio_ || !report_path_.empty()) {
+    // Every row's record stands before any job writes into one.
+    for (int i = 0; i < script_->GetCount(); ++i) {
+      ReportRow row;
+      row.folder = script_->GetEntry(i)->source_folder;
+      row.ogg = script_->GetEntry(i)->ogg;
+      report_.rows.push_back(row);
+    }
+    for (int i = 0; i < script_->GetCount(); ++i) {
+      jobs_[static_cast<size_t>(i)]->SetAudio(
+          audio_ ? &audio_settings_.LimitsOf(script_->GetEntry(i)->source_folder.GetText())
+                 : nullptr,
+          &report_.rows[static_cast<size_t>(i)]);
+    }
   }
   for (const std::unique_ptr<CCategoryJob>& job : jobs_) {
     if (!PumpMessages()) return StepResult::kClosed;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/category_job.h"
+#include "app/run_report.h"
 #include "app/run_summary.h"
+#include "audio/audio_settings.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
 #include "cache/encode_cache.h"
@@ -67,6 +69,10 @@ class CApp {
   // taken from the current folder as it is now, or an http:// or https://
   // URL prefix; empty: no cache), storing nothing when `read_only`.
   void SetCache(const std::string& location, bool read_only);
+  // Before Init: `audio` measures every source (Run and Check); a
+  // non-empty `report` (taken from the current folder as it is now) is the
+  // JSON report written after each run or check.
+  void SetAudio(bool audio, const std::string& report);
 
  private:
   // The run: reads the script, starts the three clients, makes one job per
@@ -123,6 +129,13 @@ class CApp {
   bool cache_read_only_ = false;
   // Waited for (its stores sent) at the end of Run; outlives the jobs.
   std::unique_ptr<cache::CEncodeCache> cache_;
+  bool audio_ = false;
+  std::string report_path_;  // absolute, CP932; empty: no report
+  AudioSettings audio_settings_;
+  RunReport report_;  // the rows as the jobs finish their files
+  // Writes report_ with the summary's volumes and table; false after a
+  // message.
+  bool WriteReport(const RunSummary& summary);
   // An interrupt that ended the run has been told already.
   bool interrupt_reported_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/audio_check.h"
 #include "audio/source_rules.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
@@ -138,6 +139,14 @@ StepResult CCategoryJob::Run() {
     Show(read_failure);
     return StepResult::kFailed;
   }
+  if (audio_limits_ != nullptr && report_ != nullptr) {
+    for (size_t i : AddLoudnessSpread(*audio_limits_, report_)) {
+      const CString text =
+          AudioProblemLine(source + report_->files[i].name, report_->files[i].problems.back());
+      PrintLine(window_, text.GetText(), LogKind::kProblem);
+      ++tally_.audio_problems;
+    }
+  }
   return StepResult::kDone;
 }
 
@@ -167,6 +176,7 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     return false;
   }
   ++tally_.checked;
+  file->wav_size = reader->GetSize();
   if (!entry_.ogg) {
     file->stored_facts.size = reader->GetSize();
     file->stored_facts.write_time = reader->GetWriteTime();
@@ -224,6 +234,7 @@ bool CCategoryJob::FinishDone(RowState& row, Failure* failure) {
 bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   CString name = file.name;
   CString path = file.path;
+  const char* action = "stored";
   if (entry_.ogg) {
     if (file.encoded) {
       if (!file.task.succeeded() || !encoder_.Commit(row.output_folder, name, file.write_time,
@@ -239,11 +250,14 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
       file.encoded = false;  // in place: nothing of it is left to throw away
       if (file.task.from_cache) {
         ++tally_.fetched;
+        action = "from cache";
       } else {
         ++tally_.encoded;
+        action = "encoded";
       }
     } else {
       ++tally_.current;
+      action = "current";
     }
     // A run that is killed loses at most the records of its last second. A
     // timetable that cannot be written has been reported there.
@@ -287,7 +301,32 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   }
   PrintLine(window_, line.GetText(), LogKind::kResult);
   ++row.done;
+  if (report_ != nullptr || audio_limits_ != nullptr) ReportFinished(file, path, number, action);
   return true;
+}
+
+void CCategoryJob::ReportFinished(const PendingFile& file, const CString& stored_path, int32_t link,
+                                  const char* action) {
+  ReportFile record;
+  record.name = file.name;
+  record.link = link;
+  record.wav_bytes = file.wav_size;
+  record.action = action;
+  if (entry_.ogg) {
+    platform::FileHandle ogg = platform::OpenFileForRead(stored_path.GetText());
+    if (ogg != platform::kInvalidFile) {
+      record.has_ogg = platform::GetFileSize(ogg, &record.ogg_bytes);
+      platform::CloseFile(ogg);
+    }
+  }
+  if (audio_limits_ != nullptr) {
+    MeasureSource(file.path, *audio_limits_, &record);
+    for (const AudioProblem& problem : record.problems) {
+      PrintLine(window_, AudioProblemLine(file.path, problem).GetText(), LogKind::kProblem);
+      ++tally_.audio_problems;
+    }
+  }
+  if (report_ != nullptr) report_->files.push_back(record);
 }
 
 bool CCategoryJob::WaitAndPump(RowState& row) {

@@ -4,7 +4,9 @@
 #include <deque>
 #include <memory>
 
+#include "app/run_report.h"
 #include "app/run_summary.h"
+#include "audio/audio_limits.h"
 #include "audio/wave_file.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
@@ -48,6 +50,16 @@ class CCategoryJob {
     cache_ = cache;
     cache_row_ = row;
   }
+  // Before Run: `limits` (null: none) measures each file once it is
+  // finished, from a read of its own, and prints each problem as a problem
+  // line, counted in the tally; the row's loudness spread follows its last
+  // file. `report` (null: none) receives each finished file. Both outlive
+  // the job.
+  void SetAudio(const AudioLimits* limits, ReportRow* report) {
+    audio_limits_ = limits;
+    report_ = report;
+    tally_.audio = limits != nullptr;
+  }
 
  private:
   // A failure met while reading or checking a file, shown only once every
@@ -56,8 +68,8 @@ class CCategoryJob {
     bool met = false;
     int32_t memory_wanted = 0;  // the memory message for that many bytes first, or 0
     CString box_before;         // a message shown next, or empty
-    CString box;         // a message, or empty
-    CString red_line;    // a red log line, or empty
+    CString box;                // a message, or empty
+    CString red_line;           // a red log line, or empty
   };
   // A file read and checked, waiting for its turn.
   struct PendingFile {
@@ -65,6 +77,7 @@ class CCategoryJob {
     CString path;  // the WAV file's path
     std::unique_ptr<CWaveFile> wave;
     uint64_t write_time = 0;  // the WAV file's, as its open found it
+    uint64_t wav_size = 0;    // the WAV file's, as its open found it
     // The size and time of the file that is stored, as this run examined it
     // (the WAV file's open, or the look-up that found its Ogg file
     // current); not examined for a file that is encoded now.
@@ -94,6 +107,9 @@ class CCategoryJob {
   void Abandon(RowState& row);
   void ShowProgress(RowState& row);
   void Show(const Failure& failure);
+  // The report's record of a finished file, measured when asked for.
+  void ReportFinished(const PendingFile& file, const CString& stored_path, int32_t link,
+                      const char* action);
 
   CArchiveLinker& linker_;
   COggEncoder& encoder_;
@@ -104,5 +120,7 @@ class CCategoryJob {
   const int jobs_;
   cache::CEncodeCache* cache_ = nullptr;
   int cache_row_ = 0;
+  const AudioLimits* audio_limits_ = nullptr;
+  ReportRow* report_ = nullptr;
   RowTally tally_;
 };

@@ -33,8 +33,9 @@ TEST_F(JobFixture, RunHoldsTheSourceRulesOfEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(n++);
     const bool b = c.kind == kLinkKindB;
-    const RowRun run = RunFreshRow(b ? "seBA.QPK" : "seWA.QPK", "\"a\", 0, \"se\\\", \"wav\", 0, 0\r\n",
-                                   {{"x1.wav", Wave(c.format, c.loop)}});
+    const RowRun run =
+        RunFreshRow(b ? "seBA.QPK" : "seWA.QPK", "\"a\", 0, \"se\\\", \"wav\", 0, 0\r\n",
+                    {{"x1.wav", Wave(c.format, c.loop)}});
     EXPECT_EQ(run.err, "");
     const std::string start = "*** se\\実行開始 ***";
     if (c.broken != nullptr) {
@@ -192,10 +193,11 @@ TEST_F(JobFixture, MemoryThatRunsOutOnAnEncodingThreadIsToldByTheProgramsThread)
       "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n";
   struct Case {
     const char* name;
-    bool other_sizes;           // false: the image of the source fails; true: Tunepress's result
+    bool other_sizes;          // false: the image of the source fails; true: Tunepress's result
     std::string after_memory;  // the message between the memory message and the row's own
   } cases[] = {
-      {"the source's image", false, "CMemoryFile::Load(se\\se1.wav) ファイルのロードに失敗しました"},
+      {"the source's image", false,
+       "CMemoryFile::Load(se\\se1.wav) ファイルのロードに失敗しました"},
       {"Tunepress's result", true, ""},
   };
   g_test_thread = std::this_thread::get_id();

@@ -61,8 +61,8 @@ class JobFixture : public testing::Test {
   // What one row of a fresh run did.
   struct RowRun {
     StepResult result = StepResult::kFailed;
-    std::string out;  // standard output: the log lines
-    std::string err;  // standard error: the messages
+    std::string out;                      // standard output: the log lines
+    std::string err;                      // standard error: the messages
     std::vector<std::string> ogg_folder;  // the names in se/ogg afterwards
   };
   // Runs the one row `row` of a script for the link `link_name` over
@@ -87,8 +87,8 @@ class JobFixture : public testing::Test {
                          table.Init(script.GetLinkKind() == kLinkKindB, script.GetLinkName());
       EXPECT_TRUE(ready);
       if (ready) {
-        CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_,
-                         script.GetLinkKind(), jobs);
+        CCategoryJob job(linker, encoder, table, *script.GetEntry(0), window_, script.GetLinkKind(),
+                         jobs);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         run.result = job.Run();

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     CacheChoice cache =
         ChooseCache(options, CacheVariable(), std::getenv("SONBINDER_CACHE_READ_ONLY"));
     app.SetCache(cache.location, cache.read_only);
+    app.SetAudio(options.audio, options.report);
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {

@@ -42,6 +42,13 @@ const OptionRule kOptions[] = {
      [](ProgramOptions* o, const std::string&) { return o->cache_read_only = true; }},
     {"--no-cache", nullptr, false,
      [](ProgramOptions* o, const std::string&) { return o->no_cache = true; }},
+    {"--audio", nullptr, false,
+     [](ProgramOptions* o, const std::string&) { return o->audio = true; }},
+    {"--report", nullptr, true,
+     [](ProgramOptions* o, const std::string& value) {
+       o->report = value;
+       return !value.empty();
+     }},
 };
 
 const OptionRule* FindOption(const std::string& arg) {
@@ -78,6 +85,12 @@ const char kOptionsHelp[] =
     "               take from the cache, store nothing in it (also\n"
     "               SONBINDER_CACHE_READ_ONLY=1)\n"
     "  --no-cache   use no cache, whatever SONBINDER_CACHE says\n"
+    "  --audio      measure every source (loudness, true peak, clipping, DC\n"
+    "               offset, silence) against the limits of sonbinder.ini; each\n"
+    "               problem is a line (with --check it counts for the exit code)\n"
+    "  --report FILE.json\n"
+    "               write what the run or check found, file by file, as JSON\n"
+    "               (relative to where the program was started)\n"
     "  -h, --help   print this help\n"
     "  -V, --version\n"
     "               print the version\n";

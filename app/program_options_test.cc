@@ -112,6 +112,22 @@ TEST(ProgramOptionsTest, CacheOptions) {
   ParsesAs("--cache", false, "option --cache needs a value", &missing);
 }
 
+TEST(ProgramOptionsTest, AudioAndReportOptions) {
+  ProgramOptions options;
+  ASSERT_TRUE(ParsesAs("--audio --report out/r.json --check Dir.hed", true, "Dir.hed", &options));
+  EXPECT_TRUE(options.audio);
+  EXPECT_TRUE(options.check);
+  EXPECT_EQ(options.report, "out/r.json");
+  ProgramOptions plain;
+  ASSERT_TRUE(ParsesAs("Dir.hed", true, "Dir.hed", &plain));
+  EXPECT_FALSE(plain.audio);
+  EXPECT_EQ(plain.report, "");
+  ProgramOptions missing;
+  ParsesAs("--report", false, "option --report needs a value", &missing);
+  ProgramOptions joined;
+  ParsesAs("--audio=1 Dir.hed", false, "unknown option: --audio=1", &joined);
+}
+
 TEST(ProgramOptionsTest, CacheChoiceFromOptionsAndEnvironment) {
   struct Case {
     const char* text;

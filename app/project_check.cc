@@ -1,5 +1,6 @@
 #include "app/project_check.h"
 
+#include "app/audio_check.h"
 #include "audio/source_rules.h"
 #include "audio/wave_file.h"
 #include "base/error_report.h"
@@ -38,6 +39,9 @@ bool CProjectCheck::Run(const CString& script_file_name) {
   for (const CString& conflict : FindOggRatioConflicts(script, rows)) {
     ReportProblem(conflict.GetText());
   }
+  // Limits that cannot be read are listed; the sources are then checked
+  // without being measured.
+  if (audio_ && !LoadAudioSettings(script, rows, &settings_)) audio_ = false;
   for (int i = 0; i < rows; ++i) CheckRow(*script.GetEntry(i), script.GetLinkKind());
   return loaded && GetProblemCount() == before;
 }
@@ -51,13 +55,46 @@ void CProjectCheck::CheckRow(const CCategoryEntry& entry, LinkKind kind) {
     ReportProblem(line.GetText());
     return;
   }
-  for (int i = 0; i < list.GetCount(); ++i) CheckSource(entry, kind, list.GetName(i));
+  ReportRow row;
+  row.folder = entry.source_folder;
+  row.ogg = entry.ogg;
+  for (int i = 0; i < list.GetCount(); ++i) CheckSource(entry, kind, list.GetName(i), &row);
+  if (audio_) {
+    const AudioLimits& limits = settings_.LimitsOf(entry.source_folder.GetText());
+    for (size_t i : AddLoudnessSpread(limits, &row)) {
+      const CString line =
+          AudioProblemLine(entry.source_folder + row.files[i].name, row.files[i].problems.back());
+      ReportProblem(line.GetText());
+    }
+  }
+  if (report_ != nullptr) report_->rows.push_back(row);
 }
 
-void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, const CString& name) {
+void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, const CString& name,
+                                ReportRow* row) {
   const CString path = entry.source_folder + name;
   // Each check below stands on its own: a file may break several.
   std::unique_ptr<CWaveFile> wave = CWaveFile::Read(path);  // reports its own failure
+  if (wave && (audio_ || report_ != nullptr)) {
+    ReportFile file;
+    file.name = name;
+    CString linked = name;
+    if (entry.ogg) OggNameOf(name, &linked);
+    const LinkNumber link = LinkNumberOf(linked, entry.link_offset);
+    if (link.numbered) file.link = link.link;
+    platform::FileHandle handle = platform::OpenFileForRead(path.GetText());
+    if (handle != platform::kInvalidFile) {
+      platform::GetFileSize(handle, &file.wav_bytes);
+      platform::CloseFile(handle);
+    }
+    if (audio_) {
+      MeasureSource(path, settings_.LimitsOf(entry.source_folder.GetText()), &file);
+      for (const AudioProblem& problem : file.problems) {
+        ReportProblem(AudioProblemLine(path, problem).GetText());
+      }
+    }
+    row->files.push_back(file);
+  }
   if (wave) {
     const char* broken = BrokenSourceRule(*wave, kind == kLinkKindB);
     if (broken != nullptr) {

@@ -22,6 +22,12 @@ std::string FormatRunSummary(const RunSummary& summary) {
                     row.source_folder.GetText(), row.checked, row.stored);
     }
     text += line;
+    if (row.audio) {
+      text.pop_back();  // the line feed
+      std::snprintf(line, sizeof(line), "; audio: %d problem%s\n", row.audio_problems,
+                    row.audio_problems == 1 ? "" : "s");
+      text += line;
+    }
   }
   if (summary.volumes.empty()) text += "  no volume written\n";
   for (const VolumeSize& volume : summary.volumes) {

@@ -16,6 +16,9 @@ struct RowTally {
   int fetched = 0;  // "ogg" rows: written from the encode cache in this run
   int current = 0;  // "ogg" rows: found current in the timetable, not encoded
   int stored = 0;   // registered for the archive
+  // With --audio: the files were measured, and this many problems found.
+  bool audio = false;
+  int audio_problems = 0;
   // What the encode cache did for the row, when the run used one.
   bool cache_used = false;
   int cache_hits = 0;
@@ -54,5 +57,7 @@ struct RunSummary {
 // With an encode cache, an "ogg" row's line reads
 //     row se\ (ogg): 16 checked, 3 encoded, 10 from cache, 3 current, 16 stored;
 //       cache: 10 hits, 3 misses, 3 stores, 0 errors
-// (one line; broken here).
+// (one line; broken here). With --audio each row's line ends in
+//     ; audio: 2 problems
+
 std::string FormatRunSummary(const RunSummary& summary);

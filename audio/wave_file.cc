@@ -105,6 +105,8 @@ std::unique_ptr<CWaveFile> CWaveFile::ReadFrom(CFileReader& reader, const char**
   if (data_end > 0xFFFFFFFFu || data_end > reader.GetSize()) {
     return Fail("dataチャンク解析中にエラーが発生しました");
   }
+  wave->data_offset = offset;
+  wave->data_size = size;
   offset += size;
 
   // Only the chunk directly behind the data can carry the loop.

@@ -29,6 +29,10 @@ class CWaveFile {
   // (encodable_format.h): what an "ogg" row needs beyond its link kind's
   // rules.
   bool encodable = false;
+  // Where the sample data lies in the file: its first byte and its size
+  // (inside the file, as the reader checked).
+  uint32_t data_offset = 0;
+  uint32_t data_size = 0;
   // True when a "smpl" chunk directly follows the data and holds exactly one
   // loop; the three values below are that loop's, as stored, and 0 otherwise.
   bool loop = false;

@@ -16,7 +16,8 @@ def main():
         entries = z.infolist()
         names = {e.filename for e in entries}
         for name in ["sonbinder.exe", "sonbinder-console.exe", "sonbinder-inspect.exe",
-                     "Tunepress.dll", "Tallyforge.dll", "Packwright.dll", "README.txt"]:
+                     "Tunepress.dll", "Tallyforge.dll", "Packwright.dll", "README.txt",
+                     "libebur128-COPYING.txt"]:
             if "sonbinder-win32/" + name not in names:
                 failed.append("no " + name)
         times = {e.date_time for e in entries}
@@ -28,6 +29,10 @@ def main():
         if stamp[0] < 2020 or seconds > time.time() + 86400:
             failed.append("the entries' time %s is neither the build's nor SOURCE_DATE_EPOCH's" %
                           (stamp,))
+        if "sonbinder-win32/libebur128-COPYING.txt" in names:
+            licence = z.read("sonbinder-win32/libebur128-COPYING.txt")
+            if b"Permission is hereby granted" not in licence:
+                failed.append("libebur128-COPYING.txt is not libebur128's licence")
         readme = z.read("sonbinder-win32/README.txt")
         if readme.count(b"\n") == 0 or readme.count(b"\n") != readme.count(b"\r\n"):
             failed.append("README.txt: %d line feeds, %d of them after CR" %

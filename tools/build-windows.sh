@@ -14,6 +14,7 @@ if [ "${1:-}" = "--tests" ]; then with_tests=ON; fi
 
 packages=(
   cmake make pkg-config dpkg-dev locales
+  libebur128-dev  # its version names the source built for Windows (build-windows-deps.sh)
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest
   wine wine32:i386 xvfb xauth
   # the window program's tests: screenshots, keys, the Japanese font, pixels

@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libvorbis-dev libogg-dev vorbis-tools
+  libebur128-dev  # --audio: loudness and true peak
   libssl-dev libcurl4-openssl-dev curl nginx-light  # the encode cache: hashes, HTTP, its test server
   clang libclang-rt-14-dev clang-format
   python3

@@ -106,6 +106,25 @@ for kind in w b; do
     diff "$work/tree-$kind.1" "$work/tree-$kind.2" >&2 || true
     status=1
   fi
+  # The audio measurements: the same report, byte for byte, from a check
+  # and from a run (nothing in it depends on the time).
+  for mode in check run; do
+    flags=(--audio --report "../report-$mode-linux-$kind.json")
+    [ "$mode" = check ] && flags+=(--check)
+    (cd "$work/linux-$kind" && "$linux_build/bin/sonbinder" "${flags[@]}" Dir.hed \
+      >"$work/audio-$mode-linux-$kind.log" 2>&1 </dev/null) || true
+    flags[2]="../report-$mode-windows-$kind.json"
+    (cd "$work/windows-$kind" && "$wine" "$windows_bin/sonbinder-console.exe" "${flags[@]}" Dir.hed \
+      >"$work/audio-$mode-windows-$kind.log" 2>&1 </dev/null) || true
+    if [ ! -s "$work/report-$mode-linux-$kind.json" ] ||
+      ! cmp -s "$work/report-$mode-linux-$kind.json" "$work/report-$mode-windows-$kind.json"; then
+      echo "$kind: the --audio --report JSON of the $mode differs between Linux and Windows" >&2
+      diff "$work/report-$mode-linux-$kind.json" "$work/report-$mode-windows-$kind.json" >&2 || true
+      status=1
+    else
+      echo "$kind: the $mode's audio report compared ($(wc -c <"$work/report-$mode-linux-$kind.json") bytes)"
+    fi
+  done
   # The Windows inspector reads what the Windows program wrote as the Linux
   # inspector does, and finds it matching the sources.
   first_volume=$(cd "$work/windows-$kind" && ls ./*A.qpk)
