@@ -6,6 +6,9 @@
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/file_reader.h"
+#include "clients/replacement_message.h"
+#include "clients/timetable_store.h"
+#include "platform/file_system.h"
 #include "script/link_number.h"
 #include "ui/message_pump.h"
 
@@ -179,6 +182,17 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
         failure->met = true;
         failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
         return false;
+      }
+      // An Ogg file or a timetable marked read-only is never replaced: the
+      // row stops before this file is encoded and anything of it touched.
+      for (const CString& output : {row.output_folder + ogg_name,
+                                    row.output_folder + kTimetableFileName}) {
+        if (platform::IsReadOnlyFile(output.GetText())) {
+          failure->met = true;
+          failure->box = NotReplacedText(output.GetText(), platform::FileFailure::kReadOnly,
+                                         NotReplacedConsequence::kNone);
+          return false;
+        }
       }
       file->task.source = std::move(reader);
       file->task.source_path = path;

@@ -176,6 +176,10 @@ void CArchiveLinker::ReportLinkError(int32_t error) {
       ReportNotReplaced(volume.GetText(), platform::FileFailure::kDenied,
                         NotReplacedConsequence::kEarlierSetKept);
       break;
+    case kLinkReplaceReadOnly:
+      ReportNotReplaced(volume.GetText(), platform::FileFailure::kReadOnly,
+                        NotReplacedConsequence::kEarlierSetKept);
+      break;
     default:
       ErrorBox("Packwright.dllがエラーを返しました(エラーコード%d)", static_cast<int>(error));
       break;

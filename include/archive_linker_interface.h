@@ -24,6 +24,7 @@ enum ArchiveLinkError : int32_t {
   // not be replaced, and every earlier volume and companion file stands.
   kLinkReplaceHeld = 5,    // another program holds it open
   kLinkReplaceDenied = 6,  // the system denies replacing it
+  kLinkReplaceReadOnly = 7,  // it is marked read-only: nothing was touched
 };
 
 // What the last link did with a volume (IArchiveLinker::GetVolumeState).
