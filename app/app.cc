@@ -11,8 +11,10 @@
 #include "base/error_report.h"
 #include "clients/replacement_message.h"
 #include "platform/console.h"
+#include "platform/end_request.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
+#include "platform/power.h"
 #include "platform/replacement_set.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
@@ -121,6 +123,11 @@ StepResult CApp::Run() {
 
 StepResult CApp::RunOnce(StepResult* steps) {
   window_->BeginRun();
+  // The machine stays awake until the run has written everything.
+  platform::KeepSystemAwake(true);
+  struct AwakeUntilReturn {
+    ~AwakeUntilReturn() { platform::KeepSystemAwake(false); }
+  } awake;
   started_ = std::chrono::steady_clock::now();
   jobs_run_ = 0;
   table_written_ = false;
@@ -134,7 +141,9 @@ StepResult CApp::RunOnce(StepResult* steps) {
     window_->EndRun(OutcomeTitle(StepResult::kFailed).GetText());
     return StepResult::kFailed;
   }
+  platform::SetSessionEndAction([this] { SaveAsTheSessionEnds(); });
   *steps = RunSteps();
+  platform::SetSessionEndAction(nullptr);
   // The linker tells of an interrupted link itself.
   if (*steps == StepResult::kClosed && !interrupt_reported_)
     window_->ShowNotice("実行を中断しました");
@@ -155,6 +164,11 @@ StepResult CApp::RunOnce(StepResult* steps) {
   lock_.Unlock();
   window_->EndRun(OutcomeTitle(result).GetText());
   return result;
+}
+
+void CApp::SaveAsTheSessionEnds() {
+  if (linker_) linker_->StopLink();
+  if (encoder_) encoder_->GetTimetable().SaveAll();
 }
 
 void CApp::SetCache(const std::string& location, bool read_only) {
