@@ -209,11 +209,14 @@ void CApp::StartCache() {
   if (salt != nullptr) context.salt = salt;
   context.serial_rule = cache::SerialRuleOf(std::getenv("SOURCE_DATE_EPOCH"));
   std::string why;
-  std::unique_ptr<cache::CCacheStore> store = cache::OpenCacheStore(cache_location_, &why);
+  std::string notice;
+  std::unique_ptr<cache::CCacheStore> store =
+      cache::OpenCacheStore(cache_location_, &why, &notice);
   if (!store) {
     cache_->Refuse(shown, why, warn);
     return;
   }
+  if (!notice.empty()) warn(notice);
   // A rebuild encodes every file again: it takes nothing from the cache,
   // and what it encodes replaces the entries.
   cache_->SetStoreOnly(rebuild_);
