@@ -210,8 +210,7 @@ void CApp::StartCache() {
   context.serial_rule = cache::SerialRuleOf(std::getenv("SOURCE_DATE_EPOCH"));
   std::string why;
   std::string notice;
-  std::unique_ptr<cache::CCacheStore> store =
-      cache::OpenCacheStore(cache_location_, &why, &notice);
+  std::unique_ptr<cache::CCacheStore> store = cache::OpenCacheStore(cache_location_, &why, &notice);
   if (!store) {
     cache_->Refuse(shown, why, warn);
     return;

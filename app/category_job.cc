@@ -2,11 +2,11 @@
 
 #include <new>
 
+#include "app/encoding_threads.h"
 #include "audio/source_rules.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/file_reader.h"
-#include "app/encoding_threads.h"
 #include "clients/replacement_message.h"
 #include "clients/timetable_store.h"
 #include "platform/file_system.h"
@@ -189,8 +189,8 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
       }
       // An Ogg file or a timetable marked read-only is never replaced: the
       // row stops before this file is encoded and anything of it touched.
-      for (const CString& output : {row.output_folder + ogg_name,
-                                    row.output_folder + kTimetableFileName}) {
+      for (const CString& output :
+           {row.output_folder + ogg_name, row.output_folder + kTimetableFileName}) {
         if (platform::IsReadOnlyFile(output.GetText())) {
           failure->met = true;
           failure->box = NotReplacedText(output.GetText(), platform::FileFailure::kReadOnly,

@@ -11,8 +11,8 @@
 enum class NotReplacedConsequence {
   kEarlierSetKept,             // "以前のボリュームとテーブルはそのままです"
   kInterruptedLinkUnfinished,  // "前回のリンクを完了できません"
-  kEncodedAgainNextRun,        // "この実行で圧縮したファイルは次回また圧縮されます"
-  kNone,                       // nothing more to say
+  kEncodedAgainNextRun,  // "この実行で圧縮したファイルは次回また圧縮されます"
+  kNone,                 // nothing more to say
 };
 
 // "[path]を置き換えられません。" followed by the reason of `why`

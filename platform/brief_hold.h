@@ -23,8 +23,7 @@ int BriefHoldTotalMilliseconds();
 // system's error of the last attempt left as the thread's last one.
 // `sleep` waits the given milliseconds (SleepMilliseconds unless a test
 // gives its own).
-bool RetryWhileHeldBriefly(const std::function<bool()>& attempt,
-                           const std::function<bool()>& held,
+bool RetryWhileHeldBriefly(const std::function<bool()>& attempt, const std::function<bool()>& held,
                            const std::function<void(int)>& sleep = nullptr);
 
 }  // namespace platform

@@ -31,10 +31,10 @@ TEST(BriefHoldTest, TheWaitsGrowAndAddUpToAboutTwoSeconds) {
 
 struct RetryCase {
   const char* what;
-  int failures;        // attempts that fail before one succeeds (-1: all fail)
-  bool held;           // what `held` answers after a failure
-  bool succeeds;       // the answer
-  int attempts;        // attempts made
+  int failures;   // attempts that fail before one succeeds (-1: all fail)
+  bool held;      // what `held` answers after a failure
+  bool succeeds;  // the answer
+  int attempts;   // attempts made
 };
 
 TEST(BriefHoldTest, RetriesOnlyWhileHeldAndOnlyForAsLongAsTheWaitsLast) {

@@ -18,12 +18,12 @@ enum class EndRequest {
 };
 
 enum class EndAction {
-  kIgnore,           // the run goes on
-  kStop,             // the run stops at its next safe point
-  kStopWithGrace,    // the same, and the system, which ends the process once told, is held off
-                     // for a few seconds so that the run can stop and save its timetables
-  kSaveBeforeReturn, // the process may be ended as soon as it answers: stop the run and
-                     // save the timetables before answering (RunSessionEndAction)
+  kIgnore,            // the run goes on
+  kStop,              // the run stops at its next safe point
+  kStopWithGrace,     // the same, and the system, which ends the process once told, is held off
+                      // for a few seconds so that the run can stop and save its timetables
+  kSaveBeforeReturn,  // the process may be ended as soon as it answers: stop the run and
+                      // save the timetables before answering (RunSessionEndAction)
 };
 
 // Which request does what. A logoff of any user must not stop a run of a

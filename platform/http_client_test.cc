@@ -32,12 +32,9 @@ TEST(HttpUrlTest, CredentialsInTheClearOnlyOverPlainHttp) {
     const char* url;
     bool clear;
   } cases[] = {
-      {"http://user:token@host/", true},
-      {"http://user@host/", true},
-      {"http://:token@host/", true},
-      {"https://user:token@host/", false},
-      {"http://host/", false},
-      {"http://host/a@b", false},
+      {"http://user:token@host/", true}, {"http://user@host/", true},
+      {"http://:token@host/", true},     {"https://user:token@host/", false},
+      {"http://host/", false},           {"http://host/a@b", false},
   };
   for (const auto& c : cases) {
     platform::UrlParts parts;

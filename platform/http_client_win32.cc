@@ -202,8 +202,8 @@ HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State)
   // the configuration script, the per-user settings), on Windows 8.1 and
   // later; an earlier WinHTTP refuses the type, and takes the machine's
   // own setting (netsh winhttp) instead.
-  state_->session = WinHttpOpen(L"sonBinder", kAutomaticProxy, WINHTTP_NO_PROXY_NAME,
-                                WINHTTP_NO_PROXY_BYPASS, 0);
+  state_->session =
+      WinHttpOpen(L"sonBinder", kAutomaticProxy, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (state_->session == nullptr) {
     state_->session = WinHttpOpen(L"sonBinder", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                   WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);

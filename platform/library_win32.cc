@@ -51,8 +51,8 @@ LibraryHandle OpenComponentLibrary(const char* file_name) {
   ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
   // The DLL's own imports are looked up beside it and in the system's
   // folder, never in the current folder or on PATH.
-  HMODULE module = ::LoadLibraryExW(full.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = ::LoadLibraryExW(
+      full.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::SetThreadErrorMode(previous_mode, nullptr);
   return reinterpret_cast<LibraryHandle>(module);
 }

@@ -123,15 +123,16 @@ void COutputWindowFrame::SetRunning(bool running) {
   running_ = running;
   if (!Exists()) return;
   if (running) {
-    ::ShutdownBlockReasonCreate(window_, L"sonBinder: 実行中です。終了すると中断し、"
-                                         L"圧縮したファイルの記録を保存します");
+    ::ShutdownBlockReasonCreate(window_,
+                                L"sonBinder: 実行中です。終了すると中断し、"
+                                L"圧縮したファイルの記録を保存します");
   } else {
     ::ShutdownBlockReasonDestroy(window_);
   }
 }
 
-MessageResult COutputWindowFrame::OnSessionEnd(WindowHandle window, bool ending,
-                                               MessageWord word, MessageLong value) {
+MessageResult COutputWindowFrame::OnSessionEnd(WindowHandle window, bool ending, MessageWord word,
+                                               MessageLong value) {
   // Asked first: the session may end (the user's wish); the reason set
   // during a run lets the system's screen name it and the user wait.
   if (!ending) return TRUE;

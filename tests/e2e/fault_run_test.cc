@@ -68,9 +68,9 @@ TEST_F(FolderFaultRunTest, ALockThatCannotBeTakenStopsTheRun) {
 // next run replaces it.
 TEST_F(FolderFaultRunTest, AReadOnlyOutputIsRefusedBeforeAnythingIsTouched) {
   struct Case {
-    const char* file;     // the output marked read-only
-    const char* shown;    // its name in the message
-    const char* result;   // what the message says stays as it was
+    const char* file;    // the output marked read-only
+    const char* shown;   // its name in the message
+    const char* result;  // what the message says stays as it was
   };
   const Case cases[] = {
       {"seWA.qpk", "seWA.qpk", "以前のボリュームとテーブルはそのままです"},
@@ -101,9 +101,9 @@ TEST_F(FolderFaultRunTest, AReadOnlyOutputIsRefusedBeforeAnythingIsTouched) {
 
     test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, dir_.path());
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, Notice(std::string("[") + c.shown +
-                              "]を置き換えられません。読み取り専用に設定されています。" +
-                              c.result));
+    EXPECT_EQ(run.err,
+              Notice(std::string("[") + c.shown +
+                     "]を置き換えられません。読み取り専用に設定されています。" + c.result));
     EXPECT_TRUE(dir_.Read(c.file) == refused);
     size_t i = 0;
     for (const char* set_file : {"seWA.qpk", "seWB.qpk", "seWA.wai"}) {
