@@ -13,8 +13,10 @@
 #include "base/error_report.h"
 #include "clients/replacement_message.h"
 #include "platform/console.h"
+#include "platform/end_request.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
+#include "platform/power.h"
 #include "platform/replacement_set.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
@@ -129,6 +131,11 @@ StepResult CApp::Run() {
 
 StepResult CApp::RunOnce(StepResult* steps) {
   window_->BeginRun();
+  // The machine stays awake until the run has written everything.
+  platform::KeepSystemAwake(true);
+  struct AwakeUntilReturn {
+    ~AwakeUntilReturn() { platform::KeepSystemAwake(false); }
+  } awake;
   started_ = std::chrono::steady_clock::now();
   jobs_run_ = 0;
   table_written_ = false;
@@ -142,7 +149,9 @@ StepResult CApp::RunOnce(StepResult* steps) {
     window_->EndRun(OutcomeTitle(StepResult::kFailed).GetText());
     return StepResult::kFailed;
   }
+  platform::SetSessionEndAction([this] { SaveAsTheSessionEnds(); });
   *steps = RunSteps();
+  platform::SetSessionEndAction(nullptr);
   // The linker tells of an interrupted link itself.
   if (*steps == StepResult::kClosed && !interrupt_reported_)
     window_->ShowNotice("実行を中断しました");
@@ -191,6 +200,11 @@ bool CApp::WriteReport(const RunSummary& summary) {
   return WriteReportFile(report_path_.c_str(), FormatReportJson(report_));
 }
 
+void CApp::SaveAsTheSessionEnds() {
+  if (linker_) linker_->StopLink();
+  if (encoder_) encoder_->GetTimetable().SaveAll();
+}
+
 void CApp::SetCache(const std::string& location, bool read_only) {
   cache_location_ = location;
   cache_read_only_ = read_only;
@@ -229,11 +243,13 @@ void CApp::StartCache() {
   if (salt != nullptr) context.salt = salt;
   context.serial_rule = cache::SerialRuleOf(std::getenv("SOURCE_DATE_EPOCH"));
   std::string why;
-  std::unique_ptr<cache::CCacheStore> store = cache::OpenCacheStore(cache_location_, &why);
+  std::string notice;
+  std::unique_ptr<cache::CCacheStore> store = cache::OpenCacheStore(cache_location_, &why, &notice);
   if (!store) {
     cache_->Refuse(shown, why, warn);
     return;
   }
+  if (!notice.empty()) warn(notice);
   // A rebuild encodes every file again: it takes nothing from the cache,
   // and what it encodes replaces the entries.
   cache_->SetStoreOnly(rebuild_);

@@ -83,6 +83,9 @@ class CApp {
   // clients and the lock released, the outcome shown. `*steps` is what the
   // steps answered (kClosed: the window was closed during them).
   StepResult RunOnce(StepResult* steps);
+  // The session ends under the run and the process may be ended at any
+  // moment: the link stopped at a safe point, the timetables saved.
+  void SaveAsTheSessionEnds();
   // Creates the link script and the three clients for a run; false when
   // there is no memory for one of them.
   bool CreateClients();

@@ -3,10 +3,15 @@
 #include <new>
 
 #include "app/audio_check.h"
+#include "app/encoding_threads.h"
 #include "audio/source_rules.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/file_reader.h"
+#include "clients/replacement_message.h"
+#include "clients/timetable_store.h"
+#include "platform/file_system.h"
+#include "platform/memory_status.h"
 #include "script/link_number.h"
 #include "script/ogg_name.h"
 #include "ui/message_pump.h"
@@ -37,6 +42,7 @@ struct CCategoryJob::RowState {
   CEncodingPool pool;
   bool pool_started = false;
   CString progress_shown;
+  const CFileList* list = nullptr;  // the row's files
 };
 
 namespace {
@@ -67,6 +73,7 @@ StepResult CCategoryJob::Run() {
   row.source = source;
   row.output_folder = OggFolderOf(source);
   row.total = list.GetCount();
+  row.list = &list;
   if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
 
   // At most jobs_ files wait, open, while jobs_ are being encoded (each
@@ -191,6 +198,17 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
         failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
         return false;
       }
+      // An Ogg file or a timetable marked read-only is never replaced: the
+      // row stops before this file is encoded and anything of it touched.
+      for (const CString& output :
+           {row.output_folder + ogg_name, row.output_folder + kTimetableFileName}) {
+        if (platform::IsReadOnlyFile(output.GetText())) {
+          failure->met = true;
+          failure->box = NotReplacedText(output.GetText(), platform::FileFailure::kReadOnly,
+                                         NotReplacedConsequence::kNone);
+          return false;
+        }
+      }
       file->task.source = std::move(reader);
       file->task.source_path = path;
       file->task.ratio = entry_.ratio;
@@ -200,7 +218,7 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
       file->task.row = cache_row_;
       file->encoded = true;
       if (!row.pool_started) {
-        row.pool.Start(encoder_, jobs_);
+        row.pool.Start(encoder_, EncodingThreadsFor(row));
         row.pool_started = true;
       }
     }
@@ -215,6 +233,23 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   PendingFile& added = *row.pending.back();
   if (added.encoded) row.pool.Submit(&added.task);
   return true;
+}
+
+int CCategoryJob::EncodingThreadsFor(const RowState& row) const {
+  if (jobs_ <= 1 || row.list == nullptr) return jobs_;
+  // The largest file of the row, by the names' own look-ups (no file is
+  // opened): only a row that has something to encode pays for them.
+  uint64_t largest = 0;
+  for (int i = 0; i < row.list->GetCount(); ++i) {
+    platform::FileFacts facts;
+    if (platform::GetOwnPlainFileFacts((row.source + row.list->GetName(i)).GetText(), &facts) &&
+        facts.size > largest) {
+      largest = facts.size;
+    }
+  }
+  uint64_t left = 0;
+  const bool known = platform::MemoryLeftForProcess(&left);
+  return ThreadsWithinMemory(jobs_, known, left, largest);
 }
 
 bool CCategoryJob::FinishDone(RowState& row, Failure* failure) {

@@ -95,6 +95,9 @@ class CCategoryJob {
   // the first one still encoding or dropped. False at the first one that
   // fails, with its messages in *failure (not shown yet).
   bool FinishDone(RowState& row, Failure* failure);
+  // The encoding threads of the row: jobs_, as far as the memory left holds
+  // the row's largest source once per thread (app/encoding_threads.h).
+  int EncodingThreadsFor(const RowState& row) const;
   // Finishes one done file: Ogg file in place, timetable, number,
   // registration, table row, result line. False with its messages in
   // *failure.

@@ -10,6 +10,7 @@
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/file_size_limit.h"
+#include "platform/library.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
 #include "ui/script_choice.h"
@@ -52,6 +53,9 @@ const char* CacheVariable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything can load a DLL by name: the project folder, which is
+  // the current one, never supplies one.
+  platform::RestrictLibrarySearch();
   // Before any file is opened: a closed standard stream must not hand its
   // descriptor to the lock file, which would then take the log.
   platform::EnsureStandardStreams();

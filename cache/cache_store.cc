@@ -9,7 +9,9 @@ bool IsHttpLocation(const std::string& location) {
   return location.compare(0, 7, "http://") == 0 || location.compare(0, 8, "https://") == 0;
 }
 
-std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::string* why) {
+std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::string* why,
+                                            std::string* notice) {
+  if (notice != nullptr) notice->clear();
   if (location.empty()) {
     *why = "no location";
     return nullptr;
@@ -19,6 +21,11 @@ std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::st
     if (!platform::SplitUrl(location, &parts)) {
       *why = "not a usable URL: " + platform::RedactUrl(location);
       return nullptr;
+    }
+    if (notice != nullptr && platform::SendsCredentialsInTheClear(parts)) {
+      *notice = "sonbinder: cache " + platform::RedactUrl(location) +
+                ": the user name and password go unencrypted over plain http; "
+                "use an https:// URL to keep them private\n";
     }
     return std::unique_ptr<CCacheStore>(new CHttpStore(location));
   }

@@ -31,8 +31,12 @@ class CCacheStore {
 
 // The store of `location`: an "http://" or "https://" URL prefix, or
 // otherwise a folder (CP932 path, as the program holds paths). Null, with
-// *why, when the location cannot be used at all.
-std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::string* why);
+// *why, when the location cannot be used at all. *notice, when given, is
+// set to a line for the user (ending in '\n') when the store is usable but
+// unsafe: a URL whose user name and password would travel unencrypted
+// (platform::SendsCredentialsInTheClear); otherwise emptied.
+std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::string* why,
+                                            std::string* notice = nullptr);
 
 // True when `location` names an HTTP server rather than a folder.
 bool IsHttpLocation(const std::string& location);

@@ -1,8 +1,6 @@
 #include "cache/folder_store.h"
 
-#include <chrono>
 #include <new>
-#include <thread>
 
 #include "platform/file_system.h"
 #include "platform/temporary_file.h"
@@ -12,7 +10,6 @@ namespace {
 
 const char kTopFolder[] = "sonbinder-v1";
 const char kHexDigits[] = "0123456789abcdef";
-constexpr int kRenameAttempts = 8;
 
 bool IsLowerHex(const std::string& text) {
   for (char c : text) {
@@ -93,15 +90,9 @@ bool CFolderStore::Store(const CacheKey& key, const std::string& entry, std::str
   const std::string path = shard + "/" + hex;
   // Windows refuses to rename over a file that a reader on this or another
   // machine holds open at that moment; readers hold an entry only while they
-  // read it, so the write is tried again a few times, waiting longer each
-  // time (about a second in all).
-  platform::ReplaceResult result = platform::ReplaceResult::kNotRenamed;
-  for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(4 << attempt));
-    result = platform::ReplaceFileContents(path.c_str(), entry.data(),
-                                           static_cast<uint32_t>(entry.size()));
-    if (result != platform::ReplaceResult::kNotRenamed) break;
-  }
+  // read it, and the rename waits for such a brief hold (platform::RenameFile).
+  const platform::ReplaceResult result = platform::ReplaceFileContents(
+      path.c_str(), entry.data(), static_cast<uint32_t>(entry.size()));
   if (result == platform::ReplaceResult::kReplaced) return true;
   const std::string system = platform::LastSystemErrorText();
   switch (result) {

@@ -103,6 +103,10 @@ int32_t CArchiveLinker::GetVolumeState(int32_t drive_index) const {
   return linker_->GetVolumeState(drive_index + 1);
 }
 
+void CArchiveLinker::StopLink() {
+  if (linker_.get() != nullptr) linker_->Cancel();
+}
+
 StepResult CArchiveLinker::Link() {
   if (linker_.get() == nullptr || !linker_->Start()) {
     ErrorBox("Packwright.dllがエラーを返しました");
@@ -174,6 +178,10 @@ void CArchiveLinker::ReportLinkError(int32_t error) {
       break;
     case kLinkReplaceDenied:
       ReportNotReplaced(volume.GetText(), platform::FileFailure::kDenied,
+                        NotReplacedConsequence::kEarlierSetKept);
+      break;
+    case kLinkReplaceReadOnly:
+      ReportNotReplaced(volume.GetText(), platform::FileFailure::kReadOnly,
                         NotReplacedConsequence::kEarlierSetKept);
       break;
     default:

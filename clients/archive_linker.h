@@ -47,6 +47,11 @@ class CArchiveLinker {
   // during the link (the worker was cancelled, the earlier volumes stand).
   // A close that came only once every volume was in place gives kDone.
   StepResult Link();
+  // Stops a link that is going at the worker's next safe point and waits
+  // for it (the earlier volumes stand, or the journal names a set the next
+  // run completes); nothing when no link goes. For the end of the session,
+  // from inside the pump of Link.
+  void StopLink();
 
  private:
   // Forgets the registrations, releases the component object, then unloads

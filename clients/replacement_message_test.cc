@@ -16,11 +16,15 @@ TEST(ReplacementMessageTest, EveryReasonAndConsequenceHasItsText) {
   const std::pair<platform::FileFailure, std::string> reasons[] = {
       {platform::FileFailure::kHeld, "別のプログラムが使用中です。"},
       {platform::FileFailure::kDenied, "アクセスが拒否されました。"},
+      {platform::FileFailure::kReadOnly, "読み取り専用に設定されています。"},
       {platform::FileFailure::kOther, ""},
   };
   const std::pair<NotReplacedConsequence, std::string> consequences[] = {
       {NotReplacedConsequence::kEarlierSetKept, "以前のボリュームとテーブルはそのままです"},
       {NotReplacedConsequence::kInterruptedLinkUnfinished, "前回のリンクを完了できません"},
+      {NotReplacedConsequence::kEncodedAgainNextRun,
+       "この実行で圧縮したファイルは次回また圧縮されます"},
+      {NotReplacedConsequence::kNone, ""},
   };
   for (const auto& reason : reasons) {
     for (const auto& consequence : consequences) {
@@ -30,6 +34,8 @@ TEST(ReplacementMessageTest, EveryReasonAndConsequenceHasItsText) {
       testing::internal::CaptureStderr();
       EXPECT_FALSE(ReportNotReplaced("seWB.qpk", reason.first, consequence.first));
       EXPECT_EQ(testing::internal::GetCapturedStderr(), test_support::Notice(message));
+      EXPECT_EQ(std::string(NotReplacedText("seWB.qpk", reason.first, consequence.first).GetText()),
+                message);
     }
   }
 }

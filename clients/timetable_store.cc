@@ -6,6 +6,7 @@
 
 #include "base/error_report.h"
 #include "base/memory_file.h"
+#include "clients/replacement_message.h"
 #include "platform/file_system.h"
 #include "platform/source_date_epoch.h"
 
@@ -125,6 +126,12 @@ bool CTimetableStore::SaveFolders(bool all) {
                folder.first.GetText(), kTimetableFileName);
       saved = false;
     }
+    if (result == Saved::kReadOnly && changed) {
+      ReportNotReplaced((folder.first + kTimetableFileName).GetText(),
+                        platform::FileFailure::kReadOnly,
+                        NotReplacedConsequence::kEncodedAgainNextRun);
+      saved = false;
+    }
   }
   // A failure has been told once; it is not told again at the end.
   changed_.clear();
@@ -142,6 +149,7 @@ CTimetableStore::Saved CTimetableStore::SaveFolder(const CString& folder,
   if (size <= 0 || !data.Alloc(size)) return Saved::kFailed;
   timetable_file::Write(names, data.GetData());
   const CString path = folder + kTimetableFileName;
+  if (platform::IsReadOnlyFile(path.GetText())) return Saved::kReadOnly;
   std::string temporary;
   if (platform::WriteReplacement(path.GetText(), data.GetData(), static_cast<uint32_t>(size),
                                  &temporary) != platform::ReplaceResult::kReplaced) {

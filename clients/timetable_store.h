@@ -53,7 +53,7 @@ class CTimetableStore {
   bool SaveWhenDue();
 
  private:
-  enum class Saved { kWritten, kNoFolder, kFailed };
+  enum class Saved { kWritten, kNoFolder, kFailed, kReadOnly };
   // Writes the timetable of `folder`; kFailed when it could not be written
   // in a folder that exists. Shows nothing.
   static Saved SaveFolder(const CString& folder, const TimetableNames& names);

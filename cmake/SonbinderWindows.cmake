@@ -22,6 +22,22 @@ function(sonbinder_check_imports target)
             -P ${PROJECT_SOURCE_DIR}/cmake/check_pe_tables.cmake)
 endfunction()
 
+# sonbinder_windows_program(TARGET)
+# Links a program large address aware (each encoding thread holds a whole
+# WAV file and its Ogg file: on a 64-bit Windows the 32-bit program may then
+# use 4 GB instead of 2) and terminal server aware (no compatibility shims
+# on a terminal server or an RDP build agent), and adds the test that reads
+# both back from the headers, with the restricted DLL search (main.cc).
+function(sonbinder_windows_program target)
+  target_link_options(${target} PRIVATE -Wl,--large-address-aware -Wl,--tsaware)
+  if(NOT SONBINDER_TESTS)
+    return()
+  endif()
+  add_test(NAME ${target}_headers
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFILE=$<TARGET_FILE:${target}>
+            -DMODE=headers -P ${PROJECT_SOURCE_DIR}/cmake/check_pe_tables.cmake)
+endfunction()
+
 # sonbinder_check_exports_only_create_interface(TARGET)
 function(sonbinder_check_exports_only_create_interface target)
   if(NOT SONBINDER_TESTS)

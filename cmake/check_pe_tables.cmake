@@ -2,6 +2,10 @@
 #   cmake -DOBJDUMP=... -DFILE=... -DMODE=exports|imports -DALLOWED="a;b" -P check_pe_tables.cmake
 # exports: the named exports must be exactly ALLOWED.
 # imports: every imported DLL must be in ALLOWED (compared without case).
+# headers: a program's headers and imports: large address aware (the 32-bit
+# program may use up to 4 GB on a 64-bit system), terminal server aware, and
+# SetDefaultDllDirectories imported from KERNEL32.dll (the DLL search of the
+# process kept to the system's folder).
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -39,6 +43,15 @@ elseif(MODE STREQUAL "imports")
     message(FATAL_ERROR "${FILE}: no import table found")
   endif()
   message(STATUS "${FILE} imports ${found}")
+elseif(MODE STREQUAL "headers")
+  set(wanted "large address aware" "TERMINAL_SERVICE_AWARE" "SetDefaultDllDirectories")
+  foreach(text IN LISTS wanted)
+    string(FIND "${dump}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${FILE}: no ${text} in its headers and imports")
+    endif()
+  endforeach()
+  message(STATUS "${FILE}: ${wanted}")
 else()
-  message(FATAL_ERROR "MODE must be exports or imports")
+  message(FATAL_ERROR "MODE must be exports, imports or headers")
 endif()

@@ -22,8 +22,9 @@ enum ArchiveLinkError : int32_t {
   kLinkCancelled = 4,
   // The set was not put in place; GetCurrentVolume names the file that could
   // not be replaced, and every earlier volume and companion file stands.
-  kLinkReplaceHeld = 5,    // another program holds it open
-  kLinkReplaceDenied = 6,  // the system denies replacing it
+  kLinkReplaceHeld = 5,      // another program holds it open
+  kLinkReplaceDenied = 6,    // the system denies replacing it
+  kLinkReplaceReadOnly = 7,  // it is marked read-only: nothing was touched
 };
 
 // What the last link did with a volume (IArchiveLinker::GetVolumeState).

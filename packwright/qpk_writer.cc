@@ -286,6 +286,8 @@ class TemporaryVolumes {
         return kLinkReplaceHeld;
       case platform::FileFailure::kDenied:
         return kLinkReplaceDenied;
+      case platform::FileFailure::kReadOnly:
+        return kLinkReplaceReadOnly;
       case platform::FileFailure::kOther:
         break;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/end_request.h"
 #include "platform/wide_text_win32.h"
 
 namespace platform {
@@ -61,29 +62,47 @@ void WriteAll(DWORD which, const std::string& text) {
   }
 }
 
-BOOL WINAPI OnConsoleControl(DWORD event) {
+bool EndRequestOfEvent(DWORD event, EndRequest* request) {
   switch (event) {
     case CTRL_C_EVENT:
+      *request = EndRequest::kInterrupt;
+      return true;
     case CTRL_BREAK_EVENT:
+      *request = EndRequest::kBreak;
+      return true;
     case CTRL_CLOSE_EVENT:
+      *request = EndRequest::kConsoleClosed;
+      return true;
     case CTRL_LOGOFF_EVENT:
+      *request = EndRequest::kAnyLogoff;
+      return true;
     case CTRL_SHUTDOWN_EVENT:
-      // The first request lets the run stop at its next pump and write what
-      // it must; a second one ends the program at once.
-      if (::InterlockedIncrement(&g_close_requests) >= 2) {
-        const LONG length = ::InterlockedCompareExchange(&g_forced_exit_length, 0, 0);
-        if (length > 0) WriteAll(STD_ERROR_HANDLE, std::string(g_forced_exit_text, length));
-        ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
-      }
-      if (event == CTRL_CLOSE_EVENT) {
-        // The system ends the process when this returns: give the run the
-        // few seconds Windows allows to stop and write its timetables.
-        ::Sleep(5000);
-      }
-      return TRUE;
+      *request = EndRequest::kShutdown;
+      return true;
     default:
-      return FALSE;
+      return false;
   }
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  EndRequest request;
+  if (!EndRequestOfEvent(event, &request)) return FALSE;
+  const EndAction action = ActionForEndRequest(request);
+  // Handled: the system's own handler would end the process.
+  if (action == EndAction::kIgnore) return TRUE;
+  // The first request lets the run stop at its next pump and write what
+  // it must; a second one ends the program at once.
+  if (::InterlockedIncrement(&g_close_requests) >= 2) {
+    const LONG length = ::InterlockedCompareExchange(&g_forced_exit_length, 0, 0);
+    if (length > 0) WriteAll(STD_ERROR_HANDLE, std::string(g_forced_exit_text, length));
+    ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
+  }
+  if (action == EndAction::kStopWithGrace) {
+    // The system ends the process when this returns: give the run the
+    // few seconds Windows allows to stop and write its timetables.
+    ::Sleep(5000);
+  }
+  return TRUE;
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size
 }
 
 ReplaceResult FinishReplacement(const std::string& temporary_path, const char* path) {
+  // Read-only is the user's word that the file stays (Windows would refuse
+  // the rename; POSIX would make it): refused alike on both.
+  if (IsReadOnlyFile(path)) {
+    RemoveFile(temporary_path.c_str());
+    return ReplaceResult::kReadOnly;
+  }
   if (!RenameFile(temporary_path.c_str(), path)) {
     RemoveFile(temporary_path.c_str());
     return ReplaceResult::kNotRenamed;
@@ -47,6 +53,7 @@ void AbandonReplacement(const std::string& temporary_path) {
 
 ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
                                   std::string* temporary_path, Durability durability) {
+  if (IsReadOnlyFile(path)) return ReplaceResult::kReadOnly;  // nothing written
   std::string temporary;
   const ReplaceResult written = WriteTemporary(path, data, size, &temporary, durability);
   if (temporary_path != nullptr) *temporary_path = temporary;

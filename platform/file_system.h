@@ -67,15 +67,29 @@ bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, u
 // Writes all `size` bytes; false when the system writes fewer.
 bool WriteFile(FileHandle file, const void* buffer, uint32_t size);
 
+// Both try again while another program holds the file for a moment
+// (Windows: a sharing or lock violation, or access denied on a file that is
+// neither read-only nor a folder), for about 2 s (platform/brief_hold.h);
+// a hold that outlasts that fails as it was met. POSIX, where opening a
+// file never stands in the way of renaming or removing it, tries once.
 bool RemoveFile(const char* path);
 // Replaces `to` with `from` in one step (both in the same folder).
 bool RenameFile(const char* from, const char* to);
 
+// True when a plain file stands at `path` (the name itself, a link not
+// followed) and is marked read-only: Windows FILE_ATTRIBUTE_READONLY (what
+// Perforce leaves on a file not checked out), POSIX the owner's write
+// permission off (what a user sets with chmod u-w). Such a file is never
+// replaced: every put-in-place below refuses it before it touches anything.
+bool IsReadOnlyFile(const char* path);
+
 // Why the last failed file operation of this thread failed, as a user is
 // told it: another program holds the file (Windows: opened without
 // sharing; POSIX: busy), the system denies access (permissions, a file
-// marked immutable, a read-only disk), or anything else.
-enum class FileFailure { kHeld, kDenied, kOther };
+// marked immutable, a read-only disk), or anything else. kReadOnly is never
+// the system's answer: the put-in-place operations give it for a file that
+// IsReadOnlyFile refuses.
+enum class FileFailure { kHeld, kDenied, kOther, kReadOnly };
 FileFailure LastFileFailure();
 
 // Writes what the system holds of the file's contents out to the disk and
@@ -95,6 +109,7 @@ enum class ReplaceResult {
   kNotCreated,   // the temporary file could not be created
   kWriteFailed,  // a write to the temporary file failed
   kNotRenamed,   // the complete temporary file could not take `path`'s place
+  kReadOnly,     // a read-only file stands at `path` (IsReadOnlyFile): untouched
 };
 // Writes `size` bytes as the new contents of `path` without ever leaving a
 // cut-short file under that name: they go to a temporary file in the same
@@ -119,7 +134,8 @@ ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t s
 ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
                                std::string* temporary_path);
 // Puts the complete temporary file in place of `path`: kReplaced, or
-// kNotRenamed with the temporary file removed and `path` as it was.
+// kNotRenamed (kReadOnly for a read-only file at `path`) with the temporary
+// file removed and `path` as it was.
 ReplaceResult FinishReplacement(const std::string& temporary_path, const char* path);
 // Removes a temporary file that is not to be put in place.
 void AbandonReplacement(const std::string& temporary_path);

@@ -205,6 +205,17 @@ bool RenameFile(const char* from, const char* to) {
   return SystemPath(from, &a) && SystemPath(to, &b) && ::rename(a.c_str(), b.c_str()) == 0;
 }
 
+bool IsReadOnlyFile(const char* path) {
+  std::string system_path;
+  if (!SystemPath(path, &system_path)) return false;
+  const int error = errno;
+  struct stat facts;
+  const bool read_only = ::lstat(system_path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+                         (facts.st_mode & S_IWUSR) == 0;
+  errno = error;
+  return read_only;
+}
+
 FileFailure LastFileFailure() {
   switch (errno) {
     case EBUSY:

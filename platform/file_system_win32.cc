@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/brief_hold.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "platform/text_encoding.h"
@@ -187,16 +188,53 @@ bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
   return true;
 }
 
+namespace {
+
+// Whether the failure just met on `path` may be another program's brief
+// hold (a scanner, an indexer, a sync client): a sharing or lock violation,
+// or access denied on a file that is neither read-only nor a folder (both
+// of which deny it for good; a file whose removal another program asked
+// for also answers access denied until that program lets go). The
+// thread's last error stays that of the failure.
+bool MayBeBriefHold(const std::wstring& path) {
+  const DWORD error = ::GetLastError();
+  bool brief = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+  if (error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    brief = attributes == INVALID_FILE_ATTRIBUTES ||
+            (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  }
+  ::SetLastError(error);
+  return brief;
+}
+
+}  // namespace
+
 bool RemoveFile(const char* path) {
   std::wstring wide;
-  return WidePath(path, &wide) && ::DeleteFileW(wide.c_str());
+  if (!WidePath(path, &wide)) return false;
+  return RetryWhileHeldBriefly([&] { return ::DeleteFileW(wide.c_str()) != 0; },
+                               [&] { return MayBeBriefHold(wide); });
 }
 
 bool RenameFile(const char* from, const char* to) {
   std::wstring a;
   std::wstring b;
-  return WidePath(from, &a) && WidePath(to, &b) &&
-         ::MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!WidePath(from, &a) || !WidePath(to, &b)) return false;
+  // Either name may be the one held: the moved file, or the one it
+  // replaces, which also decides whether access is denied for good.
+  return RetryWhileHeldBriefly(
+      [&] { return ::MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
+      [&] { return MayBeBriefHold(b); });
+}
+
+bool IsReadOnlyFile(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return false;
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  ::SetLastError(error);
+  return IsPlainFileAttributes(attributes) && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 FileFailure LastFileFailure() {

@@ -59,6 +59,10 @@ std::string RedactUrl(const std::string& url) {
   return url.substr(0, begin) + url.substr(at + 1);
 }
 
+bool SendsCredentialsInTheClear(const UrlParts& parts) {
+  return !parts.secure && (!parts.user.empty() || !parts.password.empty());
+}
+
 bool SplitUrl(const std::string& url, UrlParts* parts) {
   UrlParts out;
   if (url.compare(0, 7, "http://") == 0) {

@@ -62,4 +62,9 @@ struct UrlParts {
 };
 bool SplitUrl(const std::string& url, UrlParts* parts);
 
+// True when a request to `parts` would carry a user name or password
+// unencrypted: plain http:// with user info. Basic authentication is then
+// readable by anyone on the way (the libcurl and the WinHTTP client alike).
+bool SendsCredentialsInTheClear(const UrlParts& parts);
+
 }  // namespace platform

@@ -26,6 +26,23 @@ TEST(HttpUrlTest, CredentialsAreTakenOut) {
   for (const Case& c : cases) EXPECT_EQ(platform::RedactUrl(c.url), c.shown) << c.url;
 }
 
+// One rule for both clients: credentials over plain http go in the clear.
+TEST(HttpUrlTest, CredentialsInTheClearOnlyOverPlainHttp) {
+  const struct {
+    const char* url;
+    bool clear;
+  } cases[] = {
+      {"http://user:token@host/", true}, {"http://user@host/", true},
+      {"http://:token@host/", true},     {"https://user:token@host/", false},
+      {"http://host/", false},           {"http://host/a@b", false},
+  };
+  for (const auto& c : cases) {
+    platform::UrlParts parts;
+    ASSERT_TRUE(platform::SplitUrl(c.url, &parts)) << c.url;
+    EXPECT_EQ(platform::SendsCredentialsInTheClear(parts), c.clear) << c.url;
+  }
+}
+
 TEST(HttpUrlTest, PartsOfAUrl) {
   platform::UrlParts parts;
   ASSERT_TRUE(platform::SplitUrl("https://ci%40studio:t%3Aok@cache.example:8443/team/", &parts));

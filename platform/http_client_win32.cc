@@ -9,6 +9,10 @@
 namespace platform {
 namespace {
 
+// WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY (Windows 8.1), which older headers
+// lack.
+constexpr DWORD kAutomaticProxy = 4;
+
 std::wstring WideOf(const std::string& text) {
   std::wstring wide;
   if (!Utf8ToWide(text, &wide)) wide.clear();
@@ -194,8 +198,16 @@ struct HttpConnection::State {
 
 HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State) {
   state_->timeouts = timeouts;
-  state_->session = WinHttpOpen(L"sonBinder", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  // The system's proxy settings as the user's browser finds them (WPAD,
+  // the configuration script, the per-user settings), on Windows 8.1 and
+  // later; an earlier WinHTTP refuses the type, and takes the machine's
+  // own setting (netsh winhttp) instead.
+  state_->session =
+      WinHttpOpen(L"sonBinder", kAutomaticProxy, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  if (state_->session == nullptr) {
+    state_->session = WinHttpOpen(L"sonBinder", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  }
   if (state_->session != nullptr) {
     WinHttpSetTimeouts(state_->session, timeouts.connect_milliseconds,
                        timeouts.connect_milliseconds, timeouts.request_milliseconds,

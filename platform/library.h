@@ -8,7 +8,15 @@ namespace platform {
 
 using LibraryHandle = void*;
 
-// Null when the library is missing or cannot be loaded.
+// Keeps every later search for a DLL by name, the system's own ones
+// included, to the system's folder (Windows: SetDefaultDllDirectories with
+// LOAD_LIBRARY_SEARCH_SYSTEM32), so that the current folder (a project
+// folder, which users receive from others) never supplies one. Call first
+// thing in main. False when the system refused; POSIX: nothing to do, true.
+bool RestrictLibrarySearch();
+
+// Null when the library is missing or cannot be loaded. The library's own
+// imports are looked up beside it and in the system's folder only.
 LibraryHandle OpenComponentLibrary(const char* file_name);
 // Null when the library has no such export.
 void* FindLibraryExport(LibraryHandle library, const char* name);

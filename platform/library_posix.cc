@@ -26,6 +26,9 @@ bool ProgramFolderUtf8(std::string* folder) {
 
 }  // namespace
 
+// The dynamic linker never looks in the current folder unless told to.
+bool RestrictLibrarySearch() { return true; }
+
 LibraryHandle OpenComponentLibrary(const char* file_name) {
   if (file_name == nullptr) return nullptr;
   std::string name = file_name;

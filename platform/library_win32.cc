@@ -1,6 +1,6 @@
 // Components are loaded by their full path in the program's own folder, so
 // neither the current folder nor the search path can supply a DLL of the
-// same name.
+// same name, nor one that a component imports.
 #include <windows.h>
 
 #include <string>
@@ -30,6 +30,12 @@ bool ProgramFolderWide(std::wstring* folder) {
 
 }  // namespace
 
+bool RestrictLibrarySearch() {
+  // Also for what the system's DLLs load later by name (a delay-loaded DLL,
+  // a helper of WinHTTP): never the current folder, never PATH.
+  return ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0;
+}
+
 LibraryHandle OpenComponentLibrary(const char* file_name) {
   if (file_name == nullptr) return nullptr;
   std::string name = file_name;
@@ -43,9 +49,10 @@ LibraryHandle OpenComponentLibrary(const char* file_name) {
   // No dialog for a missing or broken DLL: the caller reports it.
   DWORD previous_mode = 0;
   ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
-  // With a full path, the DLL's own imports are looked up beside it too,
-  // never in the current folder first.
-  HMODULE module = ::LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // The DLL's own imports are looked up beside it and in the system's
+  // folder, never in the current folder or on PATH.
+  HMODULE module = ::LoadLibraryExW(
+      full.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::SetThreadErrorMode(previous_mode, nullptr);
   return reinterpret_cast<LibraryHandle>(module);
 }

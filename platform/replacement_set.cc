@@ -192,6 +192,14 @@ SetResult PutInPlaceOrUndo(std::vector<Step>& steps, const std::string& journal_
 
 SetResult PutSetInPlace(const std::vector<Replacement>& set, const std::string& journal_path) {
   try {
+    // A read-only file is never replaced: refused before any file of the
+    // set is touched, so that no backup of it can stay behind (Windows
+    // removes no read-only file).
+    for (const Replacement& replacement : set) {
+      if (IsReadOnlyFile(replacement.final_path.c_str())) {
+        return Failure(replacement.final_path, FileFailure::kReadOnly);
+      }
+    }
     std::vector<Step> steps;
     steps.reserve(set.size());
     for (const Replacement& replacement : set) {
@@ -296,6 +304,11 @@ SetResult FinishInterruptedSet(const std::string& journal_path,
     for (const Step& step : steps) {
       const Replacement& r = step.replacement;
       if (IsPlainFile(r.temporary.c_str())) {
+        if (IsReadOnlyFile(r.final_path.c_str())) {  // made read-only since: the user's to mend
+          result = Failure(r.final_path, FileFailure::kReadOnly);
+          result.restored = false;
+          return result;
+        }
         if (!RenameFile(r.temporary.c_str(), r.final_path.c_str())) {
           result = Failure(r.final_path, LastFileFailure());
           result.restored = false;

@@ -26,6 +26,9 @@ std::string ReadWholeFile(const std::string& system_path);
 bool CreateFolder(const std::string& path);
 bool RemoveEmptyFolder(const std::string& path);
 bool RemovePlainFile(const std::string& path);
+// Marks the file read-only as a user would (Windows: the read-only
+// attribute; POSIX: every write permission off), or writable again.
+bool SetReadOnly(const std::string& path, bool read_only);
 // Cuts or extends the file to `size` bytes.
 bool ResizeFile(const std::string& path, uint64_t size);
 bool PathExists(const std::string& path);

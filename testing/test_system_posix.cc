@@ -38,6 +38,14 @@ bool CreateFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) 
 bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 bool RemovePlainFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool SetReadOnly(const std::string& path, bool read_only) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const mode_t writable = S_IWUSR | S_IWGRP | S_IWOTH;
+  const mode_t mode = read_only ? (st.st_mode & ~writable) : (st.st_mode | S_IWUSR);
+  return ::chmod(path.c_str(), mode & 07777) == 0;
+}
+
 bool ResizeFile(const std::string& path, uint64_t size) {
   return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
 }

@@ -111,6 +111,15 @@ bool RemoveEmptyFolder(const std::string& path) {
 
 bool RemovePlainFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
 
+bool SetReadOnly(const std::string& path, bool read_only) {
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD wanted = read_only ? (attributes | FILE_ATTRIBUTE_READONLY)
+                                 : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  return ::SetFileAttributesW(wide.c_str(), wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted) != 0;
+}
+
 bool ResizeFile(const std::string& path, uint64_t size) {
   HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

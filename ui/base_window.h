@@ -130,6 +130,10 @@ class CBaseWindow : public IWindow {
   virtual MessageResult OnDropFiles(WindowHandle w, MessageWord p, MessageLong l);    // 0
   // The window moved to a display of another DPI (WM_DPICHANGED).
   virtual MessageResult OnDpiChanged(WindowHandle w, MessageWord p, MessageLong l);  // default
+  // The session is about to end (WM_QUERYENDSESSION, `ending` false) or ends
+  // (WM_ENDSESSION, `ending` true).
+  virtual MessageResult OnSessionEnd(WindowHandle w, bool ending, MessageWord p,
+                                     MessageLong l);  // default
 
   CString class_name_;
   CString caption_;

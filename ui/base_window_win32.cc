@@ -158,6 +158,9 @@ MessageResult CBaseWindow::Dispatch(WindowHandle window, uint32_t message, Messa
       return OnDropFiles(window, word, value);
     case kDpiChangedMessage:
       return OnDpiChanged(window, word, value);
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+      return OnSessionEnd(window, message == WM_ENDSESSION, word, value);
     default:
       return ::DefWindowProcW(window, message, word, value);
   }
@@ -193,6 +196,11 @@ SONBINDER_DEFAULT_HANDLER(OnLeftDoubleClick, WM_LBUTTONDBLCLK)
 SONBINDER_DEFAULT_HANDLER(OnNotify, WM_NOTIFY)
 SONBINDER_DEFAULT_HANDLER(OnDpiChanged, kDpiChangedMessage)
 #undef SONBINDER_DEFAULT_HANDLER
+
+MessageResult CBaseWindow::OnSessionEnd(WindowHandle window, bool ending, MessageWord word,
+                                        MessageLong value) {
+  return ::DefWindowProcW(window, ending ? WM_ENDSESSION : WM_QUERYENDSESSION, word, value);
+}
 
 MessageResult CBaseWindow::OnMouseMove(WindowHandle, MessageWord, MessageLong) { return 0; }
 MessageResult CBaseWindow::OnMouseWheel(WindowHandle, MessageWord, MessageLong) { return 0; }

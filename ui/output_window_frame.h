@@ -34,8 +34,9 @@ class COutputWindowFrame : public CBaseWindow {
   // The caption, UTF-16: at once when `now` is true, otherwise at most once
   // per redraw interval (the last text always shown).
   void ShowTitle(const std::wstring& title, bool now);
-  // While a run is going, F5 and dropped files ask for nothing.
-  void SetRunning(bool running) { running_ = running; }
+  // While a run is going, F5 and dropped files ask for nothing, and the
+  // system's shutdown screen names the run as a reason to wait.
+  void SetRunning(bool running);
   // See COutputWindow::TakeRunRequest.
   bool TakeRunRequest(std::string* script_path);
 
@@ -47,6 +48,10 @@ class COutputWindowFrame : public CBaseWindow {
   MessageResult OnTimer(WindowHandle w, MessageWord p, MessageLong l) override;
   MessageResult OnDropFiles(WindowHandle w, MessageWord p, MessageLong l) override;
   MessageResult OnDpiChanged(WindowHandle w, MessageWord p, MessageLong l) override;
+  // A session that ends under a run: the run's session-end action
+  // (platform/end_request.h) before the answer, after which the system may
+  // end the process at any moment.
+  MessageResult OnSessionEnd(WindowHandle w, bool ending, MessageWord p, MessageLong l) override;
 
  private:
   void ApplyTitle();

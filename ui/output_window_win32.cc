@@ -9,6 +9,7 @@
 
 #include "base/error_report.h"
 #include "platform/console.h"
+#include "platform/end_request.h"
 #include "platform/text_encoding.h"
 #include "platform/wide_text_win32.h"
 #include "ui/log_line.h"
@@ -116,6 +117,30 @@ void COutputWindowFrame::ShowTitle(const std::wstring& title, bool now) {
 void COutputWindowFrame::ApplyTitle() {
   ::SetWindowTextW(window_, pending_title_.c_str());
   title_throttle_.Drawn(NowMilliseconds());
+}
+
+void COutputWindowFrame::SetRunning(bool running) {
+  running_ = running;
+  if (!Exists()) return;
+  if (running) {
+    ::ShutdownBlockReasonCreate(window_,
+                                L"sonBinder: 実行中です。終了すると中断し、"
+                                L"圧縮したファイルの記録を保存します");
+  } else {
+    ::ShutdownBlockReasonDestroy(window_);
+  }
+}
+
+MessageResult COutputWindowFrame::OnSessionEnd(WindowHandle window, bool ending, MessageWord word,
+                                               MessageLong value) {
+  // Asked first: the session may end (the user's wish); the reason set
+  // during a run lets the system's screen name it and the user wait.
+  if (!ending) return TRUE;
+  if (word != 0 && platform::ActionForEndRequest(platform::EndRequest::kSessionEnding) ==
+                       platform::EndAction::kSaveBeforeReturn) {
+    platform::RunSessionEndAction();
+  }
+  return CBaseWindow::OnSessionEnd(window, ending, word, value);
 }
 
 bool COutputWindowFrame::TakeRunRequest(std::string* script_path) {

@@ -10,12 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cache/http_test_servers_posix.h"
+#include "platform/http_client.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
 
@@ -289,15 +291,21 @@ TEST_F(CacheRunTest, AFailingServerLeavesTheRunAsWithoutCache) {
       url.insert(7, "ci:t0ken@");
     }
     const Outcome outcome = RunCopy({"--cache", url});
-    // One line that says why and that the run encodes locally.
+    // The credentials would go unencrypted: one notice first, without them.
+    const std::string notice = "sonbinder: cache " + platform::RedactUrl(url) +
+                               ": the user name and password go unencrypted over plain http; "
+                               "use an https:// URL to keep them private\n";
     const std::string err = outcome.run.err;
-    const std::string first_line = err.substr(0, err.find('\n') + 1);
+    EXPECT_EQ(err.compare(0, notice.size(), notice), 0) << err;
+    // Then one line that says why and that the run encodes locally.
+    const std::string rest = err.substr(std::min(notice.size(), err.size()));
+    const std::string first_line = rest.substr(0, rest.find('\n') + 1);
     EXPECT_EQ(first_line.rfind("sonbinder: cache http://127.0.0.1:", 0), 0u) << err;
     EXPECT_NE(first_line.find("; the cache is off for this run, files are encoded locally\n"),
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("t0ken"), std::string::npos) << err;
-    ExpectAsWithoutCache(outcome, first_line);
+    ExpectAsWithoutCache(outcome, notice + first_line);
   }
 }
 

@@ -61,4 +61,66 @@ TEST_F(FolderFaultRunTest, ALockThatCannotBeTakenStopsTheRun) {
   EXPECT_EQ(dir_.Names("se"), (std::vector<std::string>{"se001.wav", "se002.wav", "se003.wav"}));
 }
 
+// A standing output marked read-only (as Perforce leaves a file that is not
+// checked out, or chmod u-w) is never replaced: the run names it, says it
+// is read-only and ends with exit code 1 before it touches any file it
+// would replace, and no backup or temporary stays. Made writable again, the
+// next run replaces it.
+TEST_F(FolderFaultRunTest, AReadOnlyOutputIsRefusedBeforeAnythingIsTouched) {
+  struct Case {
+    const char* file;    // the output marked read-only
+    const char* shown;   // its name in the message
+    const char* result;  // what the message says stays as it was
+  };
+  const Case cases[] = {
+      {"seWA.qpk", "seWA.qpk", "以前のボリュームとテーブルはそのままです"},
+      {"seWB.qpk", "seWB.qpk", "以前のボリュームとテーブルはそのままです"},
+      {"seWA.wai", "seWA.wai", "以前のボリュームとテーブルはそのままです"},
+      {"se/ogg/se002.ogg", "se\\ogg\\se002.ogg", ""},
+      {"se/ogg/timetable.dat", "se\\ogg\\timetable.dat", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test_support::ClearFolder(dir_.path());
+    SetUp();
+    test_support::ProgramRun first = test_support::RunProgram({"Dir.hed"}, dir_.path());
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    // Every output would be new: a changed source to encode again and a
+    // further file in the "wav" row, which changes every volume and the
+    // table.
+    dir_.Write("se/se002.wav", PcmWave(kStereo16, Synthesize(kStereo16, 4410, 640, 0.3, 9)));
+    dir_.Write("sys/sys002.wav", PcmWave(kStereo16, Synthesize(kStereo16, 4410, 520, 0.3, 8)));
+    ASSERT_TRUE(test_support::SetReadOnly(dir_.Path(c.file), true));
+    const std::vector<std::string> names = dir_.Names();
+    const std::vector<std::string> ogg_names = dir_.Names("se/ogg");
+    std::vector<std::string> bytes;
+    for (const char* set_file : {"seWA.qpk", "seWB.qpk", "seWA.wai"}) {
+      bytes.push_back(dir_.Read(set_file));
+    }
+    const std::string refused = dir_.Read(c.file);
+
+    test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, dir_.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              Notice(std::string("[") + c.shown +
+                     "]を置き換えられません。読み取り専用に設定されています。" + c.result));
+    EXPECT_TRUE(dir_.Read(c.file) == refused);
+    size_t i = 0;
+    for (const char* set_file : {"seWA.qpk", "seWB.qpk", "seWA.wai"}) {
+      EXPECT_TRUE(dir_.Read(set_file) == bytes[i++]) << set_file << " changed";
+    }
+    EXPECT_EQ(dir_.Names(), names);  // no backup, temporary or journal
+    const bool in_ogg_folder = std::string(c.file).rfind("se/ogg/", 0) == 0;
+    if (in_ogg_folder) {
+      EXPECT_EQ(dir_.Names("se/ogg"), ogg_names);
+    }
+
+    ASSERT_TRUE(test_support::SetReadOnly(dir_.Path(c.file), false));
+    test_support::ProgramRun after = test_support::RunProgram({"Dir.hed"}, dir_.path());
+    EXPECT_EQ(after.exit_code, 0) << after.err;
+    EXPECT_TRUE(dir_.Read(c.file) != refused) << "not replaced once writable";
+    EXPECT_EQ(dir_.Names(), names);
+  }
+}
+
 }  // namespace

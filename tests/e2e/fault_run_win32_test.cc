@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/test_support.h"
@@ -26,8 +29,10 @@ class HeldFile {
   explicit HeldFile(const std::string& ascii_path)
       : handle_(::CreateFileA(ascii_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~HeldFile() {
+  ~HeldFile() { Release(); }
+  void Release() {
     if (ok()) ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
   }
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
@@ -73,6 +78,53 @@ TEST(HeldFileRunTest, AVolumeOrTableHeldByAnotherProgramLeavesTheEarlierSetWhole
     }
     EXPECT_EQ(dir.Names(), names);  // no temporary, backup or journal stays
   }
+}
+
+// A virus scanner or an indexer holds a file it has just seen for a moment.
+// A standing volume held open without sharing when the link starts, and
+// let go 0.3 s later, is waited for: the run ends with exit code 0 and the
+// new set in place, nothing else left.
+TEST(HeldFileRunTest, AVolumeHeldForAMomentAfterTheLinkStartsIsReplacedOnceLetGo) {
+  test_support::TempFolder dir;
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("sys")));
+  for (uint32_t i = 1; i <= 3; ++i)
+    dir.Write("se/se00" + std::to_string(i) + ".wav", Tone(4410, i));
+  dir.Write("sys/sys001.wav", Tone(4410, 7));
+  dir.Write("Dir.hed",
+            "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+            "\"b\", 2, \"sys\\\", \"wav\", 0, 1000\r\n");
+  test_support::ProgramRun first = test_support::RunProgram({"Dir.hed"}, dir.path());
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  dir.Write("sys/sys002.wav", Tone(4410, 12));
+  const std::string earlier = dir.Read("seWA.qpk");
+  const std::vector<std::string> names = dir.Names();
+
+  HeldFile hold(dir.Path("seWA.qpk"));
+  ASSERT_TRUE(hold.ok());
+  // The link has started once the first temporary volume is there.
+  std::atomic<bool> link_seen{false};
+  std::thread letting_go([&] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!link_seen && std::chrono::steady_clock::now() < give_up) {
+      for (const std::string& name : dir.Names()) {
+        if (name.rfind("seWA.qpk.", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".tmp") == 0) {
+          link_seen = true;
+        }
+      }
+      if (!link_seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hold.Release();
+  });
+  test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, dir.path());
+  letting_go.join();
+  EXPECT_TRUE(link_seen);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(dir.Read("seWA.qpk") != earlier) << "the new volume is not in place";
+  EXPECT_EQ(dir.Names(), names);  // no temporary, backup or journal stays
 }
 
 // A temporary that another program holds open (as a run of another
