@@ -38,6 +38,7 @@ std::string EncoderIdentityText() {
   text += "; vendor ";
   text += StreamVendor();
   text += "; libogg " TUNEPRESS_OGG_VERSION;
+  text += "; platform " TUNEPRESS_PLATFORM;
   return text;
 }
 

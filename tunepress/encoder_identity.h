@@ -9,7 +9,10 @@
 namespace tunepress {
 
 // The identity text: "Tunepress <version> (sources <hash>); <libvorbis's
-// version string>; vendor <the stream's vendor string>; libogg <version>".
+// version string>; vendor <the stream's vendor string>; libogg <version>;
+// platform <system>-<processor>" ("Linux-x86_64", "Windows-i686"). The
+// platform is named because the two builds' maths libraries round a few of
+// the encoder's table values differently, so their streams may differ.
 std::string EncoderIdentityText();
 
 // Tunepress's IOggEncoderIdentity: a reference count and the text above.
