@@ -9,6 +9,7 @@
 #include "app/leftover_temporaries.h"
 #include "app/project_check.h"
 #include "base/error_report.h"
+#include "base/file_list.h"
 #include "clients/replacement_message.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -78,7 +79,12 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   script_file_name_ = location.file_name;
   if (location.folder.GetLength() > 0 &&
       !platform::ChangeCurrentFolder(location.folder.GetText())) {
-    return ErrorBox("カレントディレクトリの移動に失敗しました");
+    ErrorBox("カレントディレクトリの移動に失敗しました");
+    // The message names no folder: the next line does, and why.
+    const char* no_folder = NoFolderReason(location.folder);
+    ProblemDetail("[%s]%s", location.folder.GetText(),
+                  no_folder != nullptr ? no_folder : "に移動できません");
+    return false;
   }
   return true;
 }

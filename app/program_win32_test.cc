@@ -34,7 +34,9 @@ TEST(ProgramWin32Test, PathEndingInABackslashNamesNoScript) {
   TempFolder dir;
   test_support::ProgramRun run = RunProgram({WithBackslashes(dir.path())});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err, Notice("引数の中にDir.hedが指定されていません"));
+  EXPECT_EQ(run.err, Notice("引数の中にDir.hedが指定されていません") +
+                         test_support::Detail("[" + WithBackslashes(dir.path()) +
+                                              "]の後にファイル名がありません"));
 }
 
 // A console program on Windows takes /? as help; the help sends the user to

@@ -49,6 +49,8 @@ void CProjectCheck::CheckRow(const CCategoryEntry& entry, LinkKind kind) {
     CString line;
     line.Format("[%s]にwavファイルがありません", entry.source_folder.GetText());
     ReportProblem(line.GetText());
+    const char* no_folder = NoFolderReason(entry.source_folder);
+    if (no_folder != nullptr) ProblemDetail("[%s]%s", entry.source_folder.GetText(), no_folder);
     return;
   }
   for (int i = 0; i < list.GetCount(); ++i) CheckSource(entry, kind, list.GetName(i));

@@ -63,6 +63,11 @@ void EchoToLog(const char* text) {
   } while (start < lines.size());
 }
 
+// The details of problems (ProblemDetail): red lines, without a box.
+void DetailToLog(const char* text) {
+  if (g_echo_window != nullptr) PrintLine(*g_echo_window, text, LogKind::kProblem);
+}
+
 }  // namespace
 
 COutputWindowFrame::COutputWindowFrame() = default;
@@ -218,6 +223,7 @@ COutputWindow::COutputWindow() = default;
 COutputWindow::~COutputWindow() {
   if (g_echo_window == this) {
     SetErrorEcho(nullptr);
+    SetProblemDetailLog(nullptr);
     g_echo_window = nullptr;
   }
   delete frame_;
@@ -232,6 +238,7 @@ bool COutputWindow::Create(int) {
   if (created_) {
     g_echo_window = this;
     SetErrorEcho(EchoToLog);
+    SetProblemDetailLog(DetailToLog);
   }
   return created_;
 }
