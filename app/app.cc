@@ -35,6 +35,13 @@ constexpr int kLockRetryMilliseconds = 200;
 // Between the log of one run and that of the next in the same window.
 const char kRunSeparator[] = "------------------------------------------------";
 
+// The window whose log takes the problems of a check (CApp::CheckInLog).
+COutputWindow* g_check_window = nullptr;
+
+void PrintCheckProblem(const char* line) {
+  if (g_check_window != nullptr) PrintLine(*g_check_window, line, LogKind::kProblem);
+}
+
 }  // namespace
 
 CApp::CApp() = default;
@@ -104,6 +111,31 @@ StepResult CApp::Check() {
   return passed ? StepResult::kDone : StepResult::kFailed;
 }
 
+void CApp::CheckInLog() {
+  window_->BeginRun();
+  PrintLine(*window_, "*** チェック開始 ***", LogKind::kStage);
+  g_check_window = window_.get();
+  const int before = GetProblemCount();
+  ListProblems(true, PrintCheckProblem);
+  CProjectCheck check;
+  const bool passed = check.Run(script_file_name_);
+  ListProblems(false);
+  g_check_window = nullptr;
+  CString count;
+  if (passed) {
+    count = "問題なし";
+  } else {
+    count.Format("問題%d件", GetProblemCount() - before);
+  }
+  CString line;
+  PrintLine(*window_, line.Format("*** チェック終了: %s ***", count.GetText()).GetText(),
+            LogKind::kStage);
+  CString title;
+  window_->EndRun(
+      title.Format("sonBinder: %s チェック %s", script_file_name_.GetText(), count.GetText())
+          .GetText());
+}
+
 StepResult CApp::Run() {
   StepResult steps = StepResult::kDone;
   StepResult result = RunOnce(&steps);
@@ -111,8 +143,14 @@ StepResult CApp::Run() {
   // open until the user closes it, and runs again on request.
   if (steps == StepResult::kClosed) return result;
   std::string next;
-  while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next); })) {
+  RunKind kind = RunKind::kRun;
+  while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next, &kind); })) {
     PrintLine(*window_, kRunSeparator, LogKind::kResult);
+    // A check writes nothing: the result stays that of the last run.
+    if (kind == RunKind::kCheck) {
+      CheckInLog();
+      continue;
+    }
     // A dropped script makes its folder the current one, as at the start.
     if (!next.empty() && !ParseCommandLine(CString(next.c_str()))) {
       result = StepResult::kFailed;

@@ -113,4 +113,4 @@ void COutputWindow::BeginRun() {}
 
 void COutputWindow::EndRun(const char*) {}
 
-bool COutputWindow::TakeRunRequest(std::string*) { return false; }
+bool COutputWindow::TakeRunRequest(std::string*, RunKind*) { return false; }

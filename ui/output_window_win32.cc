@@ -123,11 +123,22 @@ void COutputWindowFrame::ApplyTitle() {
   title_throttle_.Drawn(NowMilliseconds());
 }
 
-bool COutputWindowFrame::TakeRunRequest(std::string* script_path) {
+bool COutputWindowFrame::TakeRunRequest(std::string* script_path, RunKind* kind) {
   if (!requested_) return false;
   requested_ = false;
   *script_path = requested_path_;
+  *kind = requested_kind_;
   return true;
+}
+
+void COutputWindowFrame::RequestRun(RunKind kind) {
+  if (running_) {
+    ::MessageBeep(MB_OK);
+    return;
+  }
+  requested_ = true;
+  requested_path_.clear();
+  requested_kind_ = kind;
 }
 
 MessageResult COutputWindowFrame::OnTimer(WindowHandle window, MessageWord timer, MessageLong) {
@@ -141,12 +152,8 @@ MessageResult COutputWindowFrame::OnTimer(WindowHandle window, MessageWord timer
 MessageResult COutputWindowFrame::OnKeyDown(WindowHandle window, MessageWord key,
                                             MessageLong value) {
   if (key == VK_F5) {
-    if (running_) {
-      ::MessageBeep(MB_OK);
-    } else {
-      requested_ = true;
-      requested_path_.clear();
-    }
+    // Shift+F5 checks the project instead of running it.
+    RequestRun((::GetKeyState(VK_SHIFT) & 0x8000) != 0 ? RunKind::kCheck : RunKind::kRun);
     return 0;
   }
   if (pane_.HandleKey(key)) return 0;
@@ -181,6 +188,13 @@ MessageResult COutputWindowFrame::OnDropFiles(WindowHandle, MessageWord word, Me
   UseFolderScript(&cp932);
   requested_ = true;
   requested_path_ = cp932;
+  requested_kind_ = RunKind::kRun;
+  return 0;
+}
+
+MessageResult COutputWindowFrame::OnCommand(WindowHandle, MessageWord word, MessageLong) {
+  // The pane's context menu asks for a check as Shift+F5 does.
+  if (LOWORD(word) == COutputPane::kCheckCommand) RequestRun(RunKind::kCheck);
   return 0;
 }
 
@@ -310,6 +324,11 @@ void COutputWindow::EndRun(const char* title) {
   frame_->SetRunning(false);
 }
 
-bool COutputWindow::TakeRunRequest(std::string* script_path) {
-  return frame_ != nullptr && frame_->Exists() && frame_->TakeRunRequest(script_path);
+bool COutputWindow::TakeRunRequest(std::string* script_path, RunKind* kind) {
+  RunKind taken = RunKind::kRun;
+  if (frame_ == nullptr || !frame_->Exists() || !frame_->TakeRunRequest(script_path, &taken)) {
+    return false;
+  }
+  if (kind != nullptr) *kind = taken;
+  return true;
 }
