@@ -63,14 +63,14 @@ TEST(CTokenFileTest, TableOfTexts) {
   const std::string too_long(4094, 'b');
   const std::string digits1023(1023, '1');
   const Case cases[] = {
-      {"quoted magic", "\"#SonBinder\"\r\n", true, {"s:#SonBinder"}, ""},
+      {"quoted magic", "\"#SonBinder\"\r\n", true, {"s:#SonBinder"}, "", ""},
       {"unquoted word",
        "#SonBinder\r\n",
        false,
        {},
        "解析不能な文字が出現しました",
        "1:1 引用符の外の文字「#」(0x23)"},
-      {"commas and blanks", "1,2 ,, 3\r\n", true, {"i:1", "i:2", "i:3"}, ""},
+      {"commas and blanks", "1,2 ,, 3\r\n", true, {"i:1", "i:2", "i:3"}, "", ""},
       {"LF-only line end",
        "1\n2",
        false,
@@ -83,12 +83,13 @@ TEST(CTokenFileTest, TableOfTexts) {
        {"s:#SonBinder", "s:SOUNDWA.QPK"},
        "解析不能な文字が出現しました",
        "2:14 改行がLFだけです"},
-      {"CR swallows the next byte", "1\rX2", true, {"i:1", "i:2"}, ""},
+      {"CR swallows the next byte", "1\rX2", true, {"i:1", "i:2"}, "", ""},
       {"full-width space",
        "1\x81\x40 \t\x81\x40"
        "2",
        true,
        {"i:1", "i:2"},
+       "",
        ""},
       {"full-width space inside",
        "\"a\x81\x40"
@@ -96,8 +97,9 @@ TEST(CTokenFileTest, TableOfTexts) {
        true,
        {"s:a\x81\x40"
         "b"},
+       "",
        ""},
-      {"space inside", "\"a b\"", true, {"s:a b"}, ""},
+      {"space inside", "\"a b\"", true, {"s:a b"}, "", ""},
       {"comma inside",
        "\"a,b\"",
        false,
@@ -116,7 +118,7 @@ TEST(CTokenFileTest, TableOfTexts) {
        {"i:1", "s:"},
        "文字列変換に失敗しました。\"がありません。",
        "1:3 文字列を閉じる「\"」がありません"},
-      {"trail bytes 0x22 and 0x2C", "\"\x83\x22\x83\x2C\"", true, {"s:\x83\x22\x83\x2C"}, ""},
+      {"trail bytes 0x22 and 0x2C", "\"\x83\x22\x83\x2C\"", true, {"s:\x83\x22\x83\x2C"}, "", ""},
       // The string ends at the lone lead byte, which no token may then begin.
       {"lead byte at the very end",
        "\"ab\x83",
@@ -149,7 +151,7 @@ TEST(CTokenFileTest, TableOfTexts) {
        {"i:1", "i:2"},
        "解析不能な文字が出現しました",
        "2:3 予期しないバイト0x07"},
-      {"4093-byte string", "\"" + long_string + "\"", true, {"s:" + long_string}, ""},
+      {"4093-byte string", "\"" + long_string + "\"", true, {"s:" + long_string}, "", ""},
       // Reading goes on at the byte that did not fit: here the closing quote,
       // which opens a string that never closes.
       {"4094-byte string",
@@ -158,7 +160,12 @@ TEST(CTokenFileTest, TableOfTexts) {
        {"s:", "s:"},
        "文字列変換に失敗しました|文字列変換に失敗しました。\"がありません。",
        "1:1 文字列が4093バイトを超えています|1:4096 文字列を閉じる「\"」がありません"},
-      {"wrapping numbers", "4294967296 2147483648 007", true, {"i:0", "i:-2147483648", "i:7"}, ""},
+      {"wrapping numbers",
+       "4294967296 2147483648 007",
+       true,
+       {"i:0", "i:-2147483648", "i:7"},
+       "",
+       ""},
       {"1023 digits",
        digits1023,
        true,
@@ -167,6 +174,7 @@ TEST(CTokenFileTest, TableOfTexts) {
           for (int i = 0; i < 1023; ++i) v = v * 10 + 1;
           return v;
         }()))},
+       "",
        ""},
       {"1024 digits",
        std::string(1023, '0') + "5",
@@ -174,8 +182,8 @@ TEST(CTokenFileTest, TableOfTexts) {
        {"i:0", "i:5"},
        "数字変換に失敗しました。(CTokenFile::GetInt())",
        "1:1 数字が1023桁を超えています"},
-      {"Ctrl-Z ends the text", "1\x1A#garbage\x83", true, {"i:1"}, ""},
-      {"no separator needed", "12\"ab\"", true, {"i:12", "s:ab"}, ""},
+      {"Ctrl-Z ends the text", "1\x1A#garbage\x83", true, {"i:1"}, "", ""},
+      {"no separator needed", "12\"ab\"", true, {"i:12", "s:ab"}, "", ""},
       {"half-width katakana outside",
        "\xB1",
        false,
@@ -190,7 +198,7 @@ TEST(CTokenFileTest, TableOfTexts) {
        {"s:a\nb"},
        "解析不能な文字が出現しました",
        "2:4 引用符の外の文字「x」(0x78)"},
-      {"half-width katakana inside", "\"\xB1\"", true, {"s:\xB1"}, ""},
+      {"half-width katakana inside", "\"\xB1\"", true, {"s:\xB1"}, "", ""},
   };
   for (const Case& c : cases) {
     CTokenFile file;
