@@ -1,6 +1,5 @@
 #include "script/link_script.h"
 
-#include <cstdio>
 #include <new>
 #include <string>
 
