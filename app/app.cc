@@ -11,6 +11,7 @@
 #include "app/project_check.h"
 #include "app/report_json.h"
 #include "base/error_report.h"
+#include "base/file_list.h"
 #include "clients/replacement_message.h"
 #include "platform/console.h"
 #include "platform/end_request.h"
@@ -37,6 +38,13 @@ const char kJournalName[] = "sonBinder.journal";
 constexpr int kLockRetryMilliseconds = 200;
 // Between the log of one run and that of the next in the same window.
 const char kRunSeparator[] = "------------------------------------------------";
+
+// The window whose log takes the problems of a check (CApp::CheckInLog).
+COutputWindow* g_check_window = nullptr;
+
+void PrintCheckProblem(const char* line) {
+  if (g_check_window != nullptr) PrintLine(*g_check_window, line, LogKind::kProblem);
+}
 
 }  // namespace
 
@@ -82,7 +90,12 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   script_file_name_ = location.file_name;
   if (location.folder.GetLength() > 0 &&
       !platform::ChangeCurrentFolder(location.folder.GetText())) {
-    return ErrorBox("カレントディレクトリの移動に失敗しました");
+    ErrorBox("カレントディレクトリの移動に失敗しました");
+    // The message names no folder: the next line does, and why.
+    const char* no_folder = NoFolderReason(location.folder);
+    ProblemDetail("[%s]%s", location.folder.GetText(),
+                  no_folder != nullptr ? no_folder : "に移動できません");
+    return false;
   }
   return true;
 }
@@ -108,6 +121,31 @@ StepResult CApp::Check() {
   return passed ? StepResult::kDone : StepResult::kFailed;
 }
 
+void CApp::CheckInLog() {
+  window_->BeginRun();
+  PrintLine(*window_, "*** チェック開始 ***", LogKind::kStage);
+  g_check_window = window_.get();
+  const int before = GetProblemCount();
+  ListProblems(true, PrintCheckProblem);
+  CProjectCheck check;
+  const bool passed = check.Run(script_file_name_);
+  ListProblems(false);
+  g_check_window = nullptr;
+  CString count;
+  if (passed) {
+    count = "問題なし";
+  } else {
+    count.Format("問題%d件", GetProblemCount() - before);
+  }
+  CString line;
+  PrintLine(*window_, line.Format("*** チェック終了: %s ***", count.GetText()).GetText(),
+            LogKind::kStage);
+  CString title;
+  window_->EndRun(
+      title.Format("sonBinder: %s チェック %s", script_file_name_.GetText(), count.GetText())
+          .GetText());
+}
+
 StepResult CApp::Run() {
   StepResult steps = StepResult::kDone;
   StepResult result = RunOnce(&steps);
@@ -115,8 +153,14 @@ StepResult CApp::Run() {
   // open until the user closes it, and runs again on request.
   if (steps == StepResult::kClosed) return result;
   std::string next;
-  while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next); })) {
+  RunKind kind = RunKind::kRun;
+  while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next, &kind); })) {
     PrintLine(*window_, kRunSeparator, LogKind::kResult);
+    // A check writes nothing: the result stays that of the last run.
+    if (kind == RunKind::kCheck) {
+      CheckInLog();
+      continue;
+    }
     // A dropped script makes its folder the current one, as at the start.
     if (!next.empty() && !ParseCommandLine(CString(next.c_str()))) {
       result = StepResult::kFailed;

@@ -54,13 +54,19 @@ class CApp {
   // Every run ends by releasing the clients and the project's lock; then
   // the window shows the outcome in its title ("sonBinder: Dir.hed 完了",
   // "失敗" or "中断") and waits until it is closed, running the project
-  // again on F5, or another one dropped on it, after a separator line. The
-  // result is that of the last run.
+  // again on F5, or another one dropped on it, or checking it on Shift+F5
+  // (CheckInLog), after a separator line. The result is that of the last
+  // run; a check leaves it.
   StepResult Run();
   // A check-only run instead of Run: lists every problem of the project
   // on standard error and writes nothing. kDone when a run would pass its
   // checks, kFailed otherwise.
   StepResult Check();
+  // A check of the project in the window (Shift+F5), as Check does it but
+  // with every problem a red line of the log, between a stage line and one
+  // that counts the problems; the title tells the count. Nothing is written
+  // and no lock is taken.
+  void CheckInLog();
   // Before Run: `quiet` leaves out the stage and result lines; `summary`
   // shows the summary of the run on standard error at its end; `verbose`
   // adds to it what the run tidied (leftovers of earlier runs removed).

@@ -11,9 +11,17 @@
 
 namespace {
 
+using test_support::Detail;
 using test_support::Notice;
 using test_support::RunProgram;
 using test_support::TempFolder;
+
+// What a run shows for the script `"#SonBinder" "NAME"` of a bad link name:
+// the message, then where in the script `file` the name stands.
+std::string BadLinkName(const std::string& name, const std::string& file = "Dir.hed") {
+  return Notice("リンク名が不正です") +
+         Detail("[" + file + "]1行目14文字目: 文字列\"" + name + "\"");
+}
 
 TEST(ProgramTest, OptionsAndEmptyCommandLine) {
   const std::string usage = "usage: sonbinder [options] path/to/Dir.hed\n";
@@ -45,7 +53,7 @@ TEST(ProgramTest, OptionsOnlyBeforeThePath) {
   TempFolder dir;
   dir.Write("Dir.hed", "\"#SonBinder\" \"SOUNDXA.QPK\"\r\n");
   dir.Write("-x.hed", "\"#SonBinder\" \"SOUNDXA.QPK\"\r\n");
-  const std::string bad_name = Notice("リンク名が不正です");
+  const std::string bad_name = BadLinkName("SOUNDXA.QPK");
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -55,12 +63,13 @@ TEST(ProgramTest, OptionsOnlyBeforeThePath) {
       {{"--chek", "Dir.hed"}, 2, "sonbinder: unknown option: --chek\n"},
       {{"--check=1", "Dir.hed"}, 2, "sonbinder: unknown option: --check=1\n"},
       {{"-x.hed"}, 2, "sonbinder: unknown option: -x.hed\n"},
-      {{"--", "-x.hed"}, 1, bad_name},
+      {{"--", "-x.hed"}, 1, BadLinkName("SOUNDXA.QPK", "-x.hed")},
       {{"--quiet", "--", "Dir.hed"}, 1, bad_name},
       // After the path: part of it ("Dir.hed --help" names no file).
       {{"Dir.hed", "--help"},
        1,
-       Notice("[Dir.hed --help]ファイルが見つかりません。") + Notice("#SonBinderがありません")},
+       Notice("[Dir.hed --help]ファイルが見つかりません。") + Notice("#SonBinderがありません") +
+           Detail("[Dir.hed --help]1行目1文字目: ファイルの終わり")},
       {{"--quiet", "--verbose", "Dir.hed"}, 1, bad_name + "sonBinder: summary\n"},
   };
   for (const Case& c : cases) {
@@ -100,7 +109,7 @@ TEST(ProgramTest, JobsOptionBeforeThePath) {
     test_support::ProgramRun run =
         RunProgram({"--jobs", jobs, dir.path() + "my", "\xE8\xA1\xA8/Dir.hed"});
     EXPECT_EQ(run.exit_code, 1) << jobs;
-    EXPECT_EQ(run.err, Notice("リンク名が不正です")) << jobs;
+    EXPECT_EQ(run.err, BadLinkName("A.QPK")) << jobs;
   }
   // The script "my --jobs 2" in the temporary folder: no such file.
   test_support::ProgramRun later = RunProgram({dir.path() + "my", "--jobs", "2"});
@@ -112,10 +121,18 @@ TEST(ProgramTest, PathErrorsCannotStart) {
   TempFolder dir;
   test_support::ProgramRun trailing = RunProgram({dir.path()});
   EXPECT_EQ(trailing.exit_code, 2);
-  EXPECT_EQ(trailing.err, Notice("引数の中にDir.hedが指定されていません"));
+  EXPECT_EQ(trailing.err, Notice("引数の中にDir.hedが指定されていません") +
+                              Detail("[" + dir.path() + "]の後にファイル名がありません"));
+  // The message names no folder: the line after it does, and why.
   test_support::ProgramRun no_folder = RunProgram({dir.path() + "none/Dir.hed"});
   EXPECT_EQ(no_folder.exit_code, 2);
-  EXPECT_EQ(no_folder.err, Notice("カレントディレクトリの移動に失敗しました"));
+  EXPECT_EQ(no_folder.err, Notice("カレントディレクトリの移動に失敗しました") +
+                               Detail("[" + dir.path() + "none/]というフォルダはありません"));
+  dir.Write("file", "x");
+  test_support::ProgramRun file = RunProgram({dir.path() + "file/Dir.hed"});
+  EXPECT_EQ(file.exit_code, 2);
+  EXPECT_EQ(file.err, Notice("カレントディレクトリの移動に失敗しました") +
+                          Detail("[" + dir.path() + "file/]はフォルダではなくファイルです"));
 }
 
 TEST(ProgramTest, ScriptErrorStopsTheRunWithExitCode1) {
@@ -125,11 +142,11 @@ TEST(ProgramTest, ScriptErrorStopsTheRunWithExitCode1) {
   // whose name holds a space and a Japanese name works.
   test_support::ProgramRun run = RunProgram({dir.path() + "Dir.hed"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, Notice("リンク名が不正です"));
+  EXPECT_EQ(run.err, BadLinkName("SOUNDXA.QPK"));
   // The script is found relative to the script folder, not the caller's.
   test_support::ProgramRun relative = RunProgram({"Dir.hed"}, dir.path());
   EXPECT_EQ(relative.exit_code, 1);
-  EXPECT_EQ(relative.err, Notice("リンク名が不正です"));
+  EXPECT_EQ(relative.err, BadLinkName("SOUNDXA.QPK"));
 }
 
 TEST(ProgramTest, JoinedArgumentsNameAFolderWithSpacesAndJapanese) {
@@ -139,7 +156,7 @@ TEST(ProgramTest, JoinedArgumentsNameAFolderWithSpacesAndJapanese) {
   dir.Write("my \xE8\xA1\xA8/Dir.hed", "\"#SonBinder\" \"A.QPK\"\r\n");
   test_support::ProgramRun run = RunProgram({dir.path() + "my", "\xE8\xA1\xA8/Dir.hed"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, Notice("リンク名が不正です"));
+  EXPECT_EQ(run.err, BadLinkName("A.QPK"));
 }
 
 TEST(ProgramTest, QuotedPathAndPathsWithoutCp932Form) {
@@ -149,7 +166,7 @@ TEST(ProgramTest, QuotedPathAndPathsWithoutCp932Form) {
   // The quotes around the path are removed, as a Windows shell leaves them.
   test_support::ProgramRun quoted = RunProgram({"\"" + dir.path() + "my \xE8\xA1\xA8/Dir.hed\""});
   EXPECT_EQ(quoted.exit_code, 1);
-  EXPECT_EQ(quoted.err, Notice("リンク名が不正です"));
+  EXPECT_EQ(quoted.err, BadLinkName("A.QPK"));
   // é has no CP932 form, and the yen sign only a look-alike (the byte of a
   // backslash): neither path can be named in the program's text.
   for (const char* name : {"\xC3\xA9t\xC3\xA9/Dir.hed",

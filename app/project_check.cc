@@ -53,6 +53,8 @@ void CProjectCheck::CheckRow(const CCategoryEntry& entry, LinkKind kind) {
     CString line;
     line.Format("[%s]にwavファイルがありません", entry.source_folder.GetText());
     ReportProblem(line.GetText());
+    const char* no_folder = NoFolderReason(entry.source_folder);
+    if (no_folder != nullptr) ProblemDetail("[%s]%s", entry.source_folder.GetText(), no_folder);
     return;
   }
   ReportRow row;

@@ -21,9 +21,29 @@ char g_error_area[1024];
 char g_debug_area[1024];
 
 bool g_listing = false;
+// Where listed lines go; null: standard error.
+void (*g_list_log)(const char*) = nullptr;
 int g_problem_count = 0;
 std::string g_problem_place;
 void (*g_echo)(const char*) = nullptr;
+void (*g_detail_log)(const char*) = nullptr;
+
+// One listed line: the current place before a text that names none,
+// control bytes shown.
+void WriteListedLine(const char* text) {
+  std::string line = text != nullptr ? text : "";
+  if (!g_problem_place.empty() && line.compare(0, 1, "[") != 0) {
+    line = "[" + g_problem_place + "]" + line;
+  }
+  // Control bytes are single bytes below 0x20 in CP932 as in UTF-8: the
+  // escape is the same on either text.
+  if (g_list_log != nullptr) {
+    g_list_log(platform::EscapeControlBytes(line, false).c_str());
+  } else {
+    platform::WriteStderr(
+        platform::EscapeControlBytes(platform::Cp932ToUtf8ForDisplay(line), false) + "\n");
+  }
+}
 
 #ifndef NDEBUG
 // The channel is the program thread's alone (the display and the boxes are
@@ -53,14 +73,35 @@ bool ErrorBox(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(g_error_area, sizeof(g_error_area), format, args);
   va_end(args);
-  if (g_echo != nullptr) g_echo(g_error_area);
   if (g_listing) {
     ReportProblem(g_error_area);
   } else {
+    if (g_echo != nullptr) g_echo(g_error_area);
     platform::ShowModalNotice("[sonBinder]", g_error_area);
   }
   return false;
 }
+
+void ProblemDetail(const char* format, ...) {
+  CheckProgramThread("ProblemDetail");
+  // An area of its own: a detail is often formatted from the text of the
+  // message just shown.
+  static char area[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(area, sizeof(area), format, args);
+  va_end(args);
+  if (g_listing) {
+    WriteListedLine(area);
+  } else if (g_detail_log != nullptr) {
+    g_detail_log(area);
+  } else {
+    platform::WriteStderr(
+        platform::EscapeControlBytes(platform::Cp932ToUtf8ForDisplay(area), false) + "\n");
+  }
+}
+
+void SetProblemDetailLog(void (*log)(const char* text)) { g_detail_log = log; }
 
 void SetErrorEcho(void (*echo)(const char* text)) { g_echo = echo; }
 
@@ -77,7 +118,10 @@ void SetForcedEndNotice(const char* text) {
   platform::SetForcedExitText(platform::NoticeText("[sonBinder]", text));
 }
 
-void ListProblems(bool on) { g_listing = on; }
+void ListProblems(bool on, void (*log)(const char* line)) {
+  g_listing = on;
+  g_list_log = on ? log : nullptr;
+}
 
 void SetProblemPlace(const char* place) { g_problem_place = place != nullptr ? place : ""; }
 
@@ -85,13 +129,8 @@ int GetProblemCount() { return g_problem_count; }
 
 void ReportProblem(const char* text) {
   CheckProgramThread("ReportProblem");
-  std::string line = text != nullptr ? text : "";
-  if (!g_problem_place.empty() && line.compare(0, 1, "[") != 0) {
-    line = "[" + g_problem_place + "]" + line;
-  }
   ++g_problem_count;
-  platform::WriteStderr(platform::EscapeControlBytes(platform::Cp932ToUtf8ForDisplay(line), false) +
-                        "\n");
+  WriteListedLine(text);
 }
 
 void DebugPrint(const char* format, ...) {

@@ -23,3 +23,17 @@ CString CFileList::GetName(int index) const {
   if (index < 0 || index >= GetCount()) return CString();
   return names_[static_cast<size_t>(index)];
 }
+
+const char* NoFolderReason(const CString& folder) {
+  if (folder.GetLength() == 0 || platform::IsFolder(folder.GetText())) return nullptr;
+  // The name without its trailing separator (never the second byte of a
+  // double-byte character), as a file would have it.
+  CString name = folder;
+  int last = -1;
+  for (int i = 0; i < name.GetLength(); i += name.IsLeadByte(i) ? 2 : 1) last = i;
+  if (last >= 0 && (name[last] == '\\' || name[last] == '/')) name[last] = '\0';
+  platform::FileHandle file = platform::OpenFileForRead(name.GetText());
+  if (file == platform::kInvalidFile) return "というフォルダはありません";
+  platform::CloseFile(file);
+  return "はフォルダではなくファイルです";
+}

@@ -24,3 +24,9 @@ class CFileList {
   std::vector<CString> names_;
   bool complete_ = true;
 };
+
+// Why `folder` (CP932, with or without its trailing separator; empty for
+// the current folder) is no folder, for a line after a message that names
+// it: "というフォルダはありません", or "はフォルダではなくファイルです" when
+// a file has its name. Null when it is a folder.
+const char* NoFolderReason(const CString& folder);

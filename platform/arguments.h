@@ -11,7 +11,9 @@ enum class ArgumentsResult {
   kText,           // `*cp932` holds them
   kUnconvertible,  // they name no CP932 text; `*shown` holds them for a message
 };
-// The arguments after the program's name, joined by single spaces. On
+// The arguments after the program's name, joined by single spaces (on
+// Windows the command line after the name as it is, without the blanks at
+// its end, which cmd leaves before a redirection or a pipe). On
 // kText the CP932 text names the very same path again (the rules of
 // SystemTextToCp932). On kUnconvertible `*shown` is the text with every
 // byte outside printable ASCII written as \xNN. `argc` and `argv` are
@@ -25,8 +27,8 @@ ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::st
 std::vector<std::string> ReadArgumentList(int argc, char** argv);
 
 // True when `text` (the text after the program's name) is the system's own
-// way of asking a console program for help: "/?" on Windows; nothing on
-// POSIX, where it is a path.
+// way of asking a console program for help: "/?" on Windows, also with
+// blanks after it; nothing on POSIX, where it is a path.
 bool IsSystemHelpRequest(const std::string& text);
 
 }  // namespace platform

@@ -32,6 +32,16 @@ std::wstring TextAfterProgramName(const wchar_t* line) {
   return p;
 }
 
+// The text without the blanks at its end. cmd leaves the blank before a
+// redirection or a pipe in the line it hands over ("x.hed" > log.txt gives
+// `"x.hed" `); no Windows file name ends in a blank, so none is cut here.
+std::wstring WithoutTrailingBlanks(std::wstring text) {
+  size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  text.resize(end);
+  return text;
+}
+
 // One argument of a command line by the C library's rules, from `*p` on:
 // blanks end it outside quotes; 2n backslashes before a quote give n and
 // the quote opens or closes quoting; 2n+1 give n and a literal quote; other
@@ -74,7 +84,7 @@ ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::st
   (void)argc;
   (void)argv;
   const wchar_t* line = ::GetCommandLineW();
-  std::wstring text = TextAfterProgramName(line != nullptr ? line : L"");
+  std::wstring text = WithoutTrailingBlanks(TextAfterProgramName(line != nullptr ? line : L""));
   if (text.empty()) return ArgumentsResult::kNone;
   // A backslash is a separator here, as in the program's own paths; only
   // characters without an exact CP932 form make the text unusable.
@@ -103,6 +113,10 @@ std::vector<std::string> ReadArgumentList(int argc, char** argv) {
   return arguments;
 }
 
-bool IsSystemHelpRequest(const std::string& text) { return text == "/?"; }
+bool IsSystemHelpRequest(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return text.substr(0, end) == "/?";
+}
 
 }  // namespace platform

@@ -20,8 +20,30 @@ bool StderrIsTerminal();
 // True when the NO_COLOR environment variable is set (to anything).
 bool ColourDisabled();
 // False when TERM is unset, empty or "dumb": such a terminal gets no escape
-// sequences at all (no colour, no title, no status line).
+// sequences at all (no colour, no title, no status line). On Windows: one
+// of the two output streams takes them (StdoutStyle, StderrStyle).
 bool TerminalTakesEscapes();
+
+// How a standard stream shows the log's colours, the title and the status
+// line.
+enum class ConsoleStyle {
+  kPlain,       // no terminal, or one that takes nothing (TERM=dumb): text only
+  kEscapes,     // escape sequences: colours, the title, the status line
+  kAttributes,  // a Windows console that reads no escape sequences (before
+                // Windows 10, some consoles): colours through the console's
+                // text attributes; no title, no status line
+};
+// Decided once per stream, at the first call. On Windows this switches the
+// console's virtual-terminal processing on where it is off, and the mode
+// it changed is put back when the program ends (also when a second
+// interrupt ends it at once).
+ConsoleStyle StdoutStyle();
+ConsoleStyle StderrStyle();
+// Writes `text` to standard output in the basic colour `colour` (bit 0 red,
+// bit 1 green, bit 2 blue, bright; 0: as the console shows text) through
+// the console's text attributes, which are put back after it. Where
+// standard output is not kAttributes: WriteStdout.
+void WriteStdoutInColour(const std::string& text, int colour);
 // The width of the terminal on standard error in columns, 0 when unknown.
 // Measured again after every SIGWINCH once WatchTerminalSize was called.
 int StderrColumns();

@@ -84,6 +84,19 @@ bool TerminalTakesEscapes() {
   return term != nullptr && term[0] != '\0' && ::strcmp(term, "dumb") != 0;
 }
 
+ConsoleStyle StdoutStyle() {
+  return StdoutIsTerminal() && TerminalTakesEscapes() ? ConsoleStyle::kEscapes
+                                                      : ConsoleStyle::kPlain;
+}
+
+ConsoleStyle StderrStyle() {
+  return StderrIsTerminal() && TerminalTakesEscapes() ? ConsoleStyle::kEscapes
+                                                      : ConsoleStyle::kPlain;
+}
+
+// A terminal has no text attributes of its own apart from escapes.
+void WriteStdoutInColour(const std::string& text, int) { WriteStdout(text); }
+
 int StderrColumns() {
   if (g_size_changed.exchange(false)) {
     struct winsize size = {};

@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/console_style.h"
 #include "platform/end_request.h"
 #include "platform/wide_text_win32.h"
 
@@ -27,14 +29,63 @@ bool IsConsole(DWORD which) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
 }
 
+constexpr DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+
+// A console mode the program changed, to be put back at the end: one per
+// output stream at most.
+struct ChangedMode {
+  HANDLE handle = nullptr;
+  DWORD mode = 0;
+};
+ChangedMode g_changed_modes[2];
+// The text attributes standard output had before a coloured write, while
+// one is going (for the forced end, which may cut it short).
+volatile LONG g_colouring = 0;
+WORD g_plain_attributes = 0;
+
+void RestoreConsole() {
+  for (ChangedMode& changed : g_changed_modes) {
+    if (changed.handle != nullptr) ::SetConsoleMode(changed.handle, changed.mode);
+    changed.handle = nullptr;
+  }
+  if (::InterlockedExchange(&g_colouring, 0) != 0) {
+    ::SetConsoleTextAttribute(::GetStdHandle(STD_OUTPUT_HANDLE), g_plain_attributes);
+  }
+}
+
+// TERM set to "dumb" or to nothing refuses escape sequences; Windows
+// consoles set no TERM.
+bool TermRefusesEscapes() {
+  wchar_t term[16];
+  DWORD n = ::GetEnvironmentVariableW(L"TERM", term, 16);
+  if (n > 0 && n < 16 && std::wstring(term) == L"dumb") return true;
+  return n == 0 && ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;  // set, empty
+}
+
 // Escape sequences need a console that reads them (Windows 10 and later);
-// older consoles show them as text. Asked once per stream.
-bool ConsoleReadsEscapes(DWORD which) {
+// older consoles show them as text. Asked once per stream; `slot` keeps the
+// mode this changed.
+ConsoleStyle AskStyle(DWORD which, int slot) {
   HANDLE handle = ::GetStdHandle(which);
-  DWORD mode;
-  if (!::GetConsoleMode(handle, &mode)) return false;
-  const DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
-  return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(handle, mode | kVirtualTerminal);
+  const bool refused = TermRefusesEscapes();
+  ConsoleModeAnswers answers;
+  DWORD mode = 0;
+  answers.console = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+                    ::GetConsoleMode(handle, &mode) != 0;
+  answers.had_escapes = (mode & kVirtualTerminal) != 0;
+  if (answers.console && !answers.had_escapes && !refused) {
+    answers.set_accepted = ::SetConsoleMode(handle, mode | kVirtualTerminal) != 0;
+    DWORD after = 0;
+    answers.escapes_after = ::GetConsoleMode(handle, &after) && (after & kVirtualTerminal) != 0;
+  }
+  const ConsoleStyleChoice choice = ChooseConsoleStyle(answers, refused);
+  if (choice.restore_mode) {
+    static bool registered = false;
+    g_changed_modes[slot] = {handle, mode};
+    if (!registered) std::atexit(RestoreConsole);
+    registered = true;
+  }
+  return choice.style;
 }
 
 void WriteAll(DWORD which, const std::string& text) {
@@ -95,6 +146,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   if (::InterlockedIncrement(&g_close_requests) >= 2) {
     const LONG length = ::InterlockedCompareExchange(&g_forced_exit_length, 0, 0);
     if (length > 0) WriteAll(STD_ERROR_HANDLE, std::string(g_forced_exit_text, length));
+    // ExitProcess runs no exit handlers: the console is put back here.
+    RestoreConsole();
     ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
   }
   if (action == EndAction::kStopWithGrace) {
@@ -118,19 +171,48 @@ bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 // A set variable answers its size, 1 or more even when it is empty.
 bool ColourDisabled() { return ::GetEnvironmentVariableW(L"NO_COLOR", nullptr, 0) > 0; }
 
+ConsoleStyle StdoutStyle() {
+  static const ConsoleStyle style = AskStyle(STD_OUTPUT_HANDLE, 0);
+  return style;
+}
+
+ConsoleStyle StderrStyle() {
+  // After standard output: on one console the mode that asking it set is
+  // found already on here, and put back once.
+  StdoutStyle();
+  static const ConsoleStyle style = AskStyle(STD_ERROR_HANDLE, 1);
+  return style;
+}
+
 // Windows consoles set no TERM: what decides is whether the console reads
 // escape sequences. A TERM set to "dumb" or to nothing still turns them off.
 bool TerminalTakesEscapes() {
-  static const bool takes = [] {
-    wchar_t term[16];
-    DWORD n = ::GetEnvironmentVariableW(L"TERM", term, 16);
-    if (n > 0 && n < 16 && std::wstring(term) == L"dumb") return false;
-    if (n == 0 && ::GetLastError() != ERROR_ENVVAR_NOT_FOUND) return false;  // set, empty
-    bool out = ConsoleReadsEscapes(STD_OUTPUT_HANDLE);
-    bool err = ConsoleReadsEscapes(STD_ERROR_HANDLE);
-    return out || err;
-  }();
-  return takes;
+  return StdoutStyle() == ConsoleStyle::kEscapes || StderrStyle() == ConsoleStyle::kEscapes;
+}
+
+void WriteStdoutInColour(const std::string& text, int colour) {
+  HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (colour == 0 || StdoutStyle() != ConsoleStyle::kAttributes ||
+      !::GetConsoleScreenBufferInfo(handle, &info)) {
+    WriteAll(STD_OUTPUT_HANDLE, text);
+    return;
+  }
+  // The background stays; the foreground becomes the bright basic colour.
+  g_plain_attributes = info.wAttributes;
+  WORD attributes = static_cast<WORD>(info.wAttributes & ~0x000F) | FOREGROUND_INTENSITY;
+  if (colour & 1) attributes |= FOREGROUND_RED;
+  if (colour & 2) attributes |= FOREGROUND_GREEN;
+  if (colour & 4) attributes |= FOREGROUND_BLUE;
+  ::InterlockedExchange(&g_colouring, 1);
+  ::SetConsoleTextAttribute(handle, attributes);
+  // The line end in the plain attributes, so that an interrupt after it
+  // leaves no coloured prompt.
+  const size_t body = text.size() > 0 && text.back() == '\n' ? text.size() - 1 : text.size();
+  WriteAll(STD_OUTPUT_HANDLE, text.substr(0, body));
+  ::SetConsoleTextAttribute(handle, g_plain_attributes);
+  ::InterlockedExchange(&g_colouring, 0);
+  WriteAll(STD_OUTPUT_HANDLE, text.substr(body));
 }
 
 // The console's window width, asked each time: it is cheap, and no signal

@@ -15,7 +15,8 @@ enum class CommandLineResult {
   kNoScriptName,  // the path ends with a separator (message shown)
 };
 
-// Removes one opening double quote and then one closing one, and cuts the
+// A text that opens with a double quote loses the blanks (spaces, tabs) at
+// its end, that quote and then one closing quote. Then cuts the
 // text at its last separator ('\' or '/', never the second byte of a
 // double-byte character). The text is one path: it is not split at spaces.
 CommandLineResult SplitScriptPath(const CString& text, ScriptLocation* location);

@@ -16,7 +16,16 @@ TEST(SplitScriptPathTest, TableOfPaths) {
   } cases[] = {
       {"C:\\data\\Dir.hed", "C:\\data\\", "Dir.hed"},
       {"\"C:\\data\\Dir.hed\"", "C:\\data\\", "Dir.hed"},
-      {"\"C:\\data\\Dir.hed\" ", "C:\\data\\", "Dir.hed\" "},
+      // Blanks after the closing quote (cmd leaves one before "> log.txt")
+      // are no part of the path.
+      {"\"C:\\data\\Dir.hed\" ", "C:\\data\\", "Dir.hed"},
+      {"\"C:\\data\\Dir.hed\" \t  ", "C:\\data\\", "Dir.hed"},
+      {"\"my dir\\Dir.hed\"\t", "my dir\\", "Dir.hed"},
+      {"\"\" ", "", ""},
+      {"\" ", "", ""},
+      // Unquoted, the text is the path as it came: the system's rules cut
+      // the blanks of a Windows command line before it gets here.
+      {"my dir/Dir.hed ", "my dir/", "Dir.hed "},
       {"Dir.hed", "", "Dir.hed"},
       {"\"\"", "", ""},
       {"\"", "", ""},
@@ -39,7 +48,8 @@ TEST(SplitScriptPathTest, EmptyAndTrailingSeparator) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(SplitScriptPath("C:\\data\\", &location), CommandLineResult::kNoScriptName);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            test_support::Notice("引数の中にDir.hedが指定されていません"));
+            test_support::Notice("引数の中にDir.hedが指定されていません") +
+                test_support::Detail("[C:\\data\\]の後にファイル名がありません"));
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ inline std::string Notice(const std::string& cp932_message) {
   return "[sonBinder] " + platform::Cp932ToUtf8ForDisplay(cp932_message) + "\n";
 }
 
+// What ProblemDetail writes to standard error (where no window takes it)
+// for a CP932 line.
+inline std::string Detail(const std::string& cp932_line) {
+  return platform::Cp932ToUtf8ForDisplay(cp932_line) + "\n";
+}
+
 inline bool WriteBytes(const std::string& path, const std::string& bytes) {
   FILE* f = OpenSystemFile(path, "wb");
   if (f == nullptr) return false;

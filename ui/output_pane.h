@@ -11,8 +11,9 @@
 // an off-screen bitmap, with both scroll bars. New lines are drawn at most
 // once per redraw interval; the view follows the end of the log until the
 // user scrolls up (CPaneView). Keys (arrows, Page Up/Down, Home/End), the
-// wheel, Ctrl+A / Ctrl+C and the context menu ("すべてコピー") reach it
-// directly or from the program window. Main thread only.
+// wheel, Ctrl+A / Ctrl+C and the context menu ("すべてコピー", and
+// "チェック", which it hands to the program window) reach it directly or
+// from the program window. Main thread only.
 class COutputPane : public CBaseWindow {
  public:
   // The pane's own window class.
@@ -20,6 +21,10 @@ class COutputPane : public CBaseWindow {
 
   COutputPane();
   ~COutputPane() override;
+
+  // The command the context menu's "チェック" sends to the parent window
+  // (WM_COMMAND): check the project.
+  static constexpr int kCheckCommand = 2;
 
   // The most times a second that new lines are drawn: one draw per interval.
   static constexpr int kRedrawMilliseconds = 100;

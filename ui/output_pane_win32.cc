@@ -13,7 +13,7 @@ namespace {
 
 // The timer that draws lines held back by the redraw throttle.
 constexpr UINT_PTR kRedrawTimer = 1;
-// The context menu's one command.
+// The context menu's own command; the other is COutputPane::kCheckCommand.
 constexpr UINT kCopyAllCommand = 1;
 // The font and line height at 100 % (96 dots per inch).
 constexpr int kFontHeight = 14;
@@ -286,12 +286,14 @@ MessageResult COutputPane::OnRightUp(WindowHandle window, MessageWord, MessageLo
   HMENU menu = ::CreatePopupMenu();
   if (menu == nullptr) return 0;
   ::AppendMenuW(menu, MF_STRING, kCopyAllCommand, L"\x3059\x3079\x3066\x30B3\x30D4\x30FC");  // すべてコピー
+  ::AppendMenuW(menu, MF_STRING, kCheckCommand, L"\x30C1\x30A7\x30C3\x30AF");  // チェック
   POINT at = {static_cast<short>(LOWORD(value)), static_cast<short>(HIWORD(value))};
   ::ClientToScreen(window, &at);
   const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
       menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
   ::DestroyMenu(menu);
   if (chosen == kCopyAllCommand) CopyAll();
+  if (chosen == kCheckCommand) ::SendMessageW(::GetParent(window), WM_COMMAND, kCheckCommand, 0);
   return 0;
 }
 

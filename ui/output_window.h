@@ -7,6 +7,9 @@
 
 class COutputWindowFrame;
 
+// What the user asked the window for: a run, or a check that writes nothing.
+enum class RunKind { kRun, kCheck };
+
 // The program's log display: a terminal, or the program window with its
 // log pane (chosen by the build of each program). Print appends a coloured
 // line to the log; SetTitle shows a line of text as the window's title;
@@ -66,8 +69,10 @@ class COutputWindow {
   // True once for each request for another run that the user made since
   // EndRun: `*script_path` is empty for the same project again (F5), or the
   // CP932 path of the script that was dropped on the window (a folder's
-  // "Dir.hed"). A terminal never has one.
-  bool TakeRunRequest(std::string* script_path);
+  // "Dir.hed"). `*kind` (when not null) is RunKind::kCheck for a check of
+  // the same project (Shift+F5, the context menu's "チェック"), kRun
+  // otherwise. A terminal never has one.
+  bool TakeRunRequest(std::string* script_path, RunKind* kind = nullptr);
   // Quiet: only problem lines (LogKindOfColour) are printed; the stage and
   // result lines are left out.
   void SetQuiet(bool quiet) { quiet_ = quiet; }

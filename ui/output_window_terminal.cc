@@ -18,6 +18,9 @@ bool g_status_terminal = false;
 // Log lines are coloured: standard output is such a terminal and NO_COLOR
 // is unset (set by Create, so that a line costs no terminal check).
 bool g_colour_log = false;
+// Log lines are coloured through the console's text attributes instead: a
+// console that reads no escape sequences (set by Create).
+bool g_attribute_log = false;
 // The terminal's title was pushed on its title stack and must be popped.
 bool g_title_saved = false;
 
@@ -46,9 +49,12 @@ COutputWindow::~COutputWindow() {
 
 bool COutputWindow::Create(int forced_exit_code) {
   platform::InstallCloseHandlers(forced_exit_code);
-  g_status_terminal = platform::StderrIsTerminal() && platform::TerminalTakesEscapes();
-  g_colour_log = platform::StdoutIsTerminal() && platform::TerminalTakesEscapes() &&
-                 !platform::ColourDisabled();
+  // A console that reads no escape sequences gets none: no status line, no
+  // title, colours only through its text attributes.
+  g_status_terminal = platform::StderrStyle() == platform::ConsoleStyle::kEscapes;
+  const platform::ConsoleStyle log_style = platform::StdoutStyle();
+  g_colour_log = log_style == platform::ConsoleStyle::kEscapes && !platform::ColourDisabled();
+  g_attribute_log = log_style == platform::ConsoleStyle::kAttributes && !platform::ColourDisabled();
   if (g_status_terminal) {
     platform::WatchTerminalSize();
     platform::WriteStderr("\x1b[22;0t");  // xterm: push the title, restored at the end
@@ -64,7 +70,11 @@ void COutputWindow::Print(const char* text, int red, int green, int blue) {
   std::string line = TerminalLogLine(text, red, green, blue, g_colour_log);
   bool status_shown = g_status_terminal && !g_status.empty();
   if (status_shown) EraseStatus();
-  platform::WriteStdout(line);
+  if (g_attribute_log) {
+    platform::WriteStdoutInColour(line, TerminalBasicColour(red, green, blue));
+  } else {
+    platform::WriteStdout(line);
+  }
   if (status_shown) DrawStatus();
 }
 
@@ -113,4 +123,4 @@ void COutputWindow::BeginRun() {}
 
 void COutputWindow::EndRun(const char*) {}
 
-bool COutputWindow::TakeRunRequest(std::string*) { return false; }
+bool COutputWindow::TakeRunRequest(std::string*, RunKind*) { return false; }

@@ -64,6 +64,11 @@ void EchoToLog(const char* text) {
   } while (start < lines.size());
 }
 
+// The details of problems (ProblemDetail): red lines, without a box.
+void DetailToLog(const char* text) {
+  if (g_echo_window != nullptr) PrintLine(*g_echo_window, text, LogKind::kProblem);
+}
+
 }  // namespace
 
 COutputWindowFrame::COutputWindowFrame() = default;
@@ -143,11 +148,22 @@ MessageResult COutputWindowFrame::OnSessionEnd(WindowHandle window, bool ending,
   return CBaseWindow::OnSessionEnd(window, ending, word, value);
 }
 
-bool COutputWindowFrame::TakeRunRequest(std::string* script_path) {
+bool COutputWindowFrame::TakeRunRequest(std::string* script_path, RunKind* kind) {
   if (!requested_) return false;
   requested_ = false;
   *script_path = requested_path_;
+  *kind = requested_kind_;
   return true;
+}
+
+void COutputWindowFrame::RequestRun(RunKind kind) {
+  if (running_) {
+    ::MessageBeep(MB_OK);
+    return;
+  }
+  requested_ = true;
+  requested_path_.clear();
+  requested_kind_ = kind;
 }
 
 MessageResult COutputWindowFrame::OnTimer(WindowHandle window, MessageWord timer, MessageLong) {
@@ -161,12 +177,8 @@ MessageResult COutputWindowFrame::OnTimer(WindowHandle window, MessageWord timer
 MessageResult COutputWindowFrame::OnKeyDown(WindowHandle window, MessageWord key,
                                             MessageLong value) {
   if (key == VK_F5) {
-    if (running_) {
-      ::MessageBeep(MB_OK);
-    } else {
-      requested_ = true;
-      requested_path_.clear();
-    }
+    // Shift+F5 checks the project instead of running it.
+    RequestRun((::GetKeyState(VK_SHIFT) & 0x8000) != 0 ? RunKind::kCheck : RunKind::kRun);
     return 0;
   }
   if (pane_.HandleKey(key)) return 0;
@@ -201,6 +213,13 @@ MessageResult COutputWindowFrame::OnDropFiles(WindowHandle, MessageWord word, Me
   UseFolderScript(&cp932);
   requested_ = true;
   requested_path_ = cp932;
+  requested_kind_ = RunKind::kRun;
+  return 0;
+}
+
+MessageResult COutputWindowFrame::OnCommand(WindowHandle, MessageWord word, MessageLong) {
+  // The pane's context menu asks for a check as Shift+F5 does.
+  if (LOWORD(word) == COutputPane::kCheckCommand) RequestRun(RunKind::kCheck);
   return 0;
 }
 
@@ -243,6 +262,7 @@ COutputWindow::COutputWindow() = default;
 COutputWindow::~COutputWindow() {
   if (g_echo_window == this) {
     SetErrorEcho(nullptr);
+    SetProblemDetailLog(nullptr);
     g_echo_window = nullptr;
   }
   delete frame_;
@@ -257,6 +277,7 @@ bool COutputWindow::Create(int) {
   if (created_) {
     g_echo_window = this;
     SetErrorEcho(EchoToLog);
+    SetProblemDetailLog(DetailToLog);
   }
   return created_;
 }
@@ -328,6 +349,11 @@ void COutputWindow::EndRun(const char* title) {
   frame_->SetRunning(false);
 }
 
-bool COutputWindow::TakeRunRequest(std::string* script_path) {
-  return frame_ != nullptr && frame_->Exists() && frame_->TakeRunRequest(script_path);
+bool COutputWindow::TakeRunRequest(std::string* script_path, RunKind* kind) {
+  RunKind taken = RunKind::kRun;
+  if (frame_ == nullptr || !frame_->Exists() || !frame_->TakeRunRequest(script_path, &taken)) {
+    return false;
+  }
+  if (kind != nullptr) *kind = taken;
+  return true;
 }

@@ -9,10 +9,15 @@ std::string TerminalText(const char* cp932_text) {
                                       false);
 }
 
-std::string TerminalColour(int red, int green, int blue) {
+int TerminalBasicColour(int red, int green, int blue) {
   const int lit = ((red & 0xFF) >= 128 ? 1 : 0) | ((green & 0xFF) >= 128 ? 2 : 0) |
                   ((blue & 0xFF) >= 128 ? 4 : 0);
-  if (lit == 0 || lit == 7) return "";
+  return lit == 7 ? 0 : lit;
+}
+
+std::string TerminalColour(int red, int green, int blue) {
+  const int lit = TerminalBasicColour(red, green, blue);
+  if (lit == 0) return "";
   return "\x1b[1;3" + std::to_string(lit) + "m";
 }
 

@@ -13,6 +13,10 @@
 // basic colour in bold (the stage colour is bold blue, the problem colour
 // bold red; ui/log_kind.h).
 std::string TerminalColour(int red, int green, int blue);
+// The basic colour of the same rule, for a console that colours by text
+// attributes: bit 0 red, bit 1 green, bit 2 blue; 0 for the default
+// foreground (where TerminalColour is empty).
+int TerminalBasicColour(int red, int green, int blue);
 
 // One log line: the CP932 text in UTF-8 with control bytes shown as \xNN,
 // in its terminal colour when `colour`, then a line feed.

@@ -12,21 +12,24 @@ TEST(TerminalTextTest, LogColoursMapToTheTerminalsOwnPalette) {
   struct Case {
     LogColourParts colour;
     const char* sgr;
+    int basic;  // the same colour as console text attributes take it
   };
   const Case cases[] = {
-      {kStageColour, "\x1b[1;34m"},    // stage lines: bold blue
-      {kProblemColour, "\x1b[1;31m"},  // problem lines: bold red
-      {kResultColour, ""},             // result lines: default foreground
-      {{0, 0, 0}, ""},
-      {{255, 255, 255}, ""},
-      {{128, 127, 0}, "\x1b[1;31m"},
-      {{0, 200, 0}, "\x1b[1;32m"},
-      {{0, 200, 200}, "\x1b[1;36m"},
-      {{300, -1, 224}, "\x1b[1;36m"} /* parts modulo 256: 44, 255, 224 */,
+      {kStageColour, "\x1b[1;34m", 4},    // stage lines: bold blue
+      {kProblemColour, "\x1b[1;31m", 1},  // problem lines: bold red
+      {kResultColour, "", 0},             // result lines: default foreground
+      {{0, 0, 0}, "", 0},
+      {{255, 255, 255}, "", 0},
+      {{128, 127, 0}, "\x1b[1;31m", 1},
+      {{0, 200, 0}, "\x1b[1;32m", 2},
+      {{0, 200, 200}, "\x1b[1;36m", 6},
+      {{300, -1, 224}, "\x1b[1;36m", 6} /* parts modulo 256: 44, 255, 224 */,
   };
   for (const Case& c : cases) {
     const LogColourParts& p = c.colour;
     EXPECT_EQ(TerminalColour(p.red, p.green, p.blue), c.sgr)
+        << p.red << "," << p.green << "," << p.blue;
+    EXPECT_EQ(TerminalBasicColour(p.red, p.green, p.blue), c.basic)
         << p.red << "," << p.green << "," << p.blue;
   }
   const LogColourParts s = kStageColour;

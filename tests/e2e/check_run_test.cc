@@ -83,20 +83,33 @@ std::vector<Project> BrokenProjects() {
       {"bare line feeds",
        "\"#SonBinder\"\n\"seWA.QPK\"\n",
        {},
-       {"[Dir.hed]解析不能な文字が出現しました", "[Dir.hed]の解析に失敗しました"}},
+       {"[Dir.hed]解析不能な文字が出現しました", "[Dir.hed]の解析に失敗しました",
+        "[Dir.hed]1行目13文字目: 改行がLFだけです"}},
       {"no magic string",
        "\"#sonbinder\" \"seWA.QPK\"\r\n",
        {},
-       {"[Dir.hed]#SonBinderがありません"}},
-      {"link name of neither kind", Script("SOUNDXA.QPK", ""), {}, {"[Dir.hed]リンク名が不正です"}},
+       {"[Dir.hed]#SonBinderがありません", "[Dir.hed]1行目1文字目: 文字列\"#sonbinder\""}},
+      {"link name of neither kind",
+       Script("SOUNDXA.QPK", ""),
+       {},
+       {"[Dir.hed]リンク名が不正です", "[Dir.hed]2行目1文字目: 文字列\"SOUNDXA.QPK\""}},
       {"missing script",
        "",
        {},
-       {"[Dir.hed]ファイルが見つかりません。", "[Dir.hed]#SonBinderがありません"}},
+       {"[Dir.hed]ファイルが見つかりません。", "[Dir.hed]#SonBinderがありません",
+        "[Dir.hed]1行目1文字目: ファイルの終わり"}},
       {"folder without WAV files",
        Script("seWA.QPK", "\"a\", 1, \"se\\\", \"wav\", 0, 0\r\n"),
        {{"se/", ""}, {"se/readme.txt", "x"}},
        {"[se\\]にwavファイルがありません"}},
+      // A row's folder that does not exist, or is a file, is said to be one.
+      {"missing folders",
+       Script("seWA.QPK",
+              "\"a\", 1, \"none\\\", \"wav\", 0, 0\r\n"
+              "\"b\", 2, \"se\\\", \"wav\", 0, 0\r\n"),
+       {{"se", "not a folder"}},
+       {"[none\\]にwavファイルがありません", "[none\\]というフォルダはありません",
+        "[se\\]にwavファイルがありません", "[se\\]はフォルダではなくファイルです"}},
       {"not RIFF",
        Script("seWA.QPK", "\"a\", 1, \"se\\\", \"wav\", 0, 0\r\n"),
        {{"se/", ""}, {"se/se001.wav", "RIF"}},
@@ -190,8 +203,8 @@ std::vector<Project> BrokenProjects() {
         {"vo/vo001.wav", GoodW()},
         {"vo/vo003.wav", ListBeforeData()},
         {"empty/", ""}},
-       {"[Dir.hed]ogg圧縮ratioがありません", "[se\\jingle.wav]ループ情報が入っています",
-        "[se\\ogg\\jingle.ogg]番号の取得に失敗しました",
+       {"[Dir.hed]ogg圧縮ratioがありません", "[Dir.hed]7行目1文字目: ファイルの終わり",
+        "[se\\jingle.wav]ループ情報が入っています", "[se\\ogg\\jingle.ogg]番号の取得に失敗しました",
         "[se\\se002.wav]22050Hz または 44100Hzではありません", "[vo\\vo001.wav]" + reg,
         "[vo\\vo003.wav] dataチャンク解析中にエラーが発生しました",
         "[empty\\]にwavファイルがありません"}},
@@ -349,9 +362,10 @@ TEST(CheckRunTest, OggRowsOfOneFolderRunOnlyWithOneRatio) {
     SCOPED_TRACE(second_ratio);
     TempFolder dir;
     Lay(dir, {"one folder",
-              Script("seWA.QPK", "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
-                                 "\"b\", 2, \"./se/\", \"ogg\", " +
-                                     std::to_string(second_ratio) + ", 100\r\n"),
+              Script("seWA.QPK",
+                     "\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
+                     "\"b\", 2, \"./se/\", \"ogg\", " +
+                         std::to_string(second_ratio) + ", 100\r\n"),
               {{"se/", ""}, {"se/se001.wav", GoodW()}},
               {}});
     const bool refused = second_ratio != 40;

@@ -238,11 +238,88 @@ box_after_enter() {
 box_after_enter "#SonBinderがありません"
 box_after_enter ""
 # The run stopped before any line but those of the boxes: their texts stay
-# in the log as red lines, then the summary; the title says it failed.
-shoot missing row:0:$red:40 row:1:$red:40 norow:0:$black row:2:$black:40 pixel:200:300:FFFFFF
+# in the log as red lines, then where (the end of the missing file, row 2),
+# then the summary; the title says it failed.
+shoot missing row:0:$red:40 row:1:$red:40 norow:0:$black row:2:$red:40 row:3:$black:40 \
+  pixel:200:300:FFFFFF
 title=$(probe wait-title "nothere.hed 失敗" 10 | sed -n 's/^title //p') ||
   fail "missing: title $title"
 finish missing 1
+
+echo "== LF-only line ends: the two boxes, then the place in a red line"
+mkdir -p "$out/lf"
+printf '"#SonBinder"\n"seWA.QPK"\n' >"$out/lf/Dir.hed"
+start lf Dir.hed
+box=$(probe wait-box 30) || fail "lf: no message box"
+[ "$(echo "$box" | sed -n 's/^text //p')" = "解析不能な文字が出現しました" ] || fail "lf: box $box"
+box_after_enter "[Dir.hed]の解析に失敗しました"
+box_after_enter ""
+# Rows 0 and 1: the boxes' texts; row 2: where, in red, with no box of its
+# own; then the summary.
+shoot script-error-line row:0:$red:40 row:1:$red:40 row:2:$red:40 norow:2:$black \
+  row:3:$black:40 norow:3:$red
+log=$(probe copy) || fail "lf: nothing copied"
+[ "$(echo "$log" | sed -n 4p)" = "[Dir.hed]1行目13文字目: 改行がLFだけです" ] ||
+  fail "lf: the third line: $(echo "$log" | sed -n 4p)"
+probe wait-title "Dir.hed 失敗" 10 >/dev/null || fail "lf: title $(geometry title)"
+finish lf 1
+
+echo "== started by cmd with a redirection: the quoted path and the blank cmd leaves"
+copy_example_sources "$native/example/w" "$out/cmd"
+printf '@echo off\r\n"%s" "Dir.hed" > nul\r\n' "$(winepath -w "$bin/sonbinder.exe" 2>/dev/null)" \
+  >"$out/cmd/run.bat"
+(cd "$out/cmd" && exec wine cmd /c run.bat >"$out/cmd.log" 2>&1 </dev/null) &
+program=$!
+probe wait-window 30 >/dev/null || fail "cmd: no program window"
+title=$(probe wait-title "Dir.hed 完了" 60 | sed -n 's/^title //p') || fail "cmd: title $title"
+probe close >/dev/null || fail "cmd: no window to close"
+wait "$program" || true
+[ -s "$out/cmd/soundWA.wai" ] || fail "cmd: no table written"
+
+echo "== Shift+F5 and the context menu's チェック: every problem of the project"
+copy_example_sources "$native/example/w" "$out/check"
+mkdir -p "$out/check/empty"
+printf 'RIF' >"$out/check/voice/bad99.wav"
+printf '"c", 3, "empty\\", "wav", 0, 200\r\n"d", 4, "none\\", "wav", 0, 300\r\n' \
+  >>"$out/check/Dir.hed"
+start check Dir.hed
+# The run stops at the first bad source, with its box.
+box=$(probe wait-box 60) || fail "check: no message box for the bad source"
+box_after_enter ""
+probe wait-title "Dir.hed 失敗" 30 >/dev/null || fail "check: no 失敗: $(geometry title)"
+probe shift-f5
+title=$(probe wait-title "チェック 問題3件" 30 | sed -n 's/^title //p') ||
+  fail "check: title after Shift+F5: $title"
+[ "$title" = "sonBinder: Dir.hed チェック 問題3件" ] || fail "check: title $title"
+log=$(probe copy) || fail "check: nothing copied"
+# The lines after the separator: the stage line, each problem (the missing
+# folder's detail after its line), the count.
+listing=$(echo "$log" | sed -n '/^-\{48\}$/,$p' | tail -n +2)
+expected='*** チェック開始 ***
+[voice\bad99.wav] RIFFフォーマットではありません
+[empty\]にwavファイルがありません
+[none\]にwavファイルがありません
+[none\]というフォルダはありません
+*** チェック終了: 問題3件 ***'
+[ "$listing" = "$expected" ] || fail "check: the listing:
+$listing"
+# Rows in view, from the line numbers of the copied log (all lines fit).
+total=$(($(echo "$log" | wc -l) - 1))
+pane=($(geometry pane))
+[ "$total" -lt $((pane[3] / 16)) ] || fail "check: $total lines do not fit the pane"
+first=$(($(echo "$log" | tail -n +2 | grep -n '^\*\*\* チェック開始' | cut -d: -f1) - 1))
+shoot check-listing row:$first:$blue:40 row:$((first + 1)):$red:40 row:$((first + 2)):$red:40 \
+  row:$((first + 3)):$red:40 row:$((first + 4)):$red:40 row:$((first + 5)):$blue:40 \
+  norow:$((first + 6)):$black
+# The context menu's second item checks again, after another separator.
+probe menu 2 || fail "check: no context menu"
+for ((i = 0; i < 50; i++)); do
+  [ "$(probe copy | grep -c '^\*\*\* チェック開始 \*\*\*$')" = 2 ] && break
+  sleep 0.2
+done
+[ "$i" -lt 50 ] || fail "check: the menu's チェック did not check again"
+[ ! -e "$out/check/soundWA.wai" ] || fail "check: a table was written"
+finish check 1
 
 echo "== started without a path: the open-file dialog, cancelled"
 start_bare() {

@@ -16,6 +16,11 @@
 //   window_probe key NAME [N]            posts a key N times to the program
 //                                        window: up, down, page-up, page-down,
 //                                        home, end, left, right, f5
+//   window_probe shift-f5                Shift+F5 as real input to the program
+//                                        window
+//   window_probe menu N                  opens the log pane's context menu
+//                                        (a right click posted to it) and
+//                                        chooses its item N (from 1)
 //   window_probe wheel DELTA [N]         posts a wheel turn to the log pane
 //   window_probe copy                    Ctrl+A and Ctrl+C as real input to the
 //                                        program window, then prints the
@@ -33,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -176,6 +182,62 @@ void SendControlKey(WORD key) {
   ::SendInput(4, input, sizeof(INPUT));
 }
 
+// Shift+F5 as real keyboard input, which sets the state GetKeyState reads.
+int ShiftF5() {
+  HWND frame = Frame();
+  if (frame == nullptr) return 1;
+  ::SetForegroundWindow(frame);
+  ::Sleep(200);
+  INPUT input[4] = {};
+  for (INPUT& i : input) i.type = INPUT_KEYBOARD;
+  input[0].ki.wVk = VK_SHIFT;
+  input[1].ki.wVk = VK_F5;
+  input[2].ki.wVk = VK_F5;
+  input[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  input[3].ki.wVk = VK_SHIFT;
+  input[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(4, input, sizeof(INPUT));
+  return 0;
+}
+
+// The pane's context menu, item `item` chosen with the arrow keys and
+// Enter, as real input once the menu is shown.
+int ChooseMenuItem(int item) {
+  HWND frame = Frame();
+  HWND pane = Pane();
+  if (frame == nullptr || pane == nullptr || item < 1) return 1;
+  ::SetForegroundWindow(frame);
+  ::Sleep(200);
+  ::PostMessageW(pane, WM_RBUTTONUP, 0, MAKELPARAM(100, 100));
+  HWND menu = nullptr;
+  if (!WaitFor(5, [&] {
+        menu = ::FindWindowW(L"#32768", nullptr);
+        return menu != nullptr && ::IsWindowVisible(menu);
+      })) {
+    return 1;
+  }
+  std::vector<INPUT> input;
+  auto key = [&](WORD code) {
+    INPUT down = {};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = code;
+    INPUT up = down;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(down);
+    input.push_back(up);
+  };
+  for (int i = 0; i < item; ++i) key(VK_DOWN);
+  key(VK_RETURN);
+  ::SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+  return WaitFor(5,
+                 [] {
+                   HWND shown = ::FindWindowW(L"#32768", nullptr);
+                   return shown == nullptr || !::IsWindowVisible(shown);
+                 })
+             ? 0
+             : 1;
+}
+
 int Copy() {
   HWND frame = Frame();
   if (frame == nullptr) return 1;
@@ -297,6 +359,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "copy") return Copy();
+  if (command == "shift-f5") return ShiftF5();
+  if (command == "menu" && argc == 3) return ChooseMenuItem(std::atoi(argv[2]));
   if (command == "cancel-dialog" && argc == 3) return CancelDialog(std::atof(argv[2]));
   std::fprintf(stderr, "window_probe: unknown command\n");
   return 2;

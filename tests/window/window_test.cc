@@ -537,6 +537,73 @@ TEST_F(WindowTest, F5AndDroppedScriptsAskForARunOnlyAfterTheRun) {
   EXPECT_FALSE(window_.TakeRunRequest(&path)) << "nothing while a run is going";
 }
 
+// Holds or lets go of Shift in the thread's key state, which the window's
+// key handler reads (a posted key carries none).
+void HoldShift(bool held) {
+  BYTE state[256] = {};
+  ::GetKeyboardState(state);
+  state[VK_SHIFT] = held ? 0x80 : 0;
+  ::SetKeyboardState(state);
+}
+
+// The kind of request each way of asking makes: Shift+F5 and the context
+// menu's command check the same project, F5 and a drop run; none while a
+// run is going.
+TEST_F(WindowTest, ShiftF5AndTheMenuAskForACheckF5AndDropsForARun) {
+  HWND frame = FindFrame();
+  window_.EndRun("sonBinder: Dir.hed");
+  const struct {
+    const char* how;
+    bool shift;
+    UINT message;  // WM_KEYDOWN (F5), WM_COMMAND (the menu) or WM_DROPFILES
+    RunKind kind;
+    const char* path;
+  } cases[] = {
+      {"Shift+F5", true, WM_KEYDOWN, RunKind::kCheck, ""},
+      {"F5", false, WM_KEYDOWN, RunKind::kRun, ""},
+      {"the menu's チェック", false, WM_COMMAND, RunKind::kCheck, ""},
+      {"a drop after a check", false, WM_DROPFILES, RunKind::kRun, "C:\\p\\Other.hed"},
+      {"the menu with Shift held", true, WM_COMMAND, RunKind::kCheck, ""},
+  };
+  for (const auto& c : cases) {
+    HoldShift(c.shift);
+    if (c.message == WM_KEYDOWN) {
+      ::SendMessageW(frame, WM_KEYDOWN, VK_F5, 0);
+    } else if (c.message == WM_COMMAND) {
+      ::SendMessageW(frame, WM_COMMAND, COutputPane::kCheckCommand, 0);
+    } else {
+      ::SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(L"C:\\p\\Other.hed")), 0);
+    }
+    HoldShift(false);
+    std::string path = "unchanged";
+    RunKind kind = c.kind == RunKind::kRun ? RunKind::kCheck : RunKind::kRun;
+    ASSERT_TRUE(window_.TakeRunRequest(&path, &kind)) << c.how;
+    EXPECT_EQ(kind, c.kind) << c.how;
+    EXPECT_EQ(path, c.path) << c.how;
+    EXPECT_FALSE(window_.TakeRunRequest(&path, &kind)) << c.how << ": taken once";
+  }
+  window_.BeginRun();
+  HoldShift(true);
+  ::SendMessageW(frame, WM_KEYDOWN, VK_F5, 0);
+  HoldShift(false);
+  ::SendMessageW(frame, WM_COMMAND, COutputPane::kCheckCommand, 0);
+  std::string path;
+  EXPECT_FALSE(window_.TakeRunRequest(&path)) << "no check while a run is going";
+}
+
+// A problem's detail (the place in the script) is a red line of the log,
+// without a box.
+TEST_F(WindowTest, ProblemDetailIsARedLineWithoutABox) {
+  testing::internal::CaptureStderr();
+  ProblemDetail("[%s]1\x8D\x73\x96\xDA", "Dir.hed");  // 行目
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing besides the log";
+  PumpUntilIdle();
+  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(std::string(lines[0].text.GetText()), "[Dir.hed]1\x8D\x73\x96\xDA");
+  EXPECT_EQ(lines[0].colour, 0x0000FFu);
+}
+
 TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
   window_.SetQuiet(true);
   PrintLine(window_, "*** se\\実行開始 ***", LogKind::kStage);
