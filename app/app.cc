@@ -19,6 +19,7 @@
 #include "script/link_name.h"
 #include "script/link_number.h"
 #include "script/ogg_folder_rule.h"
+#include "script/project_label.h"
 #include "script/script_path.h"
 #include "ui/message_pump.h"
 
@@ -31,8 +32,9 @@ const char kLockName[] = "sonBinder.lock";
 const char kJournalName[] = "sonBinder.journal";
 // How often a run that waits for another one tries the lock again.
 constexpr int kLockRetryMilliseconds = 200;
-// Between the log of one run and that of the next in the same window.
-const char kRunSeparator[] = "------------------------------------------------";
+// Around the script's path, between the log of one run and that of the
+// next in the same window.
+const char kRunSeparator[] = "--------";
 
 }  // namespace
 
@@ -76,6 +78,13 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   ScriptLocation location;
   if (SplitScriptPath(command_line, &location) != CommandLineResult::kOk) return false;
   script_file_name_ = location.file_name;
+  // The project as the window names it (its folder, then the script), also
+  // when the folder cannot be made the current one.
+  const CString given = location.folder + location.file_name;
+  std::string absolute;
+  script_path_ =
+      platform::MakeAbsolutePath(given.GetText(), &absolute) ? CString(absolute.c_str()) : given;
+  project_label_ = ProjectLabelOf(script_path_);
   if (location.folder.GetLength() > 0 &&
       !platform::ChangeCurrentFolder(location.folder.GetText())) {
     return ErrorBox("カレントディレクトリの移動に失敗しました");
@@ -106,11 +115,16 @@ StepResult CApp::Run() {
   if (steps == StepResult::kClosed) return result;
   std::string next;
   while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next); })) {
-    PrintLine(*window_, kRunSeparator, LogKind::kResult);
+    // The separator names the script that runs next: the same one (F5) or
+    // the one dropped on the window.
+    CString separator;
+    separator.Format("%s %s %s", kRunSeparator,
+                     next.empty() ? script_path_.GetText() : next.c_str(), kRunSeparator);
+    PrintLine(*window_, separator.GetText(), LogKind::kResult);
     // A dropped script makes its folder the current one, as at the start.
     if (!next.empty() && !ParseCommandLine(CString(next.c_str()))) {
       result = StepResult::kFailed;
-      window_->EndRun(OutcomeTitle(result).GetText());
+      window_->EndRun(OutcomeTitle(result).GetText(), result);
       continue;
     }
     result = RunOnce(&steps);
@@ -131,7 +145,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
     ReleaseClients();
     ErrorBox("メモリが足りません(CApp::Run())");
     *steps = StepResult::kFailed;
-    window_->EndRun(OutcomeTitle(StepResult::kFailed).GetText());
+    window_->EndRun(OutcomeTitle(StepResult::kFailed).GetText(), StepResult::kFailed);
     return StepResult::kFailed;
   }
   *steps = RunSteps();
@@ -153,7 +167,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
   // window stays open with this run's log.
   ReleaseClients();
   lock_.Unlock();
-  window_->EndRun(OutcomeTitle(result).GetText());
+  window_->EndRun(OutcomeTitle(result).GetText(), result);
   return result;
 }
 
@@ -211,7 +225,7 @@ CString CApp::OutcomeTitle(StepResult result) const {
   if (result == StepResult::kFailed) outcome = "失敗";
   if (result == StepResult::kClosed) outcome = "中断";
   CString title;
-  title.Format("sonBinder: %s %s", script_file_name_.GetText(), outcome);
+  title.Format("sonBinder: %s %s", project_label_.GetText(), outcome);
   return title;
 }
 

@@ -56,8 +56,8 @@ class CCategoryJob {
     bool met = false;
     int32_t memory_wanted = 0;  // the memory message for that many bytes first, or 0
     CString box_before;         // a message shown next, or empty
-    CString box;         // a message, or empty
-    CString red_line;    // a red log line, or empty
+    CString box;                // a message, or empty
+    CString red_line;           // a red log line, or empty
   };
   // A file read and checked, waiting for its turn.
   struct PendingFile {
@@ -92,7 +92,9 @@ class CCategoryJob {
   // Drops what is not yet encoding, waits for what is, and throws away the
   // results of every pending file.
   void Abandon(RowState& row);
-  void ShowProgress(RowState& row);
+  // The row's status: files done, and the file encoding the longest (or
+  // `in_hand` while none is). Shown only when it changed.
+  void ShowProgress(RowState& row, const CString& in_hand);
   void Show(const Failure& failure);
 
   CArchiveLinker& linker_;

@@ -2,7 +2,8 @@
 
 # The DLLs that every Windows machine has. A program with a window adds
 # USER32.dll and GDI32.dll to its own list (the window program also
-# COMDLG32.dll for its open-file dialog and SHELL32.dll for dropped files).
+# COMDLG32.dll for its open-file dialog, SHELL32.dll for dropped files and
+# ole32.dll for its taskbar button's progress).
 set(SONBINDER_SYSTEM_DLLS KERNEL32.dll msvcrt.dll)
 # What the shared encode cache adds to a program that uses it: SHA-256
 # (BCrypt) and HTTP (WinHTTP), both part of every Windows since Vista.

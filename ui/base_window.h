@@ -130,6 +130,10 @@ class CBaseWindow : public IWindow {
   virtual MessageResult OnDropFiles(WindowHandle w, MessageWord p, MessageLong l);    // 0
   // The window moved to a display of another DPI (WM_DPICHANGED).
   virtual MessageResult OnDpiChanged(WindowHandle w, MessageWord p, MessageLong l);  // default
+  // Any message without a handler of its own above (registered messages
+  // among them).
+  virtual MessageResult OnOtherMessage(WindowHandle w, uint32_t message, MessageWord p,
+                                       MessageLong l);  // default
 
   CString class_name_;
   CString caption_;

@@ -159,7 +159,7 @@ MessageResult CBaseWindow::Dispatch(WindowHandle window, uint32_t message, Messa
     case kDpiChangedMessage:
       return OnDpiChanged(window, word, value);
     default:
-      return ::DefWindowProcW(window, message, word, value);
+      return OnOtherMessage(window, message, word, value);
   }
 }
 
@@ -193,6 +193,11 @@ SONBINDER_DEFAULT_HANDLER(OnLeftDoubleClick, WM_LBUTTONDBLCLK)
 SONBINDER_DEFAULT_HANDLER(OnNotify, WM_NOTIFY)
 SONBINDER_DEFAULT_HANDLER(OnDpiChanged, kDpiChangedMessage)
 #undef SONBINDER_DEFAULT_HANDLER
+
+MessageResult CBaseWindow::OnOtherMessage(WindowHandle window, uint32_t message, MessageWord word,
+                                          MessageLong value) {
+  return ::DefWindowProcW(window, message, word, value);
+}
 
 MessageResult CBaseWindow::OnMouseMove(WindowHandle, MessageWord, MessageLong) { return 0; }
 MessageResult CBaseWindow::OnMouseWheel(WindowHandle, MessageWord, MessageLong) { return 0; }

@@ -82,6 +82,8 @@ void COutputWindow::SetStatus(const char* text) {
   DrawStatus();
 }
 
+void COutputWindow::SetFileStatus(const char* text, int, int) { SetStatus(text); }
+
 void COutputWindow::SetProgress(int percent, const char* file, const char* volume) {
   if (!created_ || closed_ || !g_status_terminal) return;
   g_status = TerminalProgressLine(percent, file, volume);
@@ -111,6 +113,6 @@ bool COutputWindow::ShowsSummaryInLog() const { return false; }
 
 void COutputWindow::BeginRun() {}
 
-void COutputWindow::EndRun(const char*) {}
+void COutputWindow::EndRun(const char*, StepResult) {}
 
 bool COutputWindow::TakeRunRequest(std::string*) { return false; }

@@ -10,9 +10,18 @@
 //   window_probe scroll v|h REQUEST [N]  sends REQUEST (line-up, line-down,
 //                                        page-up, page-down, thumb-track) N times
 //   window_probe close                   posts WM_CLOSE to the program window
+//   window_probe minimize                minimises the program window (as its
+//                                        caption button would)
 //   window_probe wait-box SECONDS        a message box "[sonBinder]" is shown;
-//                                        prints its caption and text
+//                                        prints its caption, text, owner's
+//                                        class ("none" without owner) and icon
+//                                        ("error", "other" or "none")
 //   window_probe wait-title TEXT SECONDS the title ends in TEXT; prints it
+//   window_probe watch-title TEXT SECONDS
+//                                        samples the title every 20 ms until it
+//                                        ends in TEXT; prints every title it
+//                                        saw as "title MS TEXT", MS counted
+//                                        from the start of the watch
 //   window_probe key NAME [N]            posts a key N times to the program
 //                                        window: up, down, page-up, page-down,
 //                                        home, end, left, right, f5
@@ -79,12 +88,12 @@ bool BarShown(HWND pane, int which) {
 }
 
 template <typename Ready>
-bool WaitFor(double seconds, Ready ready) {
+bool WaitFor(double seconds, Ready ready, DWORD interval = 50) {
   const DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds * 1000);
   for (;;) {
     if (ready()) return true;
     if (static_cast<LONG>(::GetTickCount() - end) > 0) return false;
-    ::Sleep(50);
+    ::Sleep(interval);
   }
 }
 
@@ -138,6 +147,24 @@ int WaitBox(double seconds) {
   // The message text of a message box is its static control 0xFFFF.
   Print("caption " + TextOf(box));
   Print("text " + TextOf(::GetDlgItem(box, 0xFFFF)));
+  // The window the box belongs to, by its class.
+  HWND owner = ::GetWindow(box, GW_OWNER);
+  wchar_t owner_class[64] = {};
+  if (owner != nullptr) ::GetClassNameW(owner, owner_class, 64);
+  Print("owner " + (owner != nullptr ? Utf8(owner_class) : std::string("none")));
+  // The icon is a static control (20 on Windows, 1088 under Wine); the
+  // system's error icon (IDI_HAND, 32513) is one shared handle.
+  std::string icon = "none";
+  for (int id : {20, 1088}) {
+    HWND control = ::GetDlgItem(box, id);
+    if (control == nullptr || !::IsWindowVisible(control)) continue;
+    const LRESULT shown = ::SendMessageW(control, STM_GETICON, 0, 0);
+    if (shown == 0) continue;
+    icon = reinterpret_cast<HICON>(shown) == ::LoadIconW(nullptr, MAKEINTRESOURCEW(32513))
+               ? "error"
+               : "other";
+  }
+  Print("icon " + icon);
   return 0;
 }
 
@@ -260,6 +287,12 @@ int main(int argc, char** argv) {
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     return 0;
   }
+  if (command == "minimize") {
+    HWND frame = Frame();
+    if (frame == nullptr) return 1;
+    ::PostMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return 0;
+  }
   if (command == "wait-box" && argc == 3) return WaitBox(std::atof(argv[2]));
   if (command == "wait-title" && argc == 4) {
     const std::wstring ending = Wide(argv[2]);
@@ -274,6 +307,30 @@ int main(int argc, char** argv) {
              title.compare(title.size() - ending.size(), ending.size(), ending) == 0;
     });
     Print("title " + Utf8(title));
+    return found ? 0 : 1;
+  }
+  if (command == "watch-title" && argc == 4) {
+    const std::wstring ending = Wide(argv[2]);
+    const DWORD start = ::GetTickCount();
+    std::wstring last;
+    bool seen = false;
+    const bool found = WaitFor(
+        std::atof(argv[3]),
+        [&] {
+          HWND frame = Frame();
+          if (frame == nullptr) return false;
+          wchar_t buffer[1024] = {};
+          ::GetWindowTextW(frame, buffer, 1024);
+          const std::wstring title = buffer;
+          if (!seen || title != last) {
+            Print("title " + std::to_string(::GetTickCount() - start) + " " + Utf8(title));
+            last = title;
+            seen = true;
+          }
+          return title.size() >= ending.size() &&
+                 title.compare(title.size() - ending.size(), ending.size(), ending) == 0;
+        },
+        20);
     return found ? 0 : 1;
   }
   if (command == "key" && (argc == 3 || argc == 4)) {
