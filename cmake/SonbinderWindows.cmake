@@ -49,7 +49,8 @@ set(SONBINDER_DESCRIPTION_Tallyforge "sonBinder table compiler component (Tallyf
 set(SONBINDER_DESCRIPTION_Packwright "sonBinder archive linker component (Packwright)")
 
 # sonbinder_win32_resources(TARGET)
-# Links a version resource (product, file version, description) into
+# Links a version resource (product, file version, description, company
+# and copyright) into
 # TARGET, and into a program also its application manifest: per-monitor DPI
 # aware, the supported systems, common controls 6, run as the user.
 function(sonbinder_win32_resources target)

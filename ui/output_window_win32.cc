@@ -1,7 +1,8 @@
 // The output window as the program window: the log goes into the pane, the
 // title into the window's caption.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <chrono>
 #include <new>

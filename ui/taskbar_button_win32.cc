@@ -1,6 +1,8 @@
+// The taskbar button through the taskbar object of the shell (COM).
+#include <windows.h>
+// After windows.h, whose types they use.
 #include <objbase.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include "ui/taskbar_button.h"
 

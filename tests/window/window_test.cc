@@ -3,12 +3,12 @@
 // messages, closing, and the window base's own rules. The pixels are read
 // back from the pane on the screen.
 #include <gtest/gtest.h>
-#include <shellapi.h>
-#include <shlobj.h>
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <string>
 
 #include "base/error_report.h"
@@ -467,8 +467,7 @@ TEST_F(WindowTest, CopyPutsTheWholeLogOnTheClipboard) {
   const std::wstring text = static_cast<const wchar_t*>(::GlobalLock(data));
   ::GlobalUnlock(data);
   ::CloseClipboard();
-  EXPECT_EQ(text,
-            L"*** se\\\x5B9F\x884C\x958B\x59CB ***\r\n00:[a.ogg(00001)]\r\n[se\\]\x306Bwav\r\n");
+  EXPECT_EQ(text, L"*** se\\\x5B9F\x884C\x958B\x59CB ***\r\n00:[a.ogg(00001)]\r\n[se\\]\x306Bwav\r\n");
 }
 
 // A message box's text stays in the log as a red line after the box.
