@@ -136,6 +136,25 @@ int RequestCode(const char* name) {
   return -1;
 }
 
+// How the icon drawn in `control` looks on the screen: "error" when red
+// fills a good part of it (the error icon's disc), "other" for any other
+// icon (the warning's is yellow, the information's and question's blue).
+std::string IconKind(HWND control) {
+  RECT rect;
+  if (!::GetWindowRect(control, &rect)) return "other";
+  HDC screen = ::GetDC(nullptr);
+  int red = 0;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      const COLORREF p = ::GetPixel(screen, x, y);
+      if (GetRValue(p) > 170 && GetGValue(p) < 110 && GetBValue(p) < 110) ++red;
+    }
+  }
+  ::ReleaseDC(nullptr, screen);
+  const int area = (rect.right - rect.left) * (rect.bottom - rect.top);
+  return area > 0 && red * 5 > area ? "error" : "other";
+}
+
 int WaitBox(double seconds) {
   HWND box = nullptr;
   if (!WaitFor(seconds, [&] {
@@ -152,17 +171,14 @@ int WaitBox(double seconds) {
   wchar_t owner_class[64] = {};
   if (owner != nullptr) ::GetClassNameW(owner, owner_class, 64);
   Print("owner " + (owner != nullptr ? Utf8(owner_class) : std::string("none")));
-  // The icon is a static control (20 on Windows, 1088 under Wine); the
-  // system's error icon (IDI_HAND, 32513) is one shared handle.
+  // The icon is a static control (20 on Windows, 1088 under Wine), told
+  // by its colours on the screen.
   std::string icon = "none";
   for (int id : {20, 1088}) {
     HWND control = ::GetDlgItem(box, id);
     if (control == nullptr || !::IsWindowVisible(control)) continue;
-    const LRESULT shown = ::SendMessageW(control, STM_GETICON, 0, 0);
-    if (shown == 0) continue;
-    icon = reinterpret_cast<HICON>(shown) == ::LoadIconW(nullptr, MAKEINTRESOURCEW(32513))
-               ? "error"
-               : "other";
+    if (::SendMessageW(control, STM_GETICON, 0, 0) == 0) continue;
+    icon = IconKind(control);
   }
   Print("icon " + icon);
   return 0;
