@@ -136,6 +136,7 @@ bool COutputWindowFrame::Create(InstanceHandle instance) {
   GetPlacement().SetClientHeight(place.client_height);
   if (!CBaseWindow::Create(instance)) return false;
   PlaceOnItsMonitor();
+  CTaskbarButton::LetCreatedMessageIn(window_);
   // Message boxes stand over the log window.
   platform::SetNoticeOwner(window_);
   Show();

@@ -24,6 +24,9 @@ class CTaskbarButton {
   // The number of the registered message "TaskbarButtonCreated"; 0 when it
   // cannot be registered.
   static uint32_t CreatedMessage();
+  // Lets the message reach `window` also when the program runs elevated
+  // (the shell does not, and its messages are filtered then).
+  static void LetCreatedMessageIn(WindowHandle window);
   // The button of `window` exists: takes the taskbar object (once) and
   // shows the indication kept.
   void Attach(WindowHandle window);

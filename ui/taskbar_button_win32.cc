@@ -17,6 +17,11 @@ uint32_t CTaskbarButton::CreatedMessage() {
   return message;
 }
 
+void CTaskbarButton::LetCreatedMessageIn(WindowHandle window) {
+  const UINT message = CreatedMessage();
+  if (message != 0) ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
+}
+
 void CTaskbarButton::Attach(WindowHandle window) {
   window_ = window;
   if (taskbar_ == nullptr && !com_tried_) {

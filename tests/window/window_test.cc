@@ -590,7 +590,9 @@ TEST_F(WindowTest, TitleAndTaskbarFollowTheRun) {
   // The system says the button exists (as the shell does once it is
   // shown): the taskbar object is taken where the system has one, and what
   // is shown stays.
+  ASSERT_NE(CTaskbarButton::CreatedMessage(), 0u);
   ::SendMessageW(frame, CTaskbarButton::CreatedMessage(), 0, 0);
+  EXPECT_TRUE(object->taskbar().attached()) << "the system's taskbar object (Wine has one)";
   EXPECT_EQ(object->taskbar().shown().done, 58u);
   window_.EndRun("sonBinder: p\\Dir.hed \x8E\xB8\x94\x73", StepResult::kFailed);  // 失敗
   EXPECT_EQ(object->taskbar().shown().state, TaskbarState::kError);
