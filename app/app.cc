@@ -23,6 +23,7 @@
 #include "platform/threads.h"
 #include "script/link_name.h"
 #include "script/link_number.h"
+#include "script/project_label.h"
 #include "script/ratio_conflicts.h"
 #include "script/script_path.h"
 #include "ui/message_pump.h"
@@ -36,8 +37,9 @@ const char kLockName[] = "sonBinder.lock";
 const char kJournalName[] = "sonBinder.journal";
 // How often a run that waits for another one tries the lock again.
 constexpr int kLockRetryMilliseconds = 200;
-// Between the log of one run and that of the next in the same window.
-const char kRunSeparator[] = "------------------------------------------------";
+// Around the script's path, between the log of one run and that of the
+// next in the same window.
+const char kRunSeparator[] = "--------";
 
 // The window whose log takes the problems of a check (CApp::CheckInLog).
 COutputWindow* g_check_window = nullptr;
@@ -88,6 +90,13 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   ScriptLocation location;
   if (SplitScriptPath(command_line, &location) != CommandLineResult::kOk) return false;
   script_file_name_ = location.file_name;
+  // The project as the window names it (its folder, then the script), also
+  // when the folder cannot be made the current one.
+  const CString given = location.folder + location.file_name;
+  std::string absolute;
+  script_path_ =
+      platform::MakeAbsolutePath(given.GetText(), &absolute) ? CString(absolute.c_str()) : given;
+  project_label_ = ProjectLabelOf(script_path_);
   if (location.folder.GetLength() > 0 &&
       !platform::ChangeCurrentFolder(location.folder.GetText())) {
     ErrorBox("カレントディレクトリの移動に失敗しました");
@@ -142,8 +151,8 @@ void CApp::CheckInLog() {
             LogKind::kStage);
   CString title;
   window_->EndRun(
-      title.Format("sonBinder: %s チェック %s", script_file_name_.GetText(), count.GetText())
-          .GetText());
+      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText()).GetText(),
+      passed ? StepResult::kDone : StepResult::kFailed);
 }
 
 StepResult CApp::Run() {
@@ -155,7 +164,12 @@ StepResult CApp::Run() {
   std::string next;
   RunKind kind = RunKind::kRun;
   while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next, &kind); })) {
-    PrintLine(*window_, kRunSeparator, LogKind::kResult);
+    // The separator names the script that runs or is checked next: the same
+    // one (F5, Shift+F5) or the one dropped on the window.
+    CString separator;
+    separator.Format("%s %s %s", kRunSeparator,
+                     next.empty() ? script_path_.GetText() : next.c_str(), kRunSeparator);
+    PrintLine(*window_, separator.GetText(), LogKind::kResult);
     // A check writes nothing: the result stays that of the last run.
     if (kind == RunKind::kCheck) {
       CheckInLog();
@@ -164,7 +178,7 @@ StepResult CApp::Run() {
     // A dropped script makes its folder the current one, as at the start.
     if (!next.empty() && !ParseCommandLine(CString(next.c_str()))) {
       result = StepResult::kFailed;
-      window_->EndRun(OutcomeTitle(result).GetText());
+      window_->EndRun(OutcomeTitle(result).GetText(), result);
       continue;
     }
     result = RunOnce(&steps);
@@ -190,7 +204,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
     ReleaseClients();
     ErrorBox("メモリが足りません(CApp::Run())");
     *steps = StepResult::kFailed;
-    window_->EndRun(OutcomeTitle(StepResult::kFailed).GetText());
+    window_->EndRun(OutcomeTitle(StepResult::kFailed).GetText(), StepResult::kFailed);
     return StepResult::kFailed;
   }
   platform::SetSessionEndAction([this] { SaveAsTheSessionEnds(); });
@@ -219,7 +233,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
   // window stays open with this run's log.
   ReleaseClients();
   lock_.Unlock();
-  window_->EndRun(OutcomeTitle(result).GetText());
+  window_->EndRun(OutcomeTitle(result).GetText(), result);
   return result;
 }
 
@@ -305,7 +319,7 @@ CString CApp::OutcomeTitle(StepResult result) const {
   if (result == StepResult::kFailed) outcome = "失敗";
   if (result == StepResult::kClosed) outcome = "中断";
   CString title;
-  title.Format("sonBinder: %s %s", script_file_name_.GetText(), outcome);
+  title.Format("sonBinder: %s %s", project_label_.GetText(), outcome);
   return title;
 }
 

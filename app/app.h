@@ -52,10 +52,11 @@ class CApp {
   // kDone when the run finished, kFailed after an error, kClosed when the
   // user closed the window before the run finished (told in a notice).
   // Every run ends by releasing the clients and the project's lock; then
-  // the window shows the outcome in its title ("sonBinder: Dir.hed 完了",
-  // "失敗" or "中断") and waits until it is closed, running the project
-  // again on F5, or another one dropped on it, or checking it on Shift+F5
-  // (CheckInLog), after a separator line. The result is that of the last
+  // the window shows the outcome in its title with the project's folder
+  // ("sonBinder: プロジェクトA\Dir.hed 完了", "失敗" or "中断") and waits
+  // until it is closed, running the project again on F5, or another one
+  // dropped on it, after a separator line that names the script's path, or
+  // checking it on Shift+F5 (CheckInLog). The result is that of the last
   // run; a check leaves it.
   StepResult Run();
   // A check-only run instead of Run: lists every problem of the project
@@ -132,6 +133,8 @@ class CApp {
   std::unique_ptr<CLinkScript> script_;
   std::unique_ptr<COutputWindow> window_;
   CString script_file_name_;
+  CString script_path_;    // absolute, CP932 (the file name when it has none)
+  CString project_label_;  // ProjectLabelOf(script_path_): "プロジェクトA\Dir.hed"
   int encoding_threads_ = 1;
   bool rebuild_ = false;
   std::string cache_location_;

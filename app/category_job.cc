@@ -110,7 +110,12 @@ StepResult CCategoryJob::Run() {
       // Nothing is being encoded: the file in hand is the one to show.
       line.Format("sonBinder: %s %d/%d %s", source.GetText(), i + 1, row.total,
                   list.GetName(i).GetText());
-      window_.SetStatus(line.GetText());
+      window_.SetFileStatus(line.GetText(), row.done, row.total);
+    } else {
+      // Every file, not only when the row waits for the threads: threads
+      // that keep up with this one (or the one encoder of --jobs 1) never
+      // make it wait.
+      ShowProgress(row, list.GetName(i));
     }
     if (!ReadFile(row, list.GetName(i), &read_failure)) break;
     if (!FinishDone(row, &finish_failure)) {
@@ -365,7 +370,7 @@ void CCategoryJob::ReportFinished(const PendingFile& file, const CString& stored
 }
 
 bool CCategoryJob::WaitAndPump(RowState& row) {
-  ShowProgress(row);
+  ShowProgress(row, CString());
   row.pool.WaitForChange(kPumpMilliseconds);
   // A fault the encoding threads met in the cache is told here, on the
   // program's thread.
@@ -394,16 +399,16 @@ void CCategoryJob::Abandon(RowState& row) {
   row.pending.clear();
 }
 
-void CCategoryJob::ShowProgress(RowState& row) {
+void CCategoryJob::ShowProgress(RowState& row, const CString& in_hand) {
   // Files done of the row's files, and the file that has been encoding the
-  // longest: the one the row waits for.
-  const CString longest = row.pool.GetLongestRunning();
+  // longest: the one the row waits for; while none is, the file in hand.
+  CString shown = row.pool.GetLongestRunning();
+  if (shown.GetLength() == 0) shown = in_hand;
   CString text;
-  text.Format("sonBinder: %s %d/%d %s", row.source.GetText(), row.done, row.total,
-              longest.GetText());
+  text.Format("sonBinder: %s %d/%d %s", row.source.GetText(), row.done, row.total, shown.GetText());
   if (text == row.progress_shown) return;
   row.progress_shown = text;
-  window_.SetStatus(text.GetText());
+  window_.SetFileStatus(text.GetText(), row.done, row.total);
 }
 
 void CCategoryJob::Show(const Failure& failure) {

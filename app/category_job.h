@@ -108,7 +108,9 @@ class CCategoryJob {
   // Drops what is not yet encoding, waits for what is, and throws away the
   // results of every pending file.
   void Abandon(RowState& row);
-  void ShowProgress(RowState& row);
+  // The row's status: files done, and the file encoding the longest (or
+  // `in_hand` while none is). Shown only when it changed.
+  void ShowProgress(RowState& row, const CString& in_hand);
   void Show(const Failure& failure);
   // The report's record of a finished file, measured when asked for.
   void ReportFinished(const PendingFile& file, const CString& stored_path, int32_t link,

@@ -2,7 +2,8 @@
 
 # The DLLs that every Windows machine has. A program with a window adds
 # USER32.dll and GDI32.dll to its own list (the window program also
-# COMDLG32.dll for its open-file dialog and SHELL32.dll for dropped files).
+# COMDLG32.dll for its open-file dialog, SHELL32.dll for dropped files and
+# ole32.dll for its taskbar button's progress).
 set(SONBINDER_SYSTEM_DLLS KERNEL32.dll msvcrt.dll)
 # What the shared encode cache adds to a program that uses it: SHA-256
 # (BCrypt) and HTTP (WinHTTP), both part of every Windows since Vista.
@@ -64,7 +65,8 @@ set(SONBINDER_DESCRIPTION_Tallyforge "sonBinder table compiler component (Tallyf
 set(SONBINDER_DESCRIPTION_Packwright "sonBinder archive linker component (Packwright)")
 
 # sonbinder_win32_resources(TARGET)
-# Links a version resource (product, file version, description) into
+# Links a version resource (product, file version, description, company
+# and copyright) into
 # TARGET, and into a program also its application manifest: per-monitor DPI
 # aware, the supported systems, common controls 6, run as the user.
 function(sonbinder_win32_resources target)

@@ -1,9 +1,10 @@
 # Checks the resources of a Windows executable or DLL:
 #   cmake -DWINDRES=... -DFILE=... -DDESCRIPTION=... -DVERSION=... -DMANIFEST=0|1 -P check_pe_resources.cmake
-# A version resource with the product name, the file version and the
-# description; with MANIFEST=1 also the application manifest (resource 1 of
-# type 24) with per-monitor DPI awareness, long path awareness, the supported
-# systems and common controls 6. The resources are read back by windres itself.
+# A version resource with the product name, the file version, the
+# description, and our own company name and copyright; with MANIFEST=1 also
+# the application manifest (resource 1 of type 24) with per-monitor DPI
+# awareness, long path awareness, the supported systems and common controls
+# 6. The resources are read back by windres itself.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${WINDRES} -i ${FILE} -O rc OUTPUT_VARIABLE rc RESULT_VARIABLE result
                 ERROR_VARIABLE error)
@@ -14,7 +15,9 @@ set(wanted
   "VERSIONINFO"
   "VALUE \"ProductName\", \"sonBinder\""
   "VALUE \"FileVersion\", \"${VERSION}\""
-  "VALUE \"FileDescription\", \"${DESCRIPTION}\"")
+  "VALUE \"FileDescription\", \"${DESCRIPTION}\""
+  "VALUE \"CompanyName\", \"sonBinder developers\""
+  "VALUE \"LegalCopyright\", \"Copyright (C) sonBinder developers\"")
 if(MANIFEST)
   # windres shows a manifest as its bytes in quoted pieces; look at them
   # joined.

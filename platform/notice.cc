@@ -22,6 +22,8 @@ void ShowModalNotice(const char* caption, const char* text) {
 
 void ShowNotice(const char* caption, const char* text) { WriteStderr(NoticeText(caption, text)); }
 
+void SetNoticeOwner(void*) {}
+
 void WriteDebugOutput(const char* text) { WriteStderr(Cp932ToUtf8ForDisplay(text ? text : "")); }
 
 }  // namespace platform

@@ -22,6 +22,10 @@ void SetNoticesUnattended();
 // and `text`: for text that must be ready before it can be shown (from a
 // signal handler, SetForcedExitText).
 std::string NoticeText(const char* caption, const char* text);
+// The window that modal notices stand over (the window program's log
+// window, a system window handle), or null for none: a message box is then
+// owned by it. The console programs ignore it.
+void SetNoticeOwner(void* window);
 // Text for a developer on the console's error stream; no line end added.
 void WriteDebugOutput(const char* text);
 

@@ -134,6 +134,10 @@ class CBaseWindow : public IWindow {
   // (WM_ENDSESSION, `ending` true).
   virtual MessageResult OnSessionEnd(WindowHandle w, bool ending, MessageWord p,
                                      MessageLong l);  // default
+  // Any message without a handler of its own above (registered messages
+  // among them).
+  virtual MessageResult OnOtherMessage(WindowHandle w, uint32_t message, MessageWord p,
+                                       MessageLong l);  // default
 
   CString class_name_;
   CString caption_;

@@ -162,7 +162,7 @@ MessageResult CBaseWindow::Dispatch(WindowHandle window, uint32_t message, Messa
     case WM_ENDSESSION:
       return OnSessionEnd(window, message == WM_ENDSESSION, word, value);
     default:
-      return ::DefWindowProcW(window, message, word, value);
+      return OnOtherMessage(window, message, word, value);
   }
 }
 
@@ -200,6 +200,11 @@ SONBINDER_DEFAULT_HANDLER(OnDpiChanged, kDpiChangedMessage)
 MessageResult CBaseWindow::OnSessionEnd(WindowHandle window, bool ending, MessageWord word,
                                         MessageLong value) {
   return ::DefWindowProcW(window, ending ? WM_ENDSESSION : WM_QUERYENDSESSION, word, value);
+}
+
+MessageResult CBaseWindow::OnOtherMessage(WindowHandle window, uint32_t message, MessageWord word,
+                                          MessageLong value) {
+  return ::DefWindowProcW(window, message, word, value);
 }
 
 MessageResult CBaseWindow::OnMouseMove(WindowHandle, MessageWord, MessageLong) { return 0; }

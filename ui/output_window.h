@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/cstring.h"
+#include "base/step_result.h"
 #include "ui/log_kind.h"
 
 class COutputWindowFrame;
@@ -38,6 +39,10 @@ class COutputWindow {
   void SetTitle(const char* text);
   // A status line (CP932): the stage of the run and the file in hand.
   void SetStatus(const char* text);
+  // A status line for the files of a row, `done` of `total` finished: as
+  // SetStatus; the window adds the share done to its title (" (38%)") and
+  // shows it on its taskbar button.
+  void SetFileStatus(const char* text, int done, int total);
   // A status line for a running link: percent 0 to 100, file and volume names.
   void SetProgress(int percent, const char* file, const char* volume);
   // Removes any status line, e.g. when the link has ended.
@@ -62,10 +67,11 @@ class COutputWindow {
   // A run starts: the window takes no request for another run (F5, a
   // dropped script) until EndRun. The window starts in this state.
   void BeginRun();
-  // The run has ended: `title` (CP932) is the window's title from now on,
-  // at once; requests for another run are taken again. A terminal keeps its
-  // own title.
-  void EndRun(const char* title);
+  // The run has ended with `result`: `title` (CP932) is the window's title
+  // from now on, at once; requests for another run are taken again. The
+  // window's taskbar button shows the outcome (red after a failure), and
+  // flashes when the window is not in front. A terminal keeps its own title.
+  void EndRun(const char* title, StepResult result);
   // True once for each request for another run that the user made since
   // EndRun: `*script_path` is empty for the same project again (F5), or the
   // CP932 path of the script that was dropped on the window (a folder's

@@ -92,6 +92,8 @@ void COutputWindow::SetStatus(const char* text) {
   DrawStatus();
 }
 
+void COutputWindow::SetFileStatus(const char* text, int, int) { SetStatus(text); }
+
 void COutputWindow::SetProgress(int percent, const char* file, const char* volume) {
   if (!created_ || closed_ || !g_status_terminal) return;
   g_status = TerminalProgressLine(percent, file, volume);
@@ -121,6 +123,6 @@ bool COutputWindow::ShowsSummaryInLog() const { return false; }
 
 void COutputWindow::BeginRun() {}
 
-void COutputWindow::EndRun(const char*) {}
+void COutputWindow::EndRun(const char*, StepResult) {}
 
 bool COutputWindow::TakeRunRequest(std::string*, RunKind*) { return false; }

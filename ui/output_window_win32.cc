@@ -1,6 +1,7 @@
 // The output window as the program window: the log goes into the pane, the
 // title into the window's caption.
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <shellapi.h>
 
 #include <chrono>
@@ -10,19 +11,19 @@
 #include "base/error_report.h"
 #include "platform/console.h"
 #include "platform/end_request.h"
+#include "platform/notice.h"
 #include "platform/text_encoding.h"
 #include "platform/wide_text_win32.h"
 #include "ui/log_line.h"
 #include "ui/output_window.h"
 #include "ui/output_window_frame.h"
 #include "ui/script_choice.h"
+#include "ui/window_place.h"
 
 namespace {
 
 // The timer that shows a title held back by the throttle.
 constexpr UINT_PTR kTitleTimer = 1;
-// The window's client width at 100 %.
-constexpr int kClientWidth = 400;
 
 int64_t NowMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -35,8 +36,8 @@ int64_t NowMilliseconds() {
 // Windows 10 do not have it.
 int DpiOf(HWND window) {
   using DpiForWindow = UINT(WINAPI*)(HWND);
-  static const DpiForWindow dpi_for_window = reinterpret_cast<DpiForWindow>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const DpiForWindow dpi_for_window = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
   if (window != nullptr && dpi_for_window != nullptr) {
     const UINT dpi = dpi_for_window(window);
     if (dpi > 0) return static_cast<int>(dpi);
@@ -45,6 +46,45 @@ int DpiOf(HWND window) {
   const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
   if (screen != nullptr) ::ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
+}
+
+// The frame of an empty client area at `dpi`: AdjustWindowRectExForDpi
+// where the system has it (Windows 10 1607 and later), else the frame at
+// the system's DPI.
+PlaceRect FrameAt(DWORD style, DWORD ex_style, int dpi) {
+  using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const AdjustForDpi adjust_for_dpi = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT frame = {0, 0, 0, 0};
+  if (adjust_for_dpi == nullptr ||
+      !adjust_for_dpi(&frame, style, FALSE, ex_style, static_cast<UINT>(dpi))) {
+    frame = {0, 0, 0, 0};
+    ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  }
+  PlaceRect place;
+  place.left = frame.left;
+  place.top = frame.top;
+  place.right = frame.right;
+  place.bottom = frame.bottom;
+  return place;
+}
+
+// The work area of `monitor`: the screen's less the taskbar.
+PlaceRect WorkAreaOf(HMONITOR monitor) {
+  RECT work = {};
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (monitor != nullptr && ::GetMonitorInfoW(monitor, &info)) {
+    work = info.rcWork;
+  } else if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    ::GetWindowRect(::GetDesktopWindow(), &work);
+  }
+  PlaceRect place;
+  place.left = work.left;
+  place.top = work.top;
+  place.right = work.right;
+  place.bottom = work.bottom;
+  return place;
 }
 
 // The window whose log keeps the text of every message box.
@@ -75,6 +115,7 @@ COutputWindowFrame::COutputWindowFrame() = default;
 
 COutputWindowFrame::~COutputWindowFrame() {
   if (Exists()) ::DestroyWindow(window_);
+  platform::SetNoticeOwner(nullptr);
 }
 
 bool COutputWindowFrame::Create(InstanceHandle instance) {
@@ -84,25 +125,46 @@ bool COutputWindowFrame::Create(InstanceHandle instance) {
   class_description_.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
   // Files dropped on the window start a run.
   ex_style_ |= WS_EX_ACCEPTFILES;
+  // Made on the monitor of the place it keeps where it fits, at the screen's
+  // DPI; placed again on the window's own monitor at that one's DPI before
+  // it is first shown. The outer window reaches down to the bottom of the
+  // work area, so that the taskbar covers no row and no bar.
   dpi_ = DpiOf(nullptr);
-  // The outer window reaches from the top of the screen down to the bottom
-  // of the work area, so that the taskbar covers no row and no bar.
-  RECT work = {};
-  if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-    ::GetWindowRect(::GetDesktopWindow(), &work);
-  }
-  RECT frame = {0, 0, 0, 0};
-  ::AdjustWindowRectEx(&frame, style_, FALSE, ex_style_);
-  const int width = ::MulDiv(kClientWidth, dpi_, 96);
-  left_ = 290;
-  top_ = 0;
-  width_ = width + (frame.right - frame.left);
-  height_ = work.bottom;
-  GetPlacement().SetClientWidth(width);
-  GetPlacement().SetClientHeight(work.bottom - (frame.bottom - frame.top));
+  const POINT corner = {kWindowLeft, kWindowTop};
+  const WindowPlace place =
+      PlaceProgramWindow(WorkAreaOf(::MonitorFromPoint(corner, MONITOR_DEFAULTTOPRIMARY)), dpi_,
+                         FrameAt(style_, ex_style_, dpi_));
+  left_ = place.outer.left;
+  top_ = place.outer.top;
+  width_ = place.outer.right - place.outer.left;
+  height_ = place.outer.bottom - place.outer.top;
+  GetPlacement().SetClientWidth(place.client_width);
+  GetPlacement().SetClientHeight(place.client_height);
   if (!CBaseWindow::Create(instance)) return false;
+  PlaceOnItsMonitor();
+  CTaskbarButton::LetCreatedMessageIn(window_);
+  // Message boxes stand over the log window.
+  platform::SetNoticeOwner(window_);
   Show();
   return true;
+}
+
+void COutputWindowFrame::PlaceOnItsMonitor() {
+  const int dpi = DpiOf(window_);
+  if (dpi != dpi_) {
+    dpi_ = dpi;
+    pane_.SetDpi(dpi_);
+  }
+  const WindowPlace place =
+      PlaceProgramWindow(WorkAreaOf(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)), dpi_,
+                         FrameAt(style_, ex_style_, dpi_));
+  ::SetWindowPos(window_, nullptr, place.outer.left, place.outer.top,
+                 place.outer.right - place.outer.left, place.outer.bottom - place.outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // The size handler took the client size the move gave; the wanted one is
+  // the place's (Show fits the window to it).
+  GetPlacement().SetClientWidth(place.client_width);
+  GetPlacement().SetClientHeight(place.client_height);
 }
 
 void COutputWindowFrame::ShowTitle(const std::wstring& title, bool now) {
@@ -115,12 +177,17 @@ void COutputWindowFrame::ShowTitle(const std::wstring& title, bool now) {
     return;
   }
   const int64_t wait = title_throttle_.Changed(NowMilliseconds());
-  if (wait == 0) ApplyTitle();
+  if (wait == 0) {
+    // A timer still arranged has come late: this shows the title instead.
+    ::KillTimer(window_, kTitleTimer);
+    ApplyTitle();
+  }
   if (wait > 0) ::SetTimer(window_, kTitleTimer, static_cast<UINT>(wait), nullptr);
 }
 
 void COutputWindowFrame::ApplyTitle() {
   ::SetWindowTextW(window_, pending_title_.c_str());
+  taskbar_.Show(pending_taskbar_);
   title_throttle_.Drawn(NowMilliseconds());
 }
 
@@ -146,6 +213,34 @@ MessageResult COutputWindowFrame::OnSessionEnd(WindowHandle window, bool ending,
     platform::RunSessionEndAction();
   }
   return CBaseWindow::OnSessionEnd(window, ending, word, value);
+}
+
+void COutputWindowFrame::ShowTaskbar(const TaskbarIndication& indication) {
+  pending_taskbar_ = indication;
+  taskbar_.Show(pending_taskbar_);
+}
+
+void COutputWindowFrame::ShowOutcome(StepResult result) {
+  if (!Exists()) return;
+  ShowTaskbar(TaskbarAtEnd(result, pending_taskbar_));
+  const bool in_front = ::GetForegroundWindow() == window_ && !::IsIconic(window_);
+  if (!FlashesAtEnd(result, in_front)) return;
+  // Until the user brings the window to the front.
+  FLASHWINFO flash = {};
+  flash.cbSize = sizeof(flash);
+  flash.hwnd = window_;
+  flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
+  ::FlashWindowEx(&flash);
+}
+
+MessageResult COutputWindowFrame::OnOtherMessage(WindowHandle window, uint32_t message,
+                                                 MessageWord word, MessageLong value) {
+  const uint32_t button_created = CTaskbarButton::CreatedMessage();
+  if (button_created != 0 && message == button_created) {
+    taskbar_.Attach(window);
+    return 0;
+  }
+  return CBaseWindow::OnOtherMessage(window, message, word, value);
 }
 
 bool COutputWindowFrame::TakeRunRequest(std::string* script_path, RunKind* kind) {
@@ -210,7 +305,12 @@ MessageResult COutputWindowFrame::OnDropFiles(WindowHandle, MessageWord word, Me
     ErrorBox("[%s]パスをShift_JISに変換できません", platform::EscapeNonAscii(utf8).c_str());
     return 0;
   }
-  UseFolderScript(&cp932);
+  // A folder stands for its Dir.hed; any other file must be a script. A
+  // refused file asks for nothing: F5 still runs the last project.
+  if (!UseFolderScript(&cp932) && !IsScriptName(cp932)) {
+    ErrorBox("[%s]はリンクスクリプト(*.hed)でもフォルダでもありません", cp932.c_str());
+    return 0;
+  }
   requested_ = true;
   requested_path_ = cp932;
   requested_kind_ = RunKind::kRun;
@@ -300,7 +400,29 @@ void COutputWindow::SetTitle(const char* text) {
 // (the row and its file count) and the link's progress.
 void COutputWindow::SetStatus(const char* text) { SetTitle(text); }
 
-void COutputWindow::SetProgress(int, const char*, const char*) {}
+// The title adds the share of the row's files done; the taskbar button
+// shows it too.
+void COutputWindow::SetFileStatus(const char* text, int done, int total) {
+  if (frame_ == nullptr || !frame_->Exists()) return;
+  CString title(text != nullptr ? text : "");
+  if (total > 0) {
+    CString share;
+    share.Format(" (%d%%)", static_cast<int>(static_cast<int64_t>(done) * 100 / total));
+    title += share;
+  }
+  std::wstring wide;
+  if (!platform::Cp932ToWide(title.GetText(), &wide)) return;
+  frame_->SetTaskbar(TaskbarForFiles(done, total));
+  frame_->ShowTitle(wide, false);
+}
+
+// The link's title ("sonBinder[58:file:volume]") has come with SetTitle
+// just before: the taskbar button shows the share with it.
+void COutputWindow::SetProgress(int percent, const char*, const char*) {
+  if (frame_ == nullptr || !frame_->Exists()) return;
+  frame_->SetTaskbar(TaskbarForLink(percent));
+  frame_->ShowTitle(frame_->title(), false);
+}
 
 void COutputWindow::ClearProgress() {}
 
@@ -339,13 +461,16 @@ void COutputWindow::Close() {
 bool COutputWindow::ShowsSummaryInLog() const { return true; }
 
 void COutputWindow::BeginRun() {
-  if (frame_ != nullptr) frame_->SetRunning(true);
+  if (frame_ == nullptr) return;
+  frame_->SetRunning(true);
+  frame_->ShowTaskbar(TaskbarAtStart());
 }
 
-void COutputWindow::EndRun(const char* title) {
+void COutputWindow::EndRun(const char* title, StepResult result) {
   if (frame_ == nullptr || !frame_->Exists()) return;
   std::wstring wide;
   if (platform::Cp932ToWide(title != nullptr ? title : "", &wide)) frame_->ShowTitle(wide, true);
+  frame_->ShowOutcome(result);
   frame_->SetRunning(false);
 }
 

@@ -1,9 +1,14 @@
 #include "ui/redraw_throttle.h"
 
 int64_t CRedrawThrottle::Changed(int64_t now) {
-  if (state_ != State::kIdle) return -1;
+  if (state_ == State::kRequested) return -1;
   const int64_t since = now - last_drawn_;
-  if (!drawn_ || since >= interval_ || since < 0) {
+  const bool due = !drawn_ || since >= interval_ || since < 0;
+  // An arranged draw whose time has passed waits for a timer, which the
+  // system sends only when no other message is pending: a busy run would
+  // hold it back. The next change draws instead.
+  if (state_ == State::kArranged && !due) return -1;
+  if (due) {
     state_ = State::kRequested;
     return 0;
   }

@@ -12,6 +12,8 @@ class CRedrawThrottle {
   // The content changed at `now`. Answers 0: draw at once (invalidate);
   // a positive number: arrange one draw that many milliseconds from now (a
   // timer) and call Due when it comes; -1: a draw is on its way already.
+  // A draw arranged for a time that has passed gives way to 0: the caller
+  // draws at once (the arranged one still comes and finds nothing new).
   int64_t Changed(int64_t now);
   // The arranged time has come: the caller draws now (invalidates).
   void Due() { state_ = State::kRequested; }

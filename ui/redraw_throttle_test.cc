@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A window's side of the throttle, in simulated time: an invalidation is
@@ -16,7 +18,9 @@ struct CSimulatedWindow {
     if (wait > 0) timer_at = now + wait;
   }
   void Pump(int64_t now) {
-    if (timer_at >= 0 && now >= timer_at) {
+    // A busy queue holds the timer back: it comes only when nothing else
+    // is pending.
+    if (timer_at >= 0 && now >= timer_at && !timers_held) {
       timer_at = -1;
       throttle.Due();
       invalidated = true;
@@ -35,6 +39,7 @@ struct CSimulatedWindow {
   int paints = 0;
   int64_t last_paint = -1;
   int64_t last_change = -1;
+  bool timers_held = false;
 };
 
 TEST(RedrawThrottleTest, ManyChangesGiveAtMostOnePaintPerInterval) {
@@ -82,6 +87,54 @@ TEST(RedrawThrottleTest, FirstChangeAndChangesAfterAQuietIntervalDrawAtOnce) {
   // A clock that went back (it must not) draws at once rather than never.
   throttle.Drawn(100);
   EXPECT_EQ(throttle.Changed(50), 0);
+}
+
+// A run that keeps the message queue busy holds the timers back: the
+// changes still draw at least once per interval, each change that finds the
+// arranged time passed drawing at once.
+TEST(RedrawThrottleTest, HeldBackTimersDoNotStopTheDrawing) {
+  struct Case {
+    int64_t interval;
+    int64_t every;  // milliseconds between changes
+    int64_t most_gap;
+  };
+  const Case cases[] = {
+      {100, 1, 101},   // a change per millisecond: a draw every 100 ms
+      {100, 30, 120},  // at most one interval and one change apart
+      {40, 7, 47},
+  };
+  for (const Case& c : cases) {
+    CSimulatedWindow window(c.interval);
+    window.timers_held = true;
+    int64_t now = 1000;
+    int64_t last_paint = -1;
+    int64_t widest_gap = 0;
+    for (int i = 0; i < 200; ++i) {
+      window.Change(now);
+      window.Pump(now);
+      if (window.last_paint != last_paint) {
+        if (last_paint >= 0) widest_gap = std::max(widest_gap, window.last_paint - last_paint);
+        last_paint = window.last_paint;
+      }
+      now += c.every;
+    }
+    EXPECT_GE(window.paints, static_cast<int>(200 * c.every / c.most_gap)) << c.every;
+    EXPECT_LE(widest_gap, c.most_gap) << c.every;
+  }
+}
+
+TEST(RedrawThrottleTest, ALateArrangedDrawGivesWayToTheNextChange) {
+  CRedrawThrottle throttle(100);
+  EXPECT_EQ(throttle.Changed(0), 0);
+  throttle.Drawn(0);
+  EXPECT_EQ(throttle.Changed(10), 90);
+  EXPECT_EQ(throttle.Changed(99), -1) << "arranged, not yet due";
+  EXPECT_EQ(throttle.Changed(150), 0) << "the timer is late: draw now";
+  EXPECT_EQ(throttle.Changed(151), -1) << "that draw is on its way";
+  throttle.Drawn(152);
+  throttle.Due();  // the late timer comes after all
+  throttle.Drawn(160);
+  EXPECT_EQ(throttle.Changed(170), 90);
 }
 
 }  // namespace

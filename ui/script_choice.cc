@@ -17,3 +17,17 @@ bool UseFolderScript(std::string* cp932_path) {
   *cp932_path += "Dir.hed";
   return true;
 }
+
+bool IsScriptName(const std::string& cp932_path) {
+  // '.' is never the second byte of a double-byte character, so the last
+  // four bytes are four characters.
+  static const char kEnding[] = ".hed";
+  const size_t n = sizeof(kEnding) - 1;
+  if (cp932_path.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = cp932_path[cp932_path.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kEnding[i]) return false;
+  }
+  return true;
+}

@@ -16,3 +16,7 @@ bool ChooseScriptPath(std::string* cp932_path);
 // folder's "Dir.hed" (one backslash between them) and answers true;
 // otherwise leaves it and answers false.
 bool UseFolderScript(std::string* cp932_path);
+
+// True when `cp932_path` names a link script by its name, as the open-file
+// dialog lists them: it ends in ".hed" (letter case aside).
+bool IsScriptName(const std::string& cp932_path);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,45 @@ TEST(TerminalTest, SummaryOnATerminalAndCheckNeverWaits) {
                             Utf8("[se\\se003.wav] RIFFフォーマットではありません") + "\r\n"),
             std::string::npos)
       << check.seen;
+}
+
+// While an "ogg" row encodes, the status follows every file: the files
+// done and the file in hand, also when the encoding never makes the row
+// wait (the one encoder of --jobs 1 encodes on the program's thread).
+TEST(TerminalTest, StatusLineFollowsEveryFileOfAnEncodedRow) {
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    TempFolder dir;
+    ASSERT_EQ(mkdir((dir.path() + "se").c_str(), 0777), 0);
+    wave_builder::Format mono;
+    mono.channels = 1;
+    for (int i = 1; i <= 5; ++i) {
+      dir.Write("se/se00" + std::to_string(i) + ".wav",
+                wave_builder::PcmWave(mono, std::string(8820, static_cast<char>(i * 16))));
+    }
+    dir.Write("Dir.hed", "\"#SonBinder\" \"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n");
+    TerminalRun run = RunOnTerminal({"--jobs", jobs, dir.path() + "Dir.hed"}, "xterm", false, 200);
+    ASSERT_EQ(run.exit_code, 0) << run.seen;
+    std::vector<std::string> texts = StatusTexts(run.seen);
+    // Before the last file is read, the four before it are done: with one
+    // encoder, always; with two, the status names the last file or the one
+    // the row waits for.
+    bool last_shown = false;
+    for (const std::string& text : texts) {
+      if (text.rfind("sonBinder: se\\ 4/5 ", 0) == 0 ||
+          text.rfind("sonBinder: se\\ 5/5 ", 0) == 0) {
+        last_shown = true;
+      }
+    }
+    EXPECT_TRUE(last_shown) << run.seen;
+    if (std::string(jobs) == "1") {
+      for (int done = 1; done <= 4; ++done) {
+        const std::string text = "sonBinder: se\\ " + std::to_string(done) + "/5 se00" +
+                                 std::to_string(done + 1) + ".wav";
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text << run.seen;
+      }
+    }
+  }
 }
 
 }  // namespace

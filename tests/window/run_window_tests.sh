@@ -29,7 +29,11 @@
 #     with CR LF and the separator between the runs;
 #   - 400 files closed during the run: 3, no volume, no table, and a
 #     timetable that records exactly the files encoded;
-#   - the example at 200 % (LogPixels 192): the doubled width, font and rows.
+#   - the example at 200 % (LogPixels 192): the doubled width, font and rows;
+#   - 600 files (300 encoded) with --jobs 2: the title changes at least once
+#     a second while the files are encoded, with the share done;
+#   - on a second Xvfb screen of 1024 x 600, the example at 200 %: the window
+#     moved left into the screen, its close button and bar on it.
 # Screenshots go to WINDOWS_BUILD/window-tests/shots and are kept; a failed
 # check names the screenshot it looked at.
 set -euo pipefail
@@ -44,7 +48,10 @@ native=$(cd "${2:-build}" && pwd)
 bin=$win/bin
 out=$win/window-tests
 
-if [ "${SONBINDER_WINDOW_TESTS_INSIDE:-}" != 1 ]; then
+# Outside the displays (no SONBINDER_WINDOW_TESTS_INSIDE): the checks of
+# the files, the prefix, then this script again inside each display ("1":
+# the 1024 x 768 one, "small": the 1024 x 600 one).
+if [ -z "${SONBINDER_WINDOW_TESTS_INSIDE:-}" ]; then
   for file in "$bin/sonbinder.exe" "$bin/window_test.exe" "$bin/window_probe.exe" \
     "$native/example/w/Dir.hed" "$native/bin/make_example_sounds" \
     "$native/bin/sonbinder-inspect"; do
@@ -74,7 +81,12 @@ if [ "${SONBINDER_WINDOW_TESTS_INSIDE:-}" != 1 ]; then
   rm -rf "$out"
   mkdir -p "$out/shots"
   export SONBINDER_WINDOW_TESTS_INSIDE=1
-  LC_ALL=ja_JP.UTF-8 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$win" "$native"
+  code=0
+  LC_ALL=ja_JP.UTF-8 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$win" "$native" || code=1
+  # A small screen of its own: the place at 200 % does not fit it.
+  export SONBINDER_WINDOW_TESTS_INSIDE=small
+  LC_ALL=ja_JP.UTF-8 xvfb-run -a -s "-screen 0 1024x600x24" bash "$0" "$win" "$native" || code=1
+  exit $code
 fi
 
 wineserver -p
@@ -161,6 +173,43 @@ blue=2020E0
 black=202020
 red=FF0000
 
+if [ "$SONBINDER_WINDOW_TESTS_INSIDE" = small ]; then
+  echo "== 200 % on a 1024 x 600 screen: the window inside the screen"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+  copy_example_sources "$native/example/w" "$out/small"
+  start small Dir.hed
+  probe wait-title "Dir.hed 完了" 60 >/dev/null || fail "small: the run did not end"
+  frame=($(geometry frame))
+  client=($(geometry client))
+  pane=($(geometry pane))
+  echo "small: frame ${frame[*]}, client ${client[*]}, pane ${pane[*]}"
+  # At 290 it would reach past 1100: moved left just so far that its right
+  # edge (the close button) is the screen's, at full width and height.
+  [ "${frame[2]}" = 1024 ] || fail "small: the right edge at ${frame[2]}, expected 1024"
+  [ "${frame[0]}" -ge 0 ] && [ "${frame[0]}" -lt 290 ] || fail "small: the left edge at ${frame[0]}"
+  [ "${frame[1]} ${frame[3]}" = "0 600" ] || fail "small: top and bottom ${frame[1]} ${frame[3]}"
+  [ "${client[2]}" = 800 ] || fail "small: client width ${client[2]}, expected 800"
+  # 39 lines at 32 pixels outnumber the rows: the vertical bar is shown,
+  # right of the pane's client area and left of the screen's edge (its
+  # trough above the thumb, which the view at the end puts at the bottom).
+  [ "$(geometry vbar)" = 1 ] || fail "small: no vertical bar"
+  bar_left=$((pane[0] + pane[2]))
+  [ $((bar_left + 16)) -le 1024 ] || fail "small: the bar begins at $bar_left, off the screen"
+  rows=$((pane[3] / 32))
+  first=$((39 - rows))
+  SHOT_LINE_HEIGHT=32 SHOT_PANE_WIDTH=$((pane[2])) shoot small-200 \
+    row:$((30 - first)):$blue:80 row:$((31 - first)):$blue:80 row:$((rows - 1)):$black:80 \
+    "bar:$((pane[2] + 2)):$((pane[2] + 24)):80:200"
+  finish small 0
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+  if [ "$status" -eq 0 ]; then
+    echo "Small-screen window tests passed (screenshots in $out/shots)."
+  else
+    echo "Small-screen window tests FAILED (screenshots in $out/shots)."
+  fi
+  exit $status
+fi
+
 echo "== the window and its pane (window_test.exe)"
 # Its notices go to standard error: the class-name test expects one.
 if (cd "$out" && SONBINDER_TEST_NO_MESSAGE_BOX=1 wine "$bin/window_test.exe" >window_test.log 2>&1); then
@@ -185,7 +234,8 @@ client=($(geometry client))
 # The title shows the outcome once the run has ended.
 title=$(probe wait-title "Dir.hed 完了" 30 | sed -n 's/^title //p') ||
   fail "example: title $title"
-[ "$title" = "sonBinder: Dir.hed 完了" ] || fail "example: title $title"
+# The project's folder names it: two windows on two projects differ.
+[ "$title" = "sonBinder: example\Dir.hed 完了" ] || fail "example: title $title"
 # Rows: 0 "*** se\実行開始 ***", 1-16 the Ogg files, 17 "*** voice\実行開始 ***",
 # 18-29 the WAV files, 30 "*** Link実行中 ***", 31 "*** リンク終了 ***", 32-38 the
 # summary (near black, as on the console with --verbose). The first line's
@@ -222,6 +272,9 @@ box=$(probe wait-box 30) || fail "missing: no message box"
 [ "$(echo "$box" | sed -n 's/^caption //p')" = "[sonBinder]" ] || fail "missing: box $box"
 [ "$(echo "$box" | sed -n 's/^text //p')" = "[nothere.hed]ファイルが見つかりません。" ] ||
   fail "missing: box $box"
+# It stands over the log window and shows the error icon.
+[ "$(echo "$box" | sed -n 's/^owner //p')" = "sonBinder" ] || fail "missing: box owner: $box"
+[ "$(echo "$box" | sed -n 's/^icon //p')" = "error" ] || fail "missing: box icon: $box"
 import -window root "$out/shots/missing-box.png"
 # box_after_enter TEXT: Enter dismisses the box; TEXT is the next box's text,
 # or empty when none follows.
@@ -290,7 +343,7 @@ probe wait-title "Dir.hed 失敗" 30 >/dev/null || fail "check: no 失敗: $(geo
 probe shift-f5
 title=$(probe wait-title "チェック 問題3件" 30 | sed -n 's/^title //p') ||
   fail "check: title after Shift+F5: $title"
-[ "$title" = "sonBinder: Dir.hed チェック 問題3件" ] || fail "check: title $title"
+[ "$title" = "sonBinder: check\\Dir.hed チェック 問題3件" ] || fail "check: title $title"
 log=$(probe copy) || fail "check: nothing copied"
 # The lines after the separator: the stage line, each problem (the missing
 # folder's detail after its line), the count.
@@ -417,7 +470,9 @@ lines=$(($(echo "$copied" | wc -l) - 1))
 [ "$ends" = "crlf $lines lf 0" ] || fail "mend: copied line ends: $ends for $lines lines"
 echo "$copied" | sed -n 2p | grep -qx '\*\*\* se\\実行開始 \*\*\*' ||
   fail "mend: the first line copied: $(echo "$copied" | sed -n 2p)"
-echo "$copied" | grep -qx -- '-\{48\}' || fail "mend: no separator line before the second run"
+# The separator names the script that F5 ran again.
+echo "$copied" | grep -qx -- '-\{8\} [A-Z]:\\.*\\mend\\Dir\.hed -\{8\}' ||
+  fail "mend: no separator line naming the script before the second run"
 [ "$(echo "$copied" | grep -c '^\*\*\* リンク終了 \*\*\*$')" = 1 ] ||
   fail "mend: the end line of the second run"
 finish mend 0
@@ -438,6 +493,36 @@ SHOT_LINE_HEIGHT=32 SHOT_PANE_WIDTH=800 shoot dpi200 row:$((30 - first)):$blue:8
   row:$((rows - 1)):$black:80
 finish dpi200 0
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+
+echo "== 600 files, 300 encoded on 2 threads: the title during the run"
+"$native/bin/make_example_sounds" --bench 600 "$out/title" >/dev/null
+start title --jobs 2 Dir.hed
+# The first title of the encoded row; then a screenshot of the title bar.
+probe wait-title "%)" 60 >/dev/null || fail "title: no share in the title"
+import -window root "$out/shots/title-during-run.png"
+probe watch-title "Dir.hed 完了" 120 >"$out/title.titles" || fail "title: the run did not end"
+# The encoded row's titles: "sonBinder: se\ DONE/300 NAME (SHARE%)", each
+# with the share of DONE, at most a second apart, DONE never going back.
+awk '
+  $3 == "sonBinder:" && $4 == "se\\" {
+    split($5, count, "/")
+    share = substr($7, 2) + 0
+    if (count[2] != 300 || $7 !~ /^\([0-9]+%\)$/ || share != int(count[1] * 100 / 300)) {
+      print "bad title: " $0; bad = 1
+    }
+    if (n > 0 && $2 - last > 1000) { print "gap of " ($2 - last) " ms before: " $0; bad = 1 }
+    if (n > 0 && count[1] + 0 < done) { print "back: " $0; bad = 1 }
+    last = $2; done = count[1] + 0; n++
+  }
+  END {
+    if (n < 3) { print n " titles of the encoded row"; bad = 1 }
+    exit bad
+  }' "$out/title.titles" >"$out/title.checks" ||
+  fail "title: $(cat "$out/title.checks"; head -5 "$out/title.titles")"
+echo "title: $(grep -c 'se\\ ' "$out/title.titles") titles of the encoded row"
+[ "$(tail -n 1 "$out/title.titles" | cut -d' ' -f3-)" = "sonBinder: title\Dir.hed 完了" ] ||
+  fail "title: the last title: $(tail -n 1 "$out/title.titles")"
+finish title 0
 
 echo "== 400 files, closed during the run"
 "$native/bin/make_example_sounds" --bench 400 "$out/closed" >/dev/null

@@ -10,9 +10,18 @@
 //   window_probe scroll v|h REQUEST [N]  sends REQUEST (line-up, line-down,
 //                                        page-up, page-down, thumb-track) N times
 //   window_probe close                   posts WM_CLOSE to the program window
+//   window_probe minimize                minimises the program window (as its
+//                                        caption button would)
 //   window_probe wait-box SECONDS        a message box "[sonBinder]" is shown;
-//                                        prints its caption and text
+//                                        prints its caption, text, owner's
+//                                        class ("none" without owner) and icon
+//                                        ("error", "other" or "none")
 //   window_probe wait-title TEXT SECONDS the title ends in TEXT; prints it
+//   window_probe watch-title TEXT SECONDS
+//                                        samples the title every 20 ms until it
+//                                        ends in TEXT; prints every title it
+//                                        saw as "title MS TEXT", MS counted
+//                                        from the start of the watch
 //   window_probe key NAME [N]            posts a key N times to the program
 //                                        window: up, down, page-up, page-down,
 //                                        home, end, left, right, f5
@@ -85,12 +94,12 @@ bool BarShown(HWND pane, int which) {
 }
 
 template <typename Ready>
-bool WaitFor(double seconds, Ready ready) {
+bool WaitFor(double seconds, Ready ready, DWORD interval = 50) {
   const DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds * 1000);
   for (;;) {
     if (ready()) return true;
     if (static_cast<LONG>(::GetTickCount() - end) > 0) return false;
-    ::Sleep(50);
+    ::Sleep(interval);
   }
 }
 
@@ -133,6 +142,25 @@ int RequestCode(const char* name) {
   return -1;
 }
 
+// How the icon drawn in `control` looks on the screen: "error" when red
+// fills a good part of it (the error icon's disc), "other" for any other
+// icon (the warning's is yellow, the information's and question's blue).
+std::string IconKind(HWND control) {
+  RECT rect;
+  if (!::GetWindowRect(control, &rect)) return "other";
+  HDC screen = ::GetDC(nullptr);
+  int red = 0;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      const COLORREF p = ::GetPixel(screen, x, y);
+      if (GetRValue(p) > 170 && GetGValue(p) < 110 && GetBValue(p) < 110) ++red;
+    }
+  }
+  ::ReleaseDC(nullptr, screen);
+  const int area = (rect.right - rect.left) * (rect.bottom - rect.top);
+  return area > 0 && red * 5 > area ? "error" : "other";
+}
+
 int WaitBox(double seconds) {
   HWND box = nullptr;
   if (!WaitFor(seconds, [&] {
@@ -144,6 +172,21 @@ int WaitBox(double seconds) {
   // The message text of a message box is its static control 0xFFFF.
   Print("caption " + TextOf(box));
   Print("text " + TextOf(::GetDlgItem(box, 0xFFFF)));
+  // The window the box belongs to, by its class.
+  HWND owner = ::GetWindow(box, GW_OWNER);
+  wchar_t owner_class[64] = {};
+  if (owner != nullptr) ::GetClassNameW(owner, owner_class, 64);
+  Print("owner " + (owner != nullptr ? Utf8(owner_class) : std::string("none")));
+  // The icon is a static control (20 on Windows, 1088 under Wine), told
+  // by its colours on the screen.
+  std::string icon = "none";
+  for (int id : {20, 1088}) {
+    HWND control = ::GetDlgItem(box, id);
+    if (control == nullptr || !::IsWindowVisible(control)) continue;
+    if (::SendMessageW(control, STM_GETICON, 0, 0) == 0) continue;
+    icon = IconKind(control);
+  }
+  Print("icon " + icon);
   return 0;
 }
 
@@ -322,6 +365,12 @@ int main(int argc, char** argv) {
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     return 0;
   }
+  if (command == "minimize") {
+    HWND frame = Frame();
+    if (frame == nullptr) return 1;
+    ::PostMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return 0;
+  }
   if (command == "wait-box" && argc == 3) return WaitBox(std::atof(argv[2]));
   if (command == "wait-title" && argc == 4) {
     const std::wstring ending = Wide(argv[2]);
@@ -336,6 +385,30 @@ int main(int argc, char** argv) {
              title.compare(title.size() - ending.size(), ending.size(), ending) == 0;
     });
     Print("title " + Utf8(title));
+    return found ? 0 : 1;
+  }
+  if (command == "watch-title" && argc == 4) {
+    const std::wstring ending = Wide(argv[2]);
+    const DWORD start = ::GetTickCount();
+    std::wstring last;
+    bool seen = false;
+    const bool found = WaitFor(
+        std::atof(argv[3]),
+        [&] {
+          HWND frame = Frame();
+          if (frame == nullptr) return false;
+          wchar_t buffer[1024] = {};
+          ::GetWindowTextW(frame, buffer, 1024);
+          const std::wstring title = buffer;
+          if (!seen || title != last) {
+            Print("title " + std::to_string(::GetTickCount() - start) + " " + Utf8(title));
+            last = title;
+            seen = true;
+          }
+          return title.size() >= ending.size() &&
+                 title.compare(title.size() - ending.size(), ending.size(), ending) == 0;
+        },
+        20);
     return found ? 0 : 1;
   }
   if (command == "key" && (argc == 3 || argc == 4)) {

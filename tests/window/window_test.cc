@@ -507,7 +507,7 @@ TEST_F(WindowTest, F5AndDroppedScriptsAskForARunOnlyAfterTheRun) {
   PumpUntilIdle();
   EXPECT_FALSE(window_.TakeRunRequest(&path)) << "a window starts as running";
 
-  window_.EndRun("sonBinder: Dir.hed \x8A\xAE\x97\xB9");  // 完了
+  window_.EndRun("sonBinder: Dir.hed \x8A\xAE\x97\xB9", StepResult::kDone);  // 完了
   PumpUntilIdle();
   wchar_t title[64] = {};
   ::GetWindowTextW(frame, title, 64);
@@ -551,7 +551,7 @@ void HoldShift(bool held) {
 // run is going.
 TEST_F(WindowTest, ShiftF5AndTheMenuAskForACheckF5AndDropsForARun) {
   HWND frame = FindFrame();
-  window_.EndRun("sonBinder: Dir.hed");
+  window_.EndRun("sonBinder: Dir.hed", StepResult::kDone);
   const struct {
     const char* how;
     bool shift;
@@ -602,6 +602,73 @@ TEST_F(WindowTest, ProblemDetailIsARedLineWithoutABox) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(std::string(lines[0].text.GetText()), "[Dir.hed]1\x8D\x73\x96\xDA");
   EXPECT_EQ(lines[0].colour, 0x0000FFu);
+}
+
+// A dropped file that is neither a script nor a folder is refused with a
+// message (a red line in the log too) and asks for nothing: F5 then runs
+// the last project again, not the file.
+TEST_F(WindowTest, ADroppedFileThatIsNoScriptIsRefused) {
+  HWND frame = FindFrame();
+  window_.EndRun("sonBinder: p\\Dir.hed \x8A\xAE\x97\xB9", StepResult::kDone);
+  std::string path = "unchanged";
+  testing::internal::CaptureStderr();
+  ::SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(L"C:\\p\\notes.txt")), 0);
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(
+      shown,
+      u8"[sonBinder] [C:\\p\\notes.txt]はリンクスクリプト(*.hed)でもフォルダでもありません\n");
+  EXPECT_FALSE(window_.TakeRunRequest(&path)) << "a refused file asks for no run";
+  PumpUntilIdle();
+  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].colour, 0x0000FFu) << "red";
+  ::PostMessageW(frame, WM_KEYDOWN, VK_F5, 0);
+  PumpUntilIdle();
+  ASSERT_TRUE(window_.TakeRunRequest(&path));
+  EXPECT_EQ(path, "") << "F5: the last project, not the file";
+}
+
+// The title follows the row's files with the share done, and the taskbar
+// button shows the files, then the link, then the outcome.
+TEST_F(WindowTest, TitleAndTaskbarFollowTheRun) {
+  HWND frame = FindFrame();
+  COutputWindowFrame* object = static_cast<COutputWindowFrame*>(
+      reinterpret_cast<CBaseWindow*>(::GetWindowLongPtrW(frame, GWLP_USERDATA)));
+  ASSERT_NE(object, nullptr);
+  auto title = [&] {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(frame, text, 256);
+    return std::wstring(text);
+  };
+  window_.BeginRun();
+  window_.SetFileStatus("sonBinder: se\\ 116/300 s0233.wav", 116, 300);
+  PumpUntilIdle();
+  EXPECT_EQ(title(), L"sonBinder: se\\ 116/300 s0233.wav (38%)");
+  EXPECT_EQ(object->taskbar().shown().state, TaskbarState::kNormal);
+  EXPECT_EQ(object->taskbar().shown().done, 116u);
+  EXPECT_EQ(object->taskbar().shown().total, 300u);
+  // The link's title keeps its own form; the button shows its share.
+  window_.SetTitle("sonBinder[58:se\\ogg\\s0174.ogg:benchWA.qpk]");
+  window_.SetProgress(58, "se\\ogg\\s0174.ogg", "benchWA.qpk");
+  PumpUntilIdle();
+  EXPECT_EQ(title(), L"sonBinder[58:se\\ogg\\s0174.ogg:benchWA.qpk]");
+  EXPECT_EQ(object->taskbar().shown().done, 58u);
+  EXPECT_EQ(object->taskbar().shown().total, 100u);
+  // The system says the button exists (as the shell does once it is
+  // shown): the taskbar object is taken where the system has one, and what
+  // is shown stays.
+  ASSERT_NE(CTaskbarButton::CreatedMessage(), 0u);
+  ::SendMessageW(frame, CTaskbarButton::CreatedMessage(), 0, 0);
+  EXPECT_TRUE(object->taskbar().attached()) << "the system's taskbar object (Wine has one)";
+  EXPECT_EQ(object->taskbar().shown().done, 58u);
+  window_.EndRun("sonBinder: p\\Dir.hed \x8E\xB8\x94\x73", StepResult::kFailed);  // 失敗
+  EXPECT_EQ(object->taskbar().shown().state, TaskbarState::kError);
+  EXPECT_EQ(title(), L"sonBinder: p\\Dir.hed \x5931\x6557");
+  window_.BeginRun();
+  PumpUntilIdle();
+  EXPECT_EQ(object->taskbar().shown().state, TaskbarState::kIndeterminate);
+  window_.EndRun("sonBinder: p\\Dir.hed \x8A\xAE\x97\xB9", StepResult::kDone);
+  EXPECT_EQ(object->taskbar().shown().state, TaskbarState::kNone);
 }
 
 TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
