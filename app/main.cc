@@ -1,7 +1,8 @@
-// The program entry: leading options, then the path of the link script (the
-// remaining arguments joined by single spaces).
+// The program entry: leading options, each a whole argument, then the path
+// of the link script (the whole text after the options).
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/program_options.h"
@@ -58,16 +59,17 @@ int main(int argc, char** argv) {
   // A write past `ulimit -f` is a failed write that the run reports and
   // cleans up after, not the end of the program.
   platform::FailWritesPastFileSizeLimit();
-  std::string text;
+  std::vector<platform::CommandArgument> arguments;
   std::string shown;
-  const platform::ArgumentsResult arguments = platform::ReadArguments(argc, argv, &text, &shown);
-  if (arguments == platform::ArgumentsResult::kUnconvertible) {
+  if (platform::ReadCommandArguments(argc, argv, &arguments, &shown) ==
+      platform::ArgumentsResult::kUnconvertible) {
     ErrorBox("[%s]パスをShift_JISに変換できません", shown.c_str());
     return kExitCannotStart;
   }
+  const std::string text = arguments.empty() ? std::string() : arguments.front().rest;
   ProgramOptions options;
   std::string error;
-  if (!ParseProgramOptions(text, &options, &error)) {
+  if (!ParseProgramOptions(arguments, &options, &error)) {
     platform::WriteStderr("sonbinder: " + platform::Cp932ToUtf8ForDisplay(error) + "\n" + kUsage);
     return kExitCannotStart;
   }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/arguments.h"
 
 // The most encoding threads that --jobs takes.
 constexpr int kMostJobs = 256;
@@ -31,13 +34,18 @@ struct CacheChoice {
 CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variable,
                         const char* read_only_variable);
 
-// Reads the command-line text after the program name (the arguments joined
-// by single spaces, as the platform hands them over). Options are whole
-// words at its start, separated by blanks and matched exactly: the first
-// word that is not an option starts the path, and so does everything after
-// "--"; nothing after that is read as an option, so the path is never read
-// halfway. A leading word that begins with '-' and is no option is an
-// error: false, with `error` naming it (ASCII, or the word as it came).
+// Reads the command line's arguments (platform::ReadCommandArguments).
+// Options are whole arguments at its start, matched exactly, and an
+// option's value is the whole next argument, blanks and all. The first
+// argument that is not an option starts the path, and so does the one
+// after "--": the path is that argument's `rest`, the whole text after the
+// options, so it is never read halfway and nothing in it is an option. A
+// leading argument that begins with '-' and is no option is an error:
+// false, with `error` naming it (ASCII, or the argument as it came).
+bool ParseProgramOptions(const std::vector<platform::CommandArgument>& arguments,
+                         ProgramOptions* options, std::string* error);
+// The same for command-line text as Windows hands it over, cut by
+// platform::SplitCommandLine.
 bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error);
 
 // The option lines of the usage text.

@@ -35,4 +35,25 @@ TEST(CacheRunFolderTest, AFreshCopyTakesEveryFileFromTheFolder) {
   EXPECT_NE(verify.out.find("8 entries good, 0 bad"), std::string::npos) << verify.out;
 }
 
+// A cache folder whose name has a blank reaches --cache whole: on POSIX as
+// one argv entry, on Windows quoted on the command line, as a shell passes
+// it. The script's path still follows the options.
+TEST(CacheRunFolderTest, AFolderNameWithABlankIsOneValue) {
+  test_support::TempFolder dir;
+  cache_run::Fixture fixture(dir.path());
+  const cache_run::Outcome reference = fixture.RunCopy({});
+  ASSERT_EQ(reference.run.exit_code, 0) << reference.run.out << reference.run.err;
+  const std::string cache = dir.Path("sound cache");
+  ASSERT_TRUE(test_support::CreateFolder(cache));
+  const bool one_line = cache_run::InspectName() == "sonbinder-inspect.exe";
+  const std::string value = one_line ? "\"" + cache + "\"" : cache;
+  const cache_run::Outcome fill = fixture.RunCopy({"--verbose", "--cache", value});
+  EXPECT_EQ(fill.run.exit_code, 0) << fill.run.err;
+  EXPECT_EQ(cache_run::CacheCounts(fill), "0 hits, 8 misses, 8 stores, 0 errors") << fill.run.err;
+  EXPECT_FALSE(test_support::ListEntries(cache + "/sonbinder-v1").empty());
+  cache_run::ExpectSameRun(fixture.RunCopy({"--cache", value}), reference);
+  EXPECT_EQ(cache_run::CacheCounts(fixture.RunCopy({"--verbose", "--cache", value})),
+            "8 hits, 0 misses, 0 stores, 0 errors");
+}
+
 }  // namespace
