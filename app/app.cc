@@ -183,9 +183,8 @@ void CApp::StartCache() {
       platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(line));
     }
   };
-  const std::string shown = cache::IsHttpLocation(cache_location_)
-                                ? platform::RedactUrl(cache_location_)
-                                : cache_location_;
+  // Whatever the location is, nothing that reads as credentials is shown.
+  const std::string shown = platform::RedactUrl(cache_location_);
   cache::KeyContext context;
   if (!encoder_->GetEncoderIdentity(&context.encoder_identity)) {
     cache_->Refuse(shown, "Tunepress does not tell its identity", warn);

@@ -6,7 +6,7 @@
 namespace cache {
 
 bool IsHttpLocation(const std::string& location) {
-  return location.compare(0, 7, "http://") == 0 || location.compare(0, 8, "https://") == 0;
+  return platform::IsHttpUrl(location);
 }
 
 std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::string* why) {
@@ -20,7 +20,7 @@ std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::st
       *why = "not a usable URL: " + platform::RedactUrl(location);
       return nullptr;
     }
-    return std::unique_ptr<CCacheStore>(new CHttpStore(location));
+    return std::unique_ptr<CCacheStore>(new CHttpStore(platform::WithLowerCaseScheme(location)));
   }
   return std::unique_ptr<CCacheStore>(new CFolderStore(location));
 }

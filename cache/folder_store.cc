@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/http_client.h"
 #include "platform/temporary_file.h"
 
 namespace cache {
@@ -56,7 +57,7 @@ FetchResult ReadWhole(const std::string& path, std::string* data, std::string* w
     uint32_t done = 0;
     if (facts.size > 0x7FFFFFFF ||
         !platform::ReadFile(file, &(*data)[0], static_cast<uint32_t>(facts.size), &done)) {
-      *why = "cannot read " + path + ": " + platform::LastSystemErrorText();
+      *why = "cannot read " + platform::RedactUrl(path) + ": " + platform::LastSystemErrorText();
       result = FetchResult::kFailed;
     } else {
       data->resize(done);
@@ -75,13 +76,15 @@ CFolderStore::CFolderStore(const std::string& folder) : location_(folder), folde
   if (folder_.empty() || (folder_.back() != '/' && folder_.back() != '\\')) folder_ += '/';
 }
 
+std::string CFolderStore::Describe() const { return platform::RedactUrl(location_); }
+
 std::string CFolderStore::PathOf(const CacheKey& key) const { return folder_ + EntryPathOf(key); }
 
 FetchResult CFolderStore::Fetch(const CacheKey& key, std::string* entry, std::string* why) {
   const std::string path = PathOf(key);
   const FetchResult result = ReadWhole(path, entry, why);
   if (result == FetchResult::kMissing && !platform::IsFolder(folder_.c_str())) {
-    *why = "the folder " + folder_ + " cannot be reached";
+    *why = "the folder " + platform::RedactUrl(folder_) + " cannot be reached";
     return FetchResult::kFailed;
   }
   // Marks the entry used; a share that does not let us is no fault.
@@ -111,13 +114,13 @@ bool CFolderStore::Store(const CacheKey& key, const std::string& entry, std::str
   const std::string system = platform::LastSystemErrorText();
   switch (result) {
     case platform::ReplaceResult::kNotCreated:
-      *why = "cannot create a file in " + shard;
+      *why = "cannot create a file in " + platform::RedactUrl(shard);
       break;
     case platform::ReplaceResult::kWriteFailed:
-      *why = "cannot write " + path;
+      *why = "cannot write " + platform::RedactUrl(path);
       break;
     default:
-      *why = "cannot rename an entry into " + path;
+      *why = "cannot rename an entry into " + platform::RedactUrl(path);
       break;
   }
   if (!system.empty()) *why += ": " + system;

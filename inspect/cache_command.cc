@@ -12,6 +12,7 @@
 #include "inspect/command_support.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/http_client.h"
 #include "platform/text_encoding.h"
 
 const char kCacheHelp[] =
@@ -103,7 +104,7 @@ bool CacheFolderOf(const std::string& argument, std::string* folder) {
   }
   if (!ArgumentPath(argument, folder)) return false;
   if (!platform::IsFolder(folder->c_str())) {
-    PrintError("cache: no folder " + argument);
+    PrintError("cache: no folder " + platform::RedactUrl(argument));
     return false;
   }
   return true;

@@ -47,11 +47,21 @@ class HttpConnection {
 };
 
 // `url` with any user name and password taken out ("https://host/x"). From
-// a URL that SplitUrl refuses, everything between "://" and the last '@'
-// is taken out, since its authority cannot be told from its path.
+// a URL that SplitUrl refuses (any scheme), everything between "://" and
+// the last '@' is taken out, since its authority cannot be told from its
+// path. Text without "://" loses any path segment's "user:password@"
+// part (a scheme mistyped or left out). For every location the program
+// prints, URL or folder.
 std::string RedactUrl(const std::string& url);
 
-// The parts of an http:// or https:// URL. False for anything else.
+// True when `text` begins with "http://" or "https://" in any letter case
+// (a scheme is case-insensitive).
+bool IsHttpUrl(const std::string& text);
+// `url` with its scheme in lower case ("HTTPS://h/" gives "https://h/").
+std::string WithLowerCaseScheme(const std::string& url);
+
+// The parts of an http:// or https:// URL, its scheme in any case. False
+// for anything else.
 struct UrlParts {
   bool secure = false;
   std::string user;      // percent-decoded

@@ -315,6 +315,33 @@ TEST_F(CacheRunTest, AnUnusableUrlIsRefusedWithoutShowingItsPassword) {
   }
 }
 
+// A URL's scheme is case-insensitive: "HTTPS://" and "Http://" name an HTTP
+// cache, and a mistyped scheme (a folder then) is shown without the
+// credentials the location holds, whatever is wrong with it.
+TEST_F(CacheRunTest, SchemesInAnyCaseAndNoCredentialsShown) {
+  http_test::Nginx nginx;
+  ASSERT_TRUE(nginx.Start());
+  const std::string authority = "ci:t0ken@127.0.0.1:" + std::to_string(nginx.Port()) + "/";
+  const Outcome fill = RunCopy({"--verbose", "--cache", "Http://" + authority});
+  EXPECT_EQ(CacheCounts(fill), "0 hits, 12 misses, 12 stores, 0 errors") << fill.run.err;
+  EXPECT_EQ(fill.run.err.find("t0ken"), std::string::npos) << fill.run.err;
+  const Outcome hit = RunCopy({"--verbose", "--cache", "HTTP://" + authority});
+  EXPECT_EQ(CacheCounts(hit), "12 hits, 0 misses, 0 stores, 0 errors") << hit.run.err;
+  ExpectAsWithoutCache(RunCopy({"--cache", "hTTp://" + authority}));
+  // Nothing answers on a free port: the line names the server, not the token.
+  const std::string refused =
+      "HTTPS://ci:t0ken@127.0.0.1:" + std::to_string(http_test::FreePort()) + "/";
+  for (const std::string& location :
+       {refused, std::string("htps://") + authority, std::string("ci:t0ken@cache.example/sb/")}) {
+    SCOPED_TRACE(location);
+    const Outcome outcome = RunCopy({"--verbose", "--cache", location});
+    EXPECT_NE(outcome.run.err.find("files are encoded locally"), std::string::npos)
+        << outcome.run.err;
+    EXPECT_EQ(outcome.run.err.find("t0ken"), std::string::npos) << outcome.run.err;
+    EXPECT_EQ(outcome.run.out.find("t0ken"), std::string::npos) << outcome.run.out;
+  }
+}
+
 TEST_F(CacheRunTest, OnlyARunWithAnHttpCacheLoadsLibcurl) {
   const std::string folder = dir_.Path("cache");
   ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
