@@ -10,17 +10,17 @@ constexpr int kMostJobs = 256;
 
 // What the command line asks for.
 struct ProgramOptions {
-  bool help = false;     // -h, --help
-  bool version = false;  // -V, --version
-  bool check = false;    // --check: list every problem, write nothing
-  bool verbose = false;  // --verbose: the summary also when standard error is no terminal
-  bool quiet = false;    // --quiet: only problem lines and errors
-  bool rebuild = false;  // --rebuild: encode every file, write every volume and the table
-  int jobs = 0;          // --jobs N: encoding threads, 1 to kMostJobs; 0: one per processor
-  std::string cache;     // --cache LOCATION: the shared encode cache (folder or URL)
+  bool help = false;             // -h, --help
+  bool version = false;          // -V, --version
+  bool check = false;            // --check: list every problem, write nothing
+  bool verbose = false;          // --verbose: the summary also when standard error is no terminal
+  bool quiet = false;            // --quiet: only problem lines and errors
+  bool rebuild = false;          // --rebuild: encode every file, write every volume and the table
+  int jobs = 0;                  // --jobs N: encoding threads, 1 to kMostJobs; 0: one per processor
+  std::string cache;             // --cache LOCATION: the shared encode cache (folder or URL)
   bool cache_read_only = false;  // --cache-read-only: take from the cache, store nothing
   bool no_cache = false;         // --no-cache: no cache, whatever SONBINDER_CACHE says
-  std::string path;      // the script path: all of the text after the options
+  std::string path;              // the script path: all of the text after the options
 };
 
 // The cache a run uses: --no-cache wins; then --cache; then the value of

@@ -156,14 +156,22 @@ TEST(ProgramOptionsTest, AValueWithBlanksReachesItsOptionWhole) {
     const char* path;
   };
   const Case cases[] = {
-      {{"--cache", "D:\\sound cache", "Dir.hed"}, "--cache \"D:\\sound cache\" Dir.hed",
-       "D:\\sound cache", "Dir.hed"},
+      {{"--cache", "D:\\sound cache", "Dir.hed"},
+       "--cache \"D:\\sound cache\" Dir.hed",
+       "D:\\sound cache",
+       "Dir.hed"},
       {{"--cache", "/mnt/a b/c  d", "--quiet", "w/Dir.hed"},
-       "--cache \"/mnt/a b/c  d\" --quiet w/Dir.hed", "/mnt/a b/c  d", "w/Dir.hed"},
-      {{"--cache", "\\\\nas\\team cache\\", "x"}, "--cache \"\\\\nas\\team cache\\\\\" x",
-       "\\\\nas\\team cache\\", "x"},
-      {{"--cache", "D:\\\x95\x5C cache", "Dir.hed"}, "--cache \"D:\\\x95\x5C cache\" Dir.hed",
-       "D:\\\x95\x5C cache", "Dir.hed"},  // 表, whose second byte is a backslash
+       "--cache \"/mnt/a b/c  d\" --quiet w/Dir.hed",
+       "/mnt/a b/c  d",
+       "w/Dir.hed"},
+      {{"--cache", "\\\\nas\\team cache\\", "x"},
+       "--cache \"\\\\nas\\team cache\\\\\" x",
+       "\\\\nas\\team cache\\",
+       "x"},
+      {{"--cache", "D:\\\x95\x5C cache", "Dir.hed"},
+       "--cache \"D:\\\x95\x5C cache\" Dir.hed",
+       "D:\\\x95\x5C cache",
+       "Dir.hed"},  // 表, whose second byte is a backslash
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -5,9 +5,7 @@
 
 namespace cache {
 
-bool IsHttpLocation(const std::string& location) {
-  return platform::IsHttpUrl(location);
-}
+bool IsHttpLocation(const std::string& location) { return platform::IsHttpUrl(location); }
 
 std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::string* why) {
   if (location.empty()) {

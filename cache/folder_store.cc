@@ -45,12 +45,18 @@ bool IsEntryTemporaryName(const std::string& name, const std::string& shard_name
   return true;
 }
 
-// Reads the whole file `path`. kMissing when no file of that name can be
-// opened and the folder does not say otherwise.
-FetchResult ReadWhole(const std::string& path, std::string* data, std::string* why) {
+// Reads the whole file `path`, of at most `most_bytes`. kMissing when no
+// file of that name can be opened and the folder does not say otherwise.
+FetchResult ReadWhole(const std::string& path, uint64_t most_bytes, std::string* data,
+                      std::string* why) {
   platform::FileFacts facts;
   platform::FileHandle file = platform::OpenFileForRead(path.c_str(), &facts);
   if (file == platform::kInvalidFile) return FetchResult::kMissing;
+  if (facts.size > most_bytes) {
+    platform::CloseFile(file);
+    data->clear();
+    return FetchResult::kOversized;
+  }
   FetchResult result = FetchResult::kFound;
   try {
     data->resize(static_cast<size_t>(facts.size));
@@ -82,7 +88,7 @@ std::string CFolderStore::PathOf(const CacheKey& key) const { return folder_ + E
 
 FetchResult CFolderStore::Fetch(const CacheKey& key, std::string* entry, std::string* why) {
   const std::string path = PathOf(key);
-  const FetchResult result = ReadWhole(path, entry, why);
+  const FetchResult result = ReadWhole(path, MostEntrySizeOf(key), entry, why);
   if (result == FetchResult::kMissing && !platform::IsFolder(folder_.c_str())) {
     *why = "the folder " + platform::RedactUrl(folder_) + " cannot be reached";
     return FetchResult::kFailed;

@@ -1,7 +1,8 @@
+#include "platform/arguments.h"
+
 #include <string>
 #include <vector>
 
-#include "platform/arguments.h"
 #include "platform/text_encoding.h"
 
 namespace platform {

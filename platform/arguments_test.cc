@@ -1,9 +1,9 @@
+#include "platform/arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/arguments.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,11 @@ class HttpConnection {
 
   // GET `url`; on kAnswered *status is the HTTP status and *body the
   // answer's body (for any status). *error describes any other outcome.
-  HttpOutcome Get(const std::string& url, int* status, std::string* body, std::string* error);
+  // A body longer than `most_body_bytes` is not read on: the transfer
+  // ends there (the connection is not kept), *body is emptied and *cut
+  // set, and the outcome is kAnswered with the status that came.
+  HttpOutcome Get(const std::string& url, int* status, std::string* body, std::string* error,
+                  uint64_t most_body_bytes = UINT64_MAX, bool* cut = nullptr);
   // PUT `size` bytes at `data` to `url`; on kAnswered *status is the HTTP
   // status.
   HttpOutcome Put(const std::string& url, const void* data, size_t size, int* status,

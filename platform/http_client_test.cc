@@ -31,7 +31,7 @@ TEST(HttpUrlTest, CredentialsAreTakenOut) {
       {"/home/me/htps:/ci:t0ken@cache.example/", "/home/me/htps:/cache.example/"},
       {"D:\\sound cache\\ci:t0ken@host", "D:\\sound cache\\host"},
       {"C:\\cache@work", "C:\\cache@work"},  // no user information
-      {"C:x@y", "C:x@y"},                      // a drive letter is no user name
+      {"C:x@y", "C:x@y"},                    // a drive letter is no user name
       {"/mnt/a@b/c", "/mnt/a@b/c"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::RedactUrl(c.url), c.shown) << c.url;

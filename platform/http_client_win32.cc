@@ -93,7 +93,8 @@ struct HttpConnection::State {
   }
 
   HttpOutcome Send(const wchar_t* verb, const std::string& url, const void* data, size_t size,
-                   int* status, std::string* body, std::string* error) {
+                   int* status, std::string* body, std::string* error,
+                   uint64_t most_body_bytes = UINT64_MAX, bool* cut = nullptr) {
     UrlParts parts;
     if (session == nullptr) {
       *error = "no HTTP client";
@@ -176,6 +177,14 @@ struct HttpConnection::State {
           break;
         }
         if (read == 0) break;
+        if (body != nullptr && read > most_body_bytes - body->size()) {
+          // Longer than it can be: not read on, and the request closed
+          // with its connection.
+          body->clear();
+          body->shrink_to_fit();
+          if (cut != nullptr) *cut = true;
+          break;
+        }
         if (body != nullptr) {
           try {
             body->append(buffer, read);
@@ -206,9 +215,10 @@ HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State)
 HttpConnection::~HttpConnection() = default;
 
 HttpOutcome HttpConnection::Get(const std::string& url, int* status, std::string* body,
-                                std::string* error) {
+                                std::string* error, uint64_t most_body_bytes, bool* cut) {
   body->clear();
-  return state_->Send(L"GET", url, nullptr, 0, status, body, error);
+  if (cut != nullptr) *cut = false;
+  return state_->Send(L"GET", url, nullptr, 0, status, body, error, most_body_bytes, cut);
 }
 
 HttpOutcome HttpConnection::Put(const std::string& url, const void* data, size_t size, int* status,

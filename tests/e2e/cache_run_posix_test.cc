@@ -62,9 +62,8 @@ std::string CurlLibraryPath() {
   Dl_info info = {};
   void* symbol = dlsym(library, "curl_version");
   const std::string path =
-      symbol != nullptr && dladdr(symbol, &info) != 0 && info.dli_fname != nullptr
-          ? info.dli_fname
-          : "";
+      symbol != nullptr && dladdr(symbol, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname
+                                                                                   : "";
   dlclose(library);
   return path;
 }
@@ -376,15 +375,14 @@ TEST_F(CacheRunTest, AnHttpCacheWithoutLibcurlLeavesTheRunAsWithoutCache) {
   http_test::Nginx nginx;
   ASSERT_TRUE(nginx.Start());
   // In a mount namespace of the run's own, libcurl is an empty file.
-  const Outcome outcome =
-      RunCopy({"--cache", nginx.Url()},
-              {"/usr/bin/unshare", "-rm", "sh", "-c",
-               "mount --bind /dev/null '" + library + "' && exec \"$0\" \"$@\""});
+  const Outcome outcome = RunCopy(
+      {"--cache", nginx.Url()}, {"/usr/bin/unshare", "-rm", "sh", "-c",
+                                 "mount --bind /dev/null '" + library + "' && exec \"$0\" \"$@\""});
   const std::string err = outcome.run.err;
   const std::string first_line = err.substr(0, err.find('\n') + 1);
-  EXPECT_EQ(first_line.rfind("sonbinder: cache " + nginx.Url() + ": libcurl.so.4 cannot be loaded: ",
-                             0),
-            0u)
+  EXPECT_EQ(
+      first_line.rfind("sonbinder: cache " + nginx.Url() + ": libcurl.so.4 cannot be loaded: ", 0),
+      0u)
       << err;
   EXPECT_NE(first_line.find("; the cache is off for this run, files are encoded locally\n"),
             std::string::npos)
