@@ -27,6 +27,9 @@ class CCacheStore {
   // Stores `entry` under `key`, replacing one there. Readers never see a
   // part of it. False, with *why, when it could not be stored.
   virtual bool Store(const CacheKey& key, const std::string& entry, std::string* why) = 0;
+  // Any thread: ends a Fetch or Store in progress as soon as it can (it
+  // fails), and every later one at once. For a run that is interrupted.
+  virtual void Cancel() {}
   // The location as it may be shown: a URL without its credentials.
   virtual std::string Describe() const = 0;
 };

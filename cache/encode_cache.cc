@@ -184,20 +184,32 @@ void CEncodeCache::SendStores() {
       pending = std::move(queue_.front());
       queue_.pop_front();
       queued_bytes_ -= pending.entry.size();
+      sending_ = true;
       changed_.WakeAll();
     }
     std::string why;
     const bool stored = store_->Store(pending.key, pending.entry, &why);
     platform::ScopedLock hold(lock_);
+    sending_ = false;
     Counts& counts = counts_[pending.row];
     if (stored) {
       ++counts.stores;
+    } else if (abandoned_) {
+      storing_ = false;
     } else {
       ++counts.errors;
       TurnOff(false, "storing failed: " + why);
     }
     changed_.WakeAll();
   }
+}
+
+bool CEncodeCache::WaitForStores(int milliseconds) {
+  platform::ScopedLock hold(lock_);
+  const auto drained = [this]()
+                           REQUIRES(lock_) { return !storing_ || (queue_.empty() && !sending_); };
+  if (!drained()) changed_.WaitFor(lock_, milliseconds);
+  return drained();
 }
 
 void CEncodeCache::Finish() {
@@ -216,7 +228,9 @@ void CEncodeCache::Abandon() {
     platform::ScopedLock hold(lock_);
     queue_.clear();
     queued_bytes_ = 0;
+    abandoned_ = true;
   }
+  if (store_ != nullptr) store_->Cancel();
   Finish();
 }
 

@@ -34,7 +34,8 @@ std::unique_ptr<platform::HttpConnection> CHttpStore::TakeConnection() {
       return connection;
     }
   }
-  return std::unique_ptr<platform::HttpConnection>(new platform::HttpConnection(timeouts_));
+  return std::unique_ptr<platform::HttpConnection>(
+      new platform::HttpConnection(timeouts_, &cancelled_));
 }
 
 void CHttpStore::GiveBack(std::unique_ptr<platform::HttpConnection> connection) {

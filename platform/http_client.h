@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,10 @@ struct HttpTimeouts {
 
 class HttpConnection {
  public:
-  explicit HttpConnection(const HttpTimeouts& timeouts = HttpTimeouts());
+  // While `*cancelled` (when given) is true, a request in progress ends
+  // within about a second and a new one at once, as kFailed ("cancelled").
+  explicit HttpConnection(const HttpTimeouts& timeouts = HttpTimeouts(),
+                          const std::atomic<bool>* cancelled = nullptr);
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;

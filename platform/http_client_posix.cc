@@ -121,6 +121,13 @@ size_t SendBody(char* buffer, size_t size, size_t count, void* user) {
   return take;
 }
 
+// Asked by libcurl while a transfer runs (about once a second when nothing
+// moves): a cancelled connection ends it.
+int CheckCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const std::atomic<bool>* cancelled = static_cast<const std::atomic<bool>*>(user);
+  return cancelled != nullptr && cancelled->load() ? 1 : 0;
+}
+
 HttpOutcome OutcomeOf(CURLcode code) {
   switch (code) {
     case CURLE_OK:
@@ -144,6 +151,7 @@ struct HttpConnection::State {
   const CurlApi* curl = nullptr;  // null when libcurl is not there
   CURL* handle = nullptr;
   HttpTimeouts timeouts;
+  const std::atomic<bool>* cancelled = nullptr;
   std::string failure;  // why there is no handle
 
   ~State() {
@@ -156,6 +164,10 @@ struct HttpConnection::State {
       *error = failure;
       return false;
     }
+    if (cancelled != nullptr && cancelled->load()) {
+      *error = "cancelled";
+      return false;
+    }
     curl->easy_reset(handle);
     curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -165,6 +177,11 @@ struct HttpConnection::State {
     curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl->easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
     curl->easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+    if (cancelled != nullptr) {
+      curl->easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CheckCancelled);
+      curl->easy_setopt(handle, CURLOPT_XFERINFODATA, cancelled);
+      curl->easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
     return true;
   }
   HttpOutcome Finish(int* status, std::string* error) {
@@ -182,8 +199,10 @@ struct HttpConnection::State {
   }
 };
 
-HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State) {
+HttpConnection::HttpConnection(const HttpTimeouts& timeouts, const std::atomic<bool>* cancelled)
+    : state_(new State) {
   state_->timeouts = timeouts;
+  state_->cancelled = cancelled;
   const LoadedCurl& loaded = Curl();
   if (!loaded.ready) {
     state_->failure = loaded.failure;

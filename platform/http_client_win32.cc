@@ -86,6 +86,9 @@ struct HttpConnection::State {
   std::string connect_host;
   int connect_port = 0;
   HttpTimeouts timeouts;
+  // Asked before each request: WinHTTP's synchronous calls cannot be asked
+  // in between, so a request under way ends within its time limits.
+  const std::atomic<bool>* cancelled = nullptr;
 
   ~State() {
     if (connect != nullptr) WinHttpCloseHandle(connect);
@@ -98,6 +101,10 @@ struct HttpConnection::State {
     UrlParts parts;
     if (session == nullptr) {
       *error = "no HTTP client";
+      return HttpOutcome::kFailed;
+    }
+    if (cancelled != nullptr && cancelled->load()) {
+      *error = "cancelled";
       return HttpOutcome::kFailed;
     }
     if (!SplitUrl(url, &parts)) {
@@ -201,8 +208,10 @@ struct HttpConnection::State {
   }
 };
 
-HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State) {
+HttpConnection::HttpConnection(const HttpTimeouts& timeouts, const std::atomic<bool>* cancelled)
+    : state_(new State) {
   state_->timeouts = timeouts;
+  state_->cancelled = cancelled;
   state_->session = WinHttpOpen(L"sonBinder", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (state_->session != nullptr) {

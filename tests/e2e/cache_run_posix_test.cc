@@ -18,6 +18,7 @@
 #include "cache/http_test_servers_posix.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
+#include "tests/e2e/run_and_interrupt_posix.h"
 
 namespace {
 
@@ -338,6 +339,36 @@ TEST_F(CacheRunTest, SchemesInAnyCaseAndNoCredentialsShown) {
         << outcome.run.err;
     EXPECT_EQ(outcome.run.err.find("t0ken"), std::string::npos) << outcome.run.err;
     EXPECT_EQ(outcome.run.out.find("t0ken"), std::string::npos) << outcome.run.out;
+  }
+}
+
+// Ctrl-C after the link, while the run waits for the cache's stores to go
+// out to a slow server, drops what is queued and ends the run as
+// interrupted (exit code 3), without waiting for the stores: the server
+// answers at most the store it was sent when the interrupt came.
+TEST_F(CacheRunTest, AnInterruptWhileStoresGoOutDropsThem) {
+  http_test::FaultServer server(http_test::FaultServer::Fault::kSlowStores);
+  ASSERT_TRUE(server.Start());
+  const std::string copy = dir_.Path("interrupted/");
+  ASSERT_EQ(std::system(("cp -a '" + dir_.Path("sources/") + "' '" + copy + "'").c_str()), 0);
+  // Every line of the log is out once the link has ended.
+  const size_t lines =
+      static_cast<size_t>(std::count(reference_.run.out.begin(), reference_.run.out.end(), '\n'));
+  const test_support::ProgramRun run =
+      e2e::RunAndInterrupt(copy, {"--cache", server.Url(), "Dir.hed"}, lines);
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(run.out, reference_.run.out);
+  EXPECT_EQ(run.err, test_support::Notice("実行を中断しました"));
+  // No line about a store that failed: a dropped store is no fault.
+  EXPECT_EQ(run.err.find("storing failed"), std::string::npos) << run.err;
+  EXPECT_LE(server.PutsAnswered(), 1);
+  // The volumes, the table and every timetable stand as the run wrote them.
+  Tree tree;
+  Snapshot(copy, "", &tree);
+  for (const auto& file : reference_.tree) {
+    auto found = tree.find(file.first);
+    ASSERT_NE(found, tree.end()) << file.first;
+    EXPECT_TRUE(found->second == file.second) << file.first << " differs";
   }
 }
 
