@@ -88,6 +88,15 @@ int main(int argc, char** argv) {
     return kExitCannotStart;
   }
 
+  // A switch that says neither yes nor no is refused like a bad option.
+  const char* read_only_variable = std::getenv("SONBINDER_CACHE_READ_ONLY");
+  bool read_only = false;
+  if (!ParseSwitchWord(read_only_variable, &read_only)) {
+    platform::WriteStderr("sonbinder: SONBINDER_CACHE_READ_ONLY=" +
+                          platform::EscapeControlBytes(read_only_variable, false) +
+                          ": not a yes or no (1, true, yes, on; 0, false, no, off, empty)\n");
+    return kExitCannotStart;
+  }
   int code;
   {
     CApp app;
@@ -97,8 +106,7 @@ int main(int argc, char** argv) {
                      options.verbose);
     app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
     app.SetRebuild(options.rebuild);
-    CacheChoice cache =
-        ChooseCache(options, CacheVariable(), std::getenv("SONBINDER_CACHE_READ_ONLY"));
+    CacheChoice cache = ChooseCache(options, CacheVariable(), read_only_variable);
     app.SetCache(cache.location, cache.read_only);
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;

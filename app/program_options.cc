@@ -118,6 +118,30 @@ bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::
   return ParseProgramOptions(platform::SplitCommandLine(text), options, error);
 }
 
+bool ParseSwitchWord(const char* text, bool* value) {
+  if (text == nullptr) {
+    *value = false;
+    return true;
+  }
+  std::string word = text;
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const char* yes : {"1", "true", "yes", "on"}) {
+    if (word == yes) {
+      *value = true;
+      return true;
+    }
+  }
+  for (const char* no : {"", "0", "false", "no", "off"}) {
+    if (word == no) {
+      *value = false;
+      return true;
+    }
+  }
+  return false;
+}
+
 CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variable,
                         const char* read_only_variable) {
   CacheChoice choice;
@@ -127,7 +151,8 @@ CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variabl
   } else if (cache_variable != nullptr) {
     choice.location = cache_variable;
   }
-  choice.read_only = options.cache_read_only ||
-                     (read_only_variable != nullptr && std::string(read_only_variable) == "1");
+  bool read_only_variable_set = false;
+  if (!ParseSwitchWord(read_only_variable, &read_only_variable_set)) read_only_variable_set = false;
+  choice.read_only = options.cache_read_only || read_only_variable_set;
   return choice;
 }

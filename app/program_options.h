@@ -23,10 +23,16 @@ struct ProgramOptions {
   std::string path;              // the script path: all of the text after the options
 };
 
+// The value of a yes-or-no environment variable: 1, true, yes, on (any
+// letter case) are true; 0, false, no, off and the empty text false. False
+// for any other text (`*value` untouched); null is unset, false.
+bool ParseSwitchWord(const char* text, bool* value);
+
 // The cache a run uses: --no-cache wins; then --cache; then the value of
 // SONBINDER_CACHE (`cache_variable`, null when unset). Read-only with
-// --cache-read-only or SONBINDER_CACHE_READ_ONLY=1 (`read_only_variable`).
-// An empty location is no cache.
+// --cache-read-only or a true SONBINDER_CACHE_READ_ONLY
+// (`read_only_variable`, ParseSwitchWord; main refuses other words before
+// this is asked). An empty location is no cache.
 struct CacheChoice {
   std::string location;
   bool read_only = false;

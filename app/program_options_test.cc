@@ -125,7 +125,8 @@ TEST(ProgramOptionsTest, CacheChoiceFromOptionsAndEnvironment) {
       {"Dir.hed", nullptr, nullptr, "", false},
       {"Dir.hed", "/mnt/cache", nullptr, "/mnt/cache", false},
       {"Dir.hed", "/mnt/cache", "1", "/mnt/cache", true},
-      {"Dir.hed", "/mnt/cache", "yes", "/mnt/cache", false},  // only "1" turns it on
+      {"Dir.hed", "/mnt/cache", "yes", "/mnt/cache", true},  // the usual true words
+      {"Dir.hed", "/mnt/cache", "0", "/mnt/cache", false},
       {"--cache http://ci/c Dir.hed", "/mnt/cache", nullptr, "http://ci/c", false},
       {"--cache-read-only --cache /c Dir.hed", nullptr, nullptr, "/c", true},
       {"--no-cache Dir.hed", "/mnt/cache", "1", "", false},
@@ -197,6 +198,30 @@ TEST(ProgramOptionsTest, AValueWithBlanksReachesItsOptionWhole) {
   std::string error;
   ASSERT_TRUE(ParseProgramOptions("--cache \"a b\"  \"C:\\my dir\\Dir.hed\" ", &options, &error));
   EXPECT_EQ(options.path, "\"C:\\my dir\\Dir.hed\" ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramOptionsTest, SwitchWords) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool value;
+  };
+  const Case cases[] = {
+      {nullptr, true, false}, {"", true, false},      {"1", true, true},
+      {"true", true, true},   {"YES", true, true},    {"On", true, true},
+      {"0", true, false},     {"False", true, false}, {"no", true, false},
+      {"OFF", true, false},   {"2", false, false},    {"y", false, false},
+      {" 1", false, false},   {"yes ", false, false}, {"enable", false, false},
+  };
+  for (const Case& c : cases) {
+    bool value = !c.value;
+    EXPECT_EQ(ParseSwitchWord(c.text, &value), c.ok) << (c.text ? c.text : "(unset)");
+    if (c.ok) EXPECT_EQ(value, c.value) << (c.text ? c.text : "(unset)");
+  }
 }
 
 }  // namespace
