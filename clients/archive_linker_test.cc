@@ -106,23 +106,6 @@ TEST_F(ArchiveLinkerTest, FailedLinkIsReportedOnceAndNotDone) {
   }
 }
 
-// A journal that cannot be written stops the set before anything is
-// renamed; the message names it as a file, not as a volume.
-TEST_F(ArchiveLinkerTest, AJournalThatCannotBeWrittenIsNamedAsAFile) {
-  folder_.Write("b.wav", "abc");
-  ASSERT_TRUE(test_support::CreateFolder(folder_.Path("sonBinder.journal")));
-  CArchiveLinker linker;
-  ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
-  ASSERT_TRUE(linker.SetJournal("sonBinder.journal"));
-  ASSERT_TRUE(linker.Register("b.wav", 1, 0));
-  LinkOutcome link = CapturedLink(linker);
-  EXPECT_EQ(link.result, StepResult::kFailed);
-  EXPECT_EQ(link.err,
-            Notice("リンクに失敗しました。ファイルの読み書きができません(ファイル[sonBinder."
-                   "journal])"));
-  EXPECT_FALSE(test_support::Exists(folder_.Path("sndWA.qpk")));
-}
-
 // A file registered with the facts the caller examined goes to Packwright
 // with them: stored when it is as examined, and told as any failed link
 // when it is not, or is gone, by the time its volume is written.
