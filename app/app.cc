@@ -37,6 +37,9 @@ const char kLockName[] = "sonBinder.lock";
 const char kJournalName[] = "sonBinder.journal";
 // How often a run that waits for another one tries the lock again.
 constexpr int kLockRetryMilliseconds = 200;
+// How long a run that waits for the cache's stores waits between looks at
+// its events (an interrupt, a closed window).
+constexpr int kStoreWaitMilliseconds = 100;
 // Around the script's path, between the log of one run and that of the
 // next in the same window.
 const char kRunSeparator[] = "--------";
@@ -217,7 +220,18 @@ StepResult CApp::RunOnce(StepResult* steps) {
   // timetable that cannot be written makes the run a failed one.
   StepResult result = *steps;
   // The stores the encoding threads queued are sent before the run ends;
-  // an interrupted run drops them, so that it ends at once.
+  // an interrupted run drops them, so that it ends at once, also when the
+  // interrupt comes while the run waits for them.
+  if (cache_ && *steps != StepResult::kClosed) {
+    while (!cache_->WaitForStores(kStoreWaitMilliseconds)) {
+      if (!PumpMessages()) {
+        *steps = StepResult::kClosed;
+        result = StepResult::kClosed;
+        window_->ShowNotice("実行を中断しました");
+        break;
+      }
+    }
+  }
   if (cache_ && *steps == StepResult::kClosed) cache_->Abandon();
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
@@ -289,9 +303,8 @@ void CApp::StartCache() {
       platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(line));
     }
   };
-  const std::string shown = cache::IsHttpLocation(cache_location_)
-                                ? platform::RedactUrl(cache_location_)
-                                : cache_location_;
+  // Whatever the location is, nothing that reads as credentials is shown.
+  const std::string shown = platform::RedactUrl(cache_location_);
   cache::KeyContext context;
   if (!encoder_->GetEncoderIdentity(&context.encoder_identity)) {
     cache_->Refuse(shown, "Tunepress does not tell its identity", warn);

@@ -2,6 +2,7 @@
 
 #include "archive_linker_interface.h"
 #include "platform/file_system.h"
+#include "platform/folder_place.h"
 #include "platform/path_text.h"
 #include "platform/replacement_set.h"
 #include "platform/temporary_file.h"
@@ -14,7 +15,7 @@ namespace {
 
 // Relative and without a ".." step: the folder lies inside the current
 // (script) folder, as far as its text tells.
-bool IsInsideCurrentFolder(const std::string& slashed_folder) {
+bool IsLexicallyInsideCurrentFolder(const std::string& slashed_folder) {
   if (!slashed_folder.empty() && slashed_folder[0] == '/') return false;
   if (slashed_folder.size() >= 2 && slashed_folder[1] == ':') return false;  // a drive
   size_t start = 0;
@@ -25,6 +26,22 @@ bool IsInsideCurrentFolder(const std::string& slashed_folder) {
     start = end + 1;
   }
   return true;
+}
+
+// Inside the current (script) folder as the system resolves the folder: a
+// row folder that is a link or junction to another project's folder lies
+// there. A folder that does not exist holds nothing to remove; its text
+// decides.
+bool IsInsideCurrentFolder(const std::string& slashed_folder) {
+  switch (platform::PlaceOfFolder(slashed_folder.empty() ? "." : slashed_folder.c_str(), ".")) {
+    case platform::FolderPlace::kInside:
+      return true;
+    case platform::FolderPlace::kOutside:
+      return false;
+    case platform::FolderPlace::kMissing:
+      break;
+  }
+  return IsLexicallyInsideCurrentFolder(slashed_folder);
 }
 
 LeftoverFolder* FolderFor(const std::string& path, std::vector<LeftoverFolder>* folders,

@@ -16,8 +16,10 @@
 // One folder the run writes, and the files whose temporaries it may hold.
 struct LeftoverFolder {
   std::string folder;  // CP932 with '/' separators and its last one; "" the current folder
-  // Lexically inside the script folder (relative, no ".." step): the
-  // project lock keeps every other run of the program out of it.
+  // Inside the script folder as the system resolves it (links and
+  // junctions followed; by its text, relative without a ".." step, only
+  // when it does not exist): the project lock keeps every other run of the
+  // program out of it.
   bool inside_project = false;
   // An "ogg" output folder: Ogg files and the timetable are written here.
   bool ogg_folder = false;

@@ -1,7 +1,8 @@
-// The program entry: leading options, then the path of the link script (the
-// remaining arguments joined by single spaces).
+// The program entry: leading options, each a whole argument, then the path
+// of the link script (the whole text after the options).
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/program_options.h"
@@ -62,16 +63,17 @@ int main(int argc, char** argv) {
   // A write past `ulimit -f` is a failed write that the run reports and
   // cleans up after, not the end of the program.
   platform::FailWritesPastFileSizeLimit();
-  std::string text;
+  std::vector<platform::CommandArgument> arguments;
   std::string shown;
-  const platform::ArgumentsResult arguments = platform::ReadArguments(argc, argv, &text, &shown);
-  if (arguments == platform::ArgumentsResult::kUnconvertible) {
+  if (platform::ReadCommandArguments(argc, argv, &arguments, &shown) ==
+      platform::ArgumentsResult::kUnconvertible) {
     ErrorBox("[%s]パスをShift_JISに変換できません", shown.c_str());
     return kExitCannotStart;
   }
+  const std::string text = arguments.empty() ? std::string() : arguments.front().rest;
   ProgramOptions options;
   std::string error;
-  if (!ParseProgramOptions(text, &options, &error)) {
+  if (!ParseProgramOptions(arguments, &options, &error)) {
     platform::WriteStderr("sonbinder: " + platform::Cp932ToUtf8ForDisplay(error) + "\n" + kUsage);
     return kExitCannotStart;
   }
@@ -90,6 +92,15 @@ int main(int argc, char** argv) {
     return kExitCannotStart;
   }
 
+  // A switch that says neither yes nor no is refused like a bad option.
+  const char* read_only_variable = std::getenv("SONBINDER_CACHE_READ_ONLY");
+  bool read_only = false;
+  if (!ParseSwitchWord(read_only_variable, &read_only)) {
+    platform::WriteStderr("sonbinder: SONBINDER_CACHE_READ_ONLY=" +
+                          platform::EscapeControlBytes(read_only_variable, false) +
+                          ": not a yes or no (1, true, yes, on; 0, false, no, off, empty)\n");
+    return kExitCannotStart;
+  }
   int code;
   {
     CApp app;
@@ -99,8 +110,7 @@ int main(int argc, char** argv) {
                      options.verbose);
     app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
     app.SetRebuild(options.rebuild);
-    CacheChoice cache =
-        ChooseCache(options, CacheVariable(), std::getenv("SONBINDER_CACHE_READ_ONLY"));
+    CacheChoice cache = ChooseCache(options, CacheVariable(), read_only_variable);
     app.SetCache(cache.location, cache.read_only);
     app.SetAudio(options.audio, options.report);
     if (!app.Init(CString(options.path.c_str()))) {

@@ -95,27 +95,11 @@ const char kOptionsHelp[] =
     "  -V, --version\n"
     "               print the version\n";
 
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The word starting at `*at` (up to the next blank); `*at` moves past it and
-// the blanks after it.
-std::string TakeWord(const std::string& text, size_t* at) {
-  size_t end = *at;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
-  std::string word = text.substr(*at, end - *at);
-  while (end < text.size() && IsBlank(text[end])) ++end;
-  *at = end;
-  return word;
-}
-
-}  // namespace
-
-bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error) {
+bool ParseProgramOptions(const std::vector<platform::CommandArgument>& arguments,
+                         ProgramOptions* options, std::string* error) {
   size_t at = 0;
-  while (at < text.size() && text[at] == '-') {
-    const std::string word = TakeWord(text, &at);
+  while (at < arguments.size() && !arguments[at].word.empty() && arguments[at].word[0] == '-') {
+    const std::string& word = arguments[at++].word;
     if (word == "--") break;
     const OptionRule* rule = FindOption(word);
     if (rule == nullptr) {
@@ -124,19 +108,47 @@ bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::
     }
     std::string value;
     if (rule->takes_value) {
-      if (at >= text.size()) {
+      if (at >= arguments.size()) {
         *error = "option " + word + " needs a value";
         return false;
       }
-      value = TakeWord(text, &at);
+      value = arguments[at++].word;
     }
     if (!rule->apply(options, value)) {
       *error = "option " + word + ": bad value " + value;
       return false;
     }
   }
-  options->path = text.substr(at);
+  options->path = at < arguments.size() ? arguments[at].rest : std::string();
   return true;
+}
+
+bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error) {
+  return ParseProgramOptions(platform::SplitCommandLine(text), options, error);
+}
+
+bool ParseSwitchWord(const char* text, bool* value) {
+  if (text == nullptr) {
+    *value = false;
+    return true;
+  }
+  std::string word = text;
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const char* yes : {"1", "true", "yes", "on"}) {
+    if (word == yes) {
+      *value = true;
+      return true;
+    }
+  }
+  for (const char* no : {"", "0", "false", "no", "off"}) {
+    if (word == no) {
+      *value = false;
+      return true;
+    }
+  }
+  return false;
 }
 
 CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variable,
@@ -148,7 +160,8 @@ CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variabl
   } else if (cache_variable != nullptr) {
     choice.location = cache_variable;
   }
-  choice.read_only = options.cache_read_only ||
-                     (read_only_variable != nullptr && std::string(read_only_variable) == "1");
+  bool read_only_variable_set = false;
+  if (!ParseSwitchWord(read_only_variable, &read_only_variable_set)) read_only_variable_set = false;
+  choice.read_only = options.cache_read_only || read_only_variable_set;
   return choice;
 }

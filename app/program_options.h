@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/arguments.h"
 
 // The most encoding threads that --jobs takes.
 constexpr int kMostJobs = 256;
@@ -22,10 +25,16 @@ struct ProgramOptions {
   std::string path;              // the script path: all of the text after the options
 };
 
+// The value of a yes-or-no environment variable: 1, true, yes, on (any
+// letter case) are true; 0, false, no, off and the empty text false. False
+// for any other text (`*value` untouched); null is unset, false.
+bool ParseSwitchWord(const char* text, bool* value);
+
 // The cache a run uses: --no-cache wins; then --cache; then the value of
 // SONBINDER_CACHE (`cache_variable`, null when unset). Read-only with
-// --cache-read-only or SONBINDER_CACHE_READ_ONLY=1 (`read_only_variable`).
-// An empty location is no cache.
+// --cache-read-only or a true SONBINDER_CACHE_READ_ONLY
+// (`read_only_variable`, ParseSwitchWord; main refuses other words before
+// this is asked). An empty location is no cache.
 struct CacheChoice {
   std::string location;
   bool read_only = false;
@@ -33,13 +42,18 @@ struct CacheChoice {
 CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variable,
                         const char* read_only_variable);
 
-// Reads the command-line text after the program name (the arguments joined
-// by single spaces, as the platform hands them over). Options are whole
-// words at its start, separated by blanks and matched exactly: the first
-// word that is not an option starts the path, and so does everything after
-// "--"; nothing after that is read as an option, so the path is never read
-// halfway. A leading word that begins with '-' and is no option is an
-// error: false, with `error` naming it (ASCII, or the word as it came).
+// Reads the command line's arguments (platform::ReadCommandArguments).
+// Options are whole arguments at its start, matched exactly, and an
+// option's value is the whole next argument, blanks and all. The first
+// argument that is not an option starts the path, and so does the one
+// after "--": the path is that argument's `rest`, the whole text after the
+// options, so it is never read halfway and nothing in it is an option. A
+// leading argument that begins with '-' and is no option is an error:
+// false, with `error` naming it (ASCII, or the argument as it came).
+bool ParseProgramOptions(const std::vector<platform::CommandArgument>& arguments,
+                         ProgramOptions* options, std::string* error);
+// The same for command-line text as Windows hands it over, cut by
+// platform::SplitCommandLine.
 bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error);
 
 // The option lines of the usage text.

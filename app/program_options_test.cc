@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST(ProgramOptionsTest, CacheChoiceFromOptionsAndEnvironment) {
       {"Dir.hed", nullptr, nullptr, "", false},
       {"Dir.hed", "/mnt/cache", nullptr, "/mnt/cache", false},
       {"Dir.hed", "/mnt/cache", "1", "/mnt/cache", true},
-      {"Dir.hed", "/mnt/cache", "yes", "/mnt/cache", false},  // only "1" turns it on
+      {"Dir.hed", "/mnt/cache", "yes", "/mnt/cache", true},  // the usual true words
+      {"Dir.hed", "/mnt/cache", "0", "/mnt/cache", false},
       {"--cache http://ci/c Dir.hed", "/mnt/cache", nullptr, "http://ci/c", false},
       {"--cache-read-only --cache /c Dir.hed", nullptr, nullptr, "/c", true},
       {"--no-cache Dir.hed", "/mnt/cache", "1", "", false},
@@ -153,6 +155,88 @@ TEST(ProgramOptionsTest, CacheChoiceFromOptionsAndEnvironment) {
     const CacheChoice choice = ChooseCache(options, c.variable, c.read_only_variable);
     EXPECT_EQ(choice.location, c.location) << c.text;
     EXPECT_EQ(choice.read_only, c.read_only) << c.text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An option's value is one whole argument, blanks and all, however the
+// platform hands the arguments over: one by one (POSIX's argv) or as the
+// one line Windows gives, quoted as typed.
+TEST(ProgramOptionsTest, AValueWithBlanksReachesItsOptionWhole) {
+  struct Case {
+    std::vector<std::string> argv;  // as POSIX hands them over
+    const char* line;               // the same as a Windows command line
+    const char* cache;
+    const char* path;
+  };
+  const Case cases[] = {
+      {{"--cache", "D:\\sound cache", "Dir.hed"},
+       "--cache \"D:\\sound cache\" Dir.hed",
+       "D:\\sound cache",
+       "Dir.hed"},
+      {{"--cache", "/mnt/a b/c  d", "--quiet", "w/Dir.hed"},
+       "--cache \"/mnt/a b/c  d\" --quiet w/Dir.hed",
+       "/mnt/a b/c  d",
+       "w/Dir.hed"},
+      {{"--cache", "\\\\nas\\team cache\\", "x"},
+       "--cache \"\\\\nas\\team cache\\\\\" x",
+       "\\\\nas\\team cache\\",
+       "x"},
+      {{"--cache", "D:\\\x95\x5C cache", "Dir.hed"},
+       "--cache \"D:\\\x95\x5C cache\" Dir.hed",
+       "D:\\\x95\x5C cache",
+       "Dir.hed"},  // 表, whose second byte is a backslash
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<platform::CommandArgument> arguments;
+    std::string rest;
+    for (size_t i = c.argv.size(); i-- > 0;) {
+      rest = rest.empty() ? c.argv[i] : c.argv[i] + " " + rest;
+      arguments.insert(arguments.begin(), platform::CommandArgument{c.argv[i], rest});
+    }
+    for (bool as_line : {false, true}) {
+      ProgramOptions options;
+      std::string error;
+      ASSERT_TRUE(as_line ? ParseProgramOptions(c.line, &options, &error)
+                          : ParseProgramOptions(arguments, &options, &error))
+          << error;
+      EXPECT_EQ(options.cache, c.cache);
+      EXPECT_EQ(options.path, c.path);
+    }
+  }
+  // The path keeps its rule: all of the text after the options, quotes and
+  // blanks as they came.
+  ProgramOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseProgramOptions("--cache \"a b\"  \"C:\\my dir\\Dir.hed\" ", &options, &error));
+  EXPECT_EQ(options.path, "\"C:\\my dir\\Dir.hed\" ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramOptionsTest, SwitchWords) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool value;
+  };
+  const Case cases[] = {
+      {nullptr, true, false}, {"", true, false},      {"1", true, true},
+      {"true", true, true},   {"YES", true, true},    {"On", true, true},
+      {"0", true, false},     {"False", true, false}, {"no", true, false},
+      {"OFF", true, false},   {"2", false, false},    {"y", false, false},
+      {" 1", false, false},   {"yes ", false, false}, {"enable", false, false},
+  };
+  for (const Case& c : cases) {
+    bool value = !c.value;
+    EXPECT_EQ(ParseSwitchWord(c.text, &value), c.ok) << (c.text ? c.text : "(unset)");
+    if (c.ok) EXPECT_EQ(value, c.value) << (c.text ? c.text : "(unset)");
   }
 }
 

@@ -21,6 +21,18 @@ void WriteLe64(uint8_t* p, uint64_t value) {
 
 }  // namespace
 
+uint64_t MostEntrySizeOf(const CacheKey& key) {
+  constexpr uint64_t kHeaders = 64 * 1024;
+  if (key.source_size == 0 || key.source_size > (kMaxPayloadSize - kHeaders) / 2) {
+    return kEntryHeaderSize + kMaxPayloadSize;
+  }
+  return kEntryHeaderSize + 2 * key.source_size + kHeaders;
+}
+
+OggCheck CheckHitPayload(const CacheKey& key, const uint8_t* payload, size_t size) {
+  return CheckOggVorbisStart(payload, size, key.channels, key.sample_rate);
+}
+
 std::string EntryPathOf(const CacheKey& key) {
   const std::string hex = key.Hex();
   return "sonbinder-v1/" + hex.substr(0, 2) + "/" + hex;

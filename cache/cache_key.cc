@@ -115,6 +115,15 @@ bool MakeCacheKey(const KeyContext& context, uint64_t size, const ReadRange& rea
       !AddRange(hash, read, parts.samples_offset, parts.samples_size, &buffer)) {
     return false;
   }
+  uint8_t format[8] = {};
+  if (parts.format_size >= sizeof(format) && read(parts.format_offset, format, sizeof(format))) {
+    key->channels = static_cast<uint32_t>(format[2]) | static_cast<uint32_t>(format[3]) << 8;
+    key->sample_rate = ReadLe32(format + 4);
+  } else {
+    key->channels = 0;
+    key->sample_rate = 0;
+  }
+  key->source_size = size;
   return hash.Finish(key->bytes);
 }
 

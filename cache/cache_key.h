@@ -31,6 +31,13 @@ constexpr uint32_t kKeySchemaVersion = 1;
 
 struct CacheKey {
   uint8_t bytes[platform::kSha256Size] = {};
+  // What the key was made from that a hit is held against: the WAV file's
+  // channels and sample rate (its "fmt " chunk) and its size in bytes. Not
+  // hashed again, not compared by ==; zero in a key not made by
+  // MakeCacheKey.
+  uint32_t channels = 0;
+  uint32_t sample_rate = 0;
+  uint64_t source_size = 0;
   std::string Hex() const { return platform::Sha256Hex(bytes); }
   bool operator==(const CacheKey& other) const;
 };
@@ -65,7 +72,8 @@ struct WaveParts {
 bool FindWaveParts(uint64_t size, const ReadRange& read, WaveParts* parts);
 
 // The key of encoding the WAV file read through `read` (`size` bytes) at
-// `ratio` under `context`, the samples read in pieces. False when the file
+// `ratio` under `context`, the samples read in pieces, with the WAV file's
+// channels, sample rate and size beside it. False when the file
 // does not have the arrangement above (the encoder refuses it; there is
 // nothing to cache), cannot be read, or the hash failed.
 bool MakeCacheKey(const KeyContext& context, uint64_t size, const ReadRange& read, int32_t ratio,

@@ -5,9 +5,7 @@
 
 namespace cache {
 
-bool IsHttpLocation(const std::string& location) {
-  return location.compare(0, 7, "http://") == 0 || location.compare(0, 8, "https://") == 0;
-}
+bool IsHttpLocation(const std::string& location) { return platform::IsHttpUrl(location); }
 
 std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::string* why,
                                             std::string* notice) {
@@ -27,7 +25,7 @@ std::unique_ptr<CCacheStore> OpenCacheStore(const std::string& location, std::st
                 ": the user name and password go unencrypted over plain http; "
                 "use an https:// URL to keep them private\n";
     }
-    return std::unique_ptr<CCacheStore>(new CHttpStore(location));
+    return std::unique_ptr<CCacheStore>(new CHttpStore(platform::WithLowerCaseScheme(location)));
   }
   return std::unique_ptr<CCacheStore>(new CFolderStore(location));
 }

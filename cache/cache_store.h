@@ -11,20 +11,25 @@
 namespace cache {
 
 enum class FetchResult {
-  kFound,    // *entry holds the stored bytes
-  kMissing,  // no entry of that key
-  kFailed,   // the store could not be asked; *why says why
+  kFound,      // *entry holds the stored bytes
+  kMissing,    // no entry of that key
+  kOversized,  // what is stored is larger than MostEntrySizeOf(key): not read whole, *entry empty
+  kFailed,     // the store could not be asked; *why says why
 };
 
 class CCacheStore {
  public:
   virtual ~CCacheStore() = default;
   // Reads the entry of `key` into *entry and marks it used (for trimming
-  // the least recently used ones).
+  // the least recently used ones). Never holds more than
+  // MostEntrySizeOf(key) bytes of it: a larger one is kOversized.
   virtual FetchResult Fetch(const CacheKey& key, std::string* entry, std::string* why) = 0;
   // Stores `entry` under `key`, replacing one there. Readers never see a
   // part of it. False, with *why, when it could not be stored.
   virtual bool Store(const CacheKey& key, const std::string& entry, std::string* why) = 0;
+  // Any thread: ends a Fetch or Store in progress as soon as it can (it
+  // fails), and every later one at once. For a run that is interrupted.
+  virtual void Cancel() {}
   // The location as it may be shown: a URL without its credentials.
   virtual std::string Describe() const = 0;
 };

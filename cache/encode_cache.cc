@@ -3,6 +3,7 @@
 #include <new>
 
 #include "cache/cache_entry.h"
+#include "cache/ogg_check.h"
 
 namespace cache {
 
@@ -86,6 +87,25 @@ bool CEncodeCache::Lookup(int row, const CacheKey& key, std::string* ogg) {
   std::string entry;
   std::string why;
   const FetchResult result = store_->Fetch(key, &entry, &why);
+  // An entry whose header holds is still checked as the Ogg Vorbis file of
+  // this WAV file before it is used: its writer is trusted, not its bytes.
+  std::string bad;
+  if (result == FetchResult::kOversized) {
+    bad = "larger than any entry of its WAV file can be";
+  } else if (result == FetchResult::kFound) {
+    const EntryCheck check =
+        CheckEntry(reinterpret_cast<const uint8_t*>(entry.data()), entry.size(), &key);
+    if (check != EntryCheck::kValid) {
+      bad = DescribeEntryCheck(check);
+    } else {
+      const OggCheck ogg_check =
+          CheckHitPayload(key, reinterpret_cast<const uint8_t*>(entry.data()) + kEntryHeaderSize,
+                          entry.size() - kEntryHeaderSize);
+      if (ogg_check != OggCheck::kValid) {
+        bad = std::string("an entry whose payload is ") + DescribeOggCheck(ogg_check);
+      }
+    }
+  }
   platform::ScopedLock hold(lock_);
   Counts& counts = counts_[row];
   if (result == FetchResult::kFailed) {
@@ -98,15 +118,13 @@ bool CEncodeCache::Lookup(int row, const CacheKey& key, std::string* ogg) {
     ++counts.misses;
     return false;
   }
-  const EntryCheck check =
-      CheckEntry(reinterpret_cast<const uint8_t*>(entry.data()), entry.size(), &key);
-  if (check != EntryCheck::kValid) {
+  if (!bad.empty()) {
     ++counts.errors;
     ++counts.misses;
     if (!corrupt_told_) {
       corrupt_told_ = true;
       waiting_lines_.push_back("sonbinder: cache " + shown_location_ + ": the entry " + key.Hex() +
-                               " is " + DescribeEntryCheck(check) +
+                               " is " + bad +
                                (storing_ ? "; the file is encoded and the entry replaced\n"
                                          : "; the file is encoded locally\n"));
     }
@@ -166,20 +184,32 @@ void CEncodeCache::SendStores() {
       pending = std::move(queue_.front());
       queue_.pop_front();
       queued_bytes_ -= pending.entry.size();
+      sending_ = true;
       changed_.WakeAll();
     }
     std::string why;
     const bool stored = store_->Store(pending.key, pending.entry, &why);
     platform::ScopedLock hold(lock_);
+    sending_ = false;
     Counts& counts = counts_[pending.row];
     if (stored) {
       ++counts.stores;
+    } else if (abandoned_) {
+      storing_ = false;
     } else {
       ++counts.errors;
       TurnOff(false, "storing failed: " + why);
     }
     changed_.WakeAll();
   }
+}
+
+bool CEncodeCache::WaitForStores(int milliseconds) {
+  platform::ScopedLock hold(lock_);
+  const auto drained = [this]()
+                           REQUIRES(lock_) { return !storing_ || (queue_.empty() && !sending_); };
+  if (!drained()) changed_.WaitFor(lock_, milliseconds);
+  return drained();
 }
 
 void CEncodeCache::Finish() {
@@ -198,7 +228,9 @@ void CEncodeCache::Abandon() {
     platform::ScopedLock hold(lock_);
     queue_.clear();
     queued_bytes_ = 0;
+    abandoned_ = true;
   }
+  if (store_ != nullptr) store_->Cancel();
   Finish();
 }
 

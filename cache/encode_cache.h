@@ -71,14 +71,19 @@ class CEncodeCache {
   // unless the cache is read-only or storing is off. Waits while the queue
   // holds its most.
   void QueueStore(int row, const CacheKey& key, const uint8_t* ogg, size_t size);
+  // The program's thread: waits at most `milliseconds` for every queued
+  // store to be sent (or dropped, once storing is off). True when none is
+  // left, so that Finish will not wait; a run waits through this, pumping
+  // its events between calls, so that an interrupt still reaches it.
+  bool WaitForStores(int milliseconds);
   // Waits until every queued store has been sent (or dropped, once storing
   // is off); the counts are final afterwards. Lookups and stores after it
   // are misses and nothing.
   // Then hands the lines of faults still waiting to `warn`.
   void Finish();
-  // Finish for a run that was interrupted: what is queued is dropped, only
-  // the store being sent ends (within the store's own time limits), so that
-  // the program ends promptly however slow the store is.
+  // Finish for a run that was interrupted: what is queued is dropped and
+  // the store being sent is cancelled (CCacheStore::Cancel), so that the
+  // program ends promptly however slow the store is.
   void Abandon();
   // The program's thread: hands the lines of the faults met since the last
   // call to `warn`, in the order they were met.
@@ -116,6 +121,9 @@ class CEncodeCache {
   bool reading_ GUARDED_BY(lock_) = false;
   bool storing_ GUARDED_BY(lock_) = false;
   bool finishing_ GUARDED_BY(lock_) = false;
+  bool sending_ GUARDED_BY(lock_) = false;
+  bool abandoned_ GUARDED_BY(lock_) =
+      false;  // a cancelled store is no fault to tell  // the sender holds an entry it sends
   bool corrupt_told_ GUARDED_BY(lock_) = false;
   std::vector<std::string> waiting_lines_ GUARDED_BY(lock_);
   std::deque<Pending> queue_ GUARDED_BY(lock_);

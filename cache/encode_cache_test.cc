@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cache/cache_entry.h"
+#include "cache/cache_test_support.h"
 #include "cache/folder_store.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
@@ -52,7 +53,7 @@ class EncodeCacheTest : public ::testing::Test {
 };
 
 TEST_F(EncodeCacheTest, AMissStoredByOneRunIsAHitForTheNext) {
-  const std::string ogg = "OggS encoded bytes";
+  const std::string ogg = cache_test::VorbisStart(2, 44100);
   cache::CacheKey key;
   {
     cache::CEncodeCache run;
@@ -88,12 +89,13 @@ TEST_F(EncodeCacheTest, ReadOnlyStoresNothing) {
 }
 
 TEST_F(EncodeCacheTest, ACorruptEntryIsAMissThatTheNextStoreReplaces) {
+  const std::string good_ogg = cache_test::VorbisStart(2, 44100, "OggS good bytes");
   cache::CacheKey key;
   {
     cache::CEncodeCache run;
     Start(run, folder_);
     key = KeyOfImage(run);
-    Queue(run, key, "good bytes");
+    Queue(run, key, good_ogg);
   }
   const std::string path = folder_ + cache::EntryPathOf(key);
   std::string entry = test_support::ReadBytes(path);
@@ -105,7 +107,7 @@ TEST_F(EncodeCacheTest, ACorruptEntryIsAMissThatTheNextStoreReplaces) {
     std::string got;
     EXPECT_FALSE(run.Lookup(0, key, &got));
     EXPECT_FALSE(run.Lookup(0, key, &got));
-    Queue(run, key, "good bytes");
+    Queue(run, key, good_ogg);
     run.Finish();
     EXPECT_EQ(run.GetCounts(0).errors, 2);
     EXPECT_EQ(run.GetCounts(0).misses, 2);
@@ -117,7 +119,72 @@ TEST_F(EncodeCacheTest, ACorruptEntryIsAMissThatTheNextStoreReplaces) {
   Start(run, folder_);
   std::string got;
   EXPECT_TRUE(run.Lookup(0, key, &got));
-  EXPECT_EQ(got, "good bytes");
+  EXPECT_EQ(got, good_ogg);
+}
+
+// An entry whose header holds but whose payload is no Ogg Vorbis stream of
+// the WAV file (stereo at 44100 Hz here) is a miss with one line, and the
+// next store replaces it; so is one larger than any entry of the file.
+TEST_F(EncodeCacheTest, AHitThatIsNoOggVorbisStreamOfTheWavFileIsAMiss) {
+  struct Case {
+    const char* name;
+    std::string payload;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"any bytes", std::string(5000, '\x5A'), "whose payload is not an Ogg stream"},
+      {"a WAV image", "RIFF" + std::string(100, '\0'), "whose payload is not an Ogg stream"},
+      {"mono", cache_test::VorbisStart(1, 44100),
+       "whose payload is a Vorbis stream of another channel count or sample rate"},
+      {"22050 Hz", cache_test::VorbisStart(2, 22050),
+       "whose payload is a Vorbis stream of another channel count or sample rate"},
+      {"first page alone", cache_test::VorbisStart(2, 44100, ""), "cut short after its first page"},
+      {"too large",
+       cache_test::VorbisStart(2, 44100, "OggS" + std::string(2 * image_.size() + 65536, 'x')),
+       "larger than any entry of its WAV file can be"},
+  };
+  const std::string good = cache_test::VorbisStart(2, 44100, "OggS the real stream");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warnings_.clear();
+    cache::CacheKey key;
+    {
+      cache::CEncodeCache keying;
+      Start(keying, folder_);
+      key = KeyOfImage(keying);
+    }
+    // A writer the cache trusts stored a self-consistent entry of other bytes.
+    test_support::RemoveTree(folder_ + "sonbinder-v1");
+    test_support::CreateFolder(folder_ + "sonbinder-v1");
+    test_support::CreateFolder(folder_ + "sonbinder-v1/" + key.Hex().substr(0, 2));
+    ASSERT_TRUE(test_support::WriteBytes(folder_ + cache::EntryPathOf(key),
+                                         cache_test::EntryOf(key, c.payload)));
+    {
+      cache::CEncodeCache run;
+      Start(run, folder_);
+      std::string got;
+      EXPECT_FALSE(run.Lookup(0, key, &got));
+      EXPECT_TRUE(got.empty());
+      Queue(run, key, good);
+      run.Finish();
+      EXPECT_EQ(run.GetCounts(0).errors, 1);
+      EXPECT_EQ(run.GetCounts(0).misses, 1);
+      EXPECT_EQ(run.GetCounts(0).stores, 1);
+    }
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_EQ(
+        warnings_[0].rfind("sonbinder: cache " + folder_ + ": the entry " + key.Hex() + " is ", 0),
+        0u)
+        << warnings_[0];
+    EXPECT_NE(warnings_[0].find(c.told), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("; the file is encoded and the entry replaced\n"),
+              std::string::npos);
+    cache::CEncodeCache next;
+    Start(next, folder_);
+    std::string got;
+    EXPECT_TRUE(next.Lookup(0, key, &got));
+    EXPECT_EQ(got, good);
+  }
 }
 
 TEST_F(EncodeCacheTest, AFailedLookupTurnsTheCacheOffWithOneLine) {

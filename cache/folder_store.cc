@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/file_system.h"
+#include "platform/http_client.h"
 #include "platform/temporary_file.h"
 
 namespace cache {
@@ -34,19 +35,25 @@ bool IsEntryTemporaryName(const std::string& name, const std::string& shard_name
   return true;
 }
 
-// Reads the whole file `path`. kMissing when no file of that name can be
-// opened and the folder does not say otherwise.
-FetchResult ReadWhole(const std::string& path, std::string* data, std::string* why) {
+// Reads the whole file `path`, of at most `most_bytes`. kMissing when no
+// file of that name can be opened and the folder does not say otherwise.
+FetchResult ReadWhole(const std::string& path, uint64_t most_bytes, std::string* data,
+                      std::string* why) {
   platform::FileFacts facts;
   platform::FileHandle file = platform::OpenFileForRead(path.c_str(), &facts);
   if (file == platform::kInvalidFile) return FetchResult::kMissing;
+  if (facts.size > most_bytes) {
+    platform::CloseFile(file);
+    data->clear();
+    return FetchResult::kOversized;
+  }
   FetchResult result = FetchResult::kFound;
   try {
     data->resize(static_cast<size_t>(facts.size));
     uint32_t done = 0;
     if (facts.size > 0x7FFFFFFF ||
         !platform::ReadFile(file, &(*data)[0], static_cast<uint32_t>(facts.size), &done)) {
-      *why = "cannot read " + path + ": " + platform::LastSystemErrorText();
+      *why = "cannot read " + platform::RedactUrl(path) + ": " + platform::LastSystemErrorText();
       result = FetchResult::kFailed;
     } else {
       data->resize(done);
@@ -65,13 +72,15 @@ CFolderStore::CFolderStore(const std::string& folder) : location_(folder), folde
   if (folder_.empty() || (folder_.back() != '/' && folder_.back() != '\\')) folder_ += '/';
 }
 
+std::string CFolderStore::Describe() const { return platform::RedactUrl(location_); }
+
 std::string CFolderStore::PathOf(const CacheKey& key) const { return folder_ + EntryPathOf(key); }
 
 FetchResult CFolderStore::Fetch(const CacheKey& key, std::string* entry, std::string* why) {
   const std::string path = PathOf(key);
-  const FetchResult result = ReadWhole(path, entry, why);
+  const FetchResult result = ReadWhole(path, MostEntrySizeOf(key), entry, why);
   if (result == FetchResult::kMissing && !platform::IsFolder(folder_.c_str())) {
-    *why = "the folder " + folder_ + " cannot be reached";
+    *why = "the folder " + platform::RedactUrl(folder_) + " cannot be reached";
     return FetchResult::kFailed;
   }
   // Marks the entry used; a share that does not let us is no fault.
@@ -97,13 +106,13 @@ bool CFolderStore::Store(const CacheKey& key, const std::string& entry, std::str
   const std::string system = platform::LastSystemErrorText();
   switch (result) {
     case platform::ReplaceResult::kNotCreated:
-      *why = "cannot create a file in " + shard;
+      *why = "cannot create a file in " + platform::RedactUrl(shard);
       break;
     case platform::ReplaceResult::kWriteFailed:
-      *why = "cannot write " + path;
+      *why = "cannot write " + platform::RedactUrl(path);
       break;
     default:
-      *why = "cannot rename an entry into " + path;
+      *why = "cannot rename an entry into " + platform::RedactUrl(path);
       break;
   }
   if (!system.empty()) *why += ": " + system;

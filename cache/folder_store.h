@@ -21,7 +21,8 @@ class CFolderStore final : public CCacheStore {
 
   FetchResult Fetch(const CacheKey& key, std::string* entry, std::string* why) override;
   bool Store(const CacheKey& key, const std::string& entry, std::string* why) override;
-  std::string Describe() const override { return location_; }
+  // The location as given, without anything that reads as credentials.
+  std::string Describe() const override;
 
   // The file of `key`'s entry.
   std::string PathOf(const CacheKey& key) const;

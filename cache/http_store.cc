@@ -34,7 +34,8 @@ std::unique_ptr<platform::HttpConnection> CHttpStore::TakeConnection() {
       return connection;
     }
   }
-  return std::unique_ptr<platform::HttpConnection>(new platform::HttpConnection(timeouts_));
+  return std::unique_ptr<platform::HttpConnection>(
+      new platform::HttpConnection(timeouts_, &cancelled_));
 }
 
 void CHttpStore::GiveBack(std::unique_ptr<platform::HttpConnection> connection) {
@@ -46,13 +47,16 @@ FetchResult CHttpStore::Fetch(const CacheKey& key, std::string* entry, std::stri
   std::unique_ptr<platform::HttpConnection> connection = TakeConnection();
   int status = 0;
   std::string error;
-  const platform::HttpOutcome outcome = connection->Get(UrlOf(key), &status, entry, &error);
-  GiveBack(std::move(connection));
+  bool cut = false;
+  const platform::HttpOutcome outcome =
+      connection->Get(UrlOf(key), &status, entry, &error, MostEntrySizeOf(key), &cut);
+  // A transfer ended early leaves its connection unusable.
+  if (!cut) GiveBack(std::move(connection));
   if (outcome != platform::HttpOutcome::kAnswered) {
     *why = DescribeOutcome(outcome, error);
     return FetchResult::kFailed;
   }
-  if (status == 200) return FetchResult::kFound;
+  if (status == 200) return cut ? FetchResult::kOversized : FetchResult::kFound;
   entry->clear();
   if (status == 404) return FetchResult::kMissing;
   *why = "GET answered " + std::to_string(status);

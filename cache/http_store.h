@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class CHttpStore final : public CCacheStore {
 
   FetchResult Fetch(const CacheKey& key, std::string* entry, std::string* why) override;
   bool Store(const CacheKey& key, const std::string& entry, std::string* why) override;
+  void Cancel() override { cancelled_ = true; }
   std::string Describe() const override { return platform::RedactUrl(prefix_); }
 
   std::string UrlOf(const CacheKey& key) const { return prefix_ + EntryPathOf(key); }
@@ -34,6 +36,7 @@ class CHttpStore final : public CCacheStore {
 
   std::string prefix_;  // ends with '/'
   platform::HttpTimeouts timeouts_;
+  std::atomic<bool> cancelled_{false};  // read by the connections' transfers
   platform::Lock lock_;
   std::vector<std::unique_ptr<platform::HttpConnection>> idle_;  // guarded by lock_
 };

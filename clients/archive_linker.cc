@@ -1,5 +1,6 @@
 #include "clients/archive_linker.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/error_report.h"
@@ -56,11 +57,10 @@ bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_i
   } catch (const std::bad_alloc&) {
     return ErrorBox("メモリが足りません(CArchiveLinker::Register())");
   }
-  const bool registered =
-      examined != nullptr
-          ? linker_->RegisterExamined(volume, link, path.GetText(), examined->size,
-                                      examined->write_time)
-          : linker_->Register(volume, link, path.GetText());
+  const bool registered = examined != nullptr
+                              ? linker_->RegisterExamined(volume, link, path.GetText(),
+                                                          examined->size, examined->write_time)
+                              : linker_->Register(volume, link, path.GetText());
   if (!registered) {
     links_.erase(link);
     return false;
@@ -91,6 +91,7 @@ bool CArchiveLinker::AddCompanionFile(const CString& temporary, const CString& f
 }
 
 bool CArchiveLinker::SetJournal(const CString& path) {
+  journal_ = path;
   return linker_.get() != nullptr && linker_->SetJournal(path.GetText());
 }
 
@@ -150,8 +151,13 @@ void CArchiveLinker::ReportLinkError(int32_t error) {
   linker_->GetCurrentFile(&file);
   linker_->GetCurrentVolume(&volume);
   // Where the link stopped: the volume and the source last named, if any.
+  // The journal, named where a file of the set failed, is no volume.
+  const bool journal = journal_.GetLength() > 0 && volume.GetLength() > 0 &&
+                       std::strcmp(volume.GetText(), journal_.GetText()) == 0;
   CString where;
-  if (volume.GetLength() > 0 && file.GetLength() > 0) {
+  if (journal) {
+    where.Format("(ファイル[%s])", volume.GetText());
+  } else if (volume.GetLength() > 0 && file.GetLength() > 0) {
     where.Format("(ボリューム[%s] ファイル[%s])", volume.GetText(), file.GetText());
   } else if (volume.GetLength() > 0) {
     where.Format("(ボリューム[%s])", volume.GetText());

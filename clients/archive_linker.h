@@ -65,4 +65,5 @@ class CArchiveLinker {
   CComponent<IArchiveLinkerSet> linker_;
   std::set<int32_t> links_;          // every link number registered
   COutputWindow* window_ = nullptr;  // not owned
+  CString journal_;                  // as SetJournal named it
 };

@@ -1,4 +1,5 @@
-// What needs POSIX: a signal as the close request, a pseudo-terminal.
+// What needs POSIX: a signal as the close request, a pseudo-terminal, a
+// journal whose write fails as a write.
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,6 +34,25 @@ TEST_F(ArchiveLinkerTestPosix, ClosingTheWindowCancelsTheLinkAndKeepsTheEarlierV
   // link can run to its end.
   EXPECT_EQ(CapturedLink(linker).result, StepResult::kDone);
   EXPECT_EQ(FileSize("sndWA.qpk"), 256 * 2 + 30 * (256 + (1u << 20)) + 16u);
+}
+
+// A journal that cannot be written (a folder holds its name; Windows
+// refuses that as access denied, with the message that names it) stops the
+// set before anything is renamed; the message names it as a file, not as a
+// volume.
+TEST_F(ArchiveLinkerTestPosix, AJournalThatCannotBeWrittenIsNamedAsAFile) {
+  folder_.Write("b.wav", "abc");
+  ASSERT_TRUE(test_support::CreateFolder(folder_.Path("sonBinder.journal")));
+  CArchiveLinker linker;
+  ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
+  ASSERT_TRUE(linker.SetJournal("sonBinder.journal"));
+  ASSERT_TRUE(linker.Register("b.wav", 1, 0));
+  LinkOutcome link = CapturedLink(linker);
+  EXPECT_EQ(link.result, StepResult::kFailed);
+  EXPECT_EQ(link.err,
+            Notice("リンクに失敗しました。ファイルの読み書きができません(ファイル[sonBinder."
+                   "journal])"));
+  EXPECT_FALSE(test_support::Exists(folder_.Path("sndWA.qpk")));
 }
 
 // In a terminal the title follows the progress while the link runs.

@@ -123,7 +123,8 @@ TEST_F(ArchiveLinkerTest, AnExaminedFileIsLinkedAsExamined) {
   } cases[] = {
       {"as examined", &facts, true, ""},
       {"examined larger", &larger, true,
-       "リンクに失敗しました。ファイルの読み書きができません(ボリューム[sndWA.qpk] ファイル[b.wav])"},
+       "リンクに失敗しました。ファイルの読み書きができません(ボリューム[sndWA.qpk] "
+       "ファイル[b.wav])"},
       {"gone since", &facts, false, "[b.wav]ファイルが開けません。リンクを中止しました"},
   };
   for (const Case& c : cases) {

@@ -7,11 +7,13 @@
 #include "cache/cache_entry.h"
 #include "cache/cache_store.h"
 #include "cache/folder_store.h"
+#include "cache/ogg_check.h"
 #include "inspect/command.h"
 #include "inspect/command_support.h"
 #include "inspect/display_text.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/http_client.h"
 #include "platform/text_encoding.h"
 
 const char kCacheHelp[] =
@@ -21,8 +23,9 @@ const char kCacheHelp[] =
     "\n"
     "Looks after a shared encode cache folder (sonbinder --cache LOCATION):\n"
     "  stats   the number of entries, their bytes, and when they were last used\n"
-    "  verify  checks every entry (header, key, length, checksum) and lists the\n"
-    "          bad ones; a run treats a bad entry as a miss and replaces it\n"
+    "  verify  checks every entry (header, key, length, checksum, and that its\n"
+    "          payload begins as an Ogg Vorbis stream) and lists the bad ones; a\n"
+    "          run treats a bad entry as a miss and replaces it\n"
     "  trim    removes the least recently used entries until the entries take at\n"
     "          most SIZE bytes (a number, or with K, M or G: 500M, 20G), and the\n"
     "          temporary files that stopped writers left more than an hour ago\n"
@@ -91,7 +94,7 @@ bool CacheFolderOf(const std::string& argument, std::string* folder) {
   }
   if (!ArgumentPath(argument, folder)) return false;
   if (!platform::IsFolder(folder->c_str())) {
-    PrintError("cache: no folder " + argument);
+    PrintError("cache: no folder " + platform::RedactUrl(argument));
     return false;
   }
   return true;
@@ -161,6 +164,15 @@ int RunVerifyCache(const std::string& folder) {
         cache::CheckEntry(reinterpret_cast<const uint8_t*>(entry.data()), entry.size(), &key);
     if (check != cache::EntryCheck::kValid) {
       problems.push_back("bad " + Shown(file.path) + ": " + cache::DescribeEntryCheck(check));
+      continue;
+    }
+    // The check a run makes of a hit, without the WAV file: any format.
+    const cache::OggCheck ogg = cache::CheckOggVorbisStart(
+        reinterpret_cast<const uint8_t*>(entry.data()) + cache::kEntryHeaderSize,
+        entry.size() - cache::kEntryHeaderSize, 0, 0);
+    if (ogg != cache::OggCheck::kValid) {
+      problems.push_back("bad " + Shown(file.path) + ": its payload is " +
+                         cache::DescribeOggCheck(ogg));
       continue;
     }
     ++good;

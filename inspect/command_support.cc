@@ -2,11 +2,12 @@
 
 #include "inspect/command.h"
 #include "platform/console.h"
+#include "platform/http_client.h"
 #include "platform/text_encoding.h"
 
 bool ArgumentPath(const std::string& argument, std::string* cp932) {
   if (platform::SystemTextToCp932(argument, cp932)) return true;
-  PrintError(platform::EscapeControlBytes(argument, false) +
+  PrintError(platform::EscapeControlBytes(platform::RedactUrl(argument), false) +
              ": this path has no Shift_JIS form that names the same file");
   return false;
 }

@@ -20,6 +20,29 @@ enum class ArgumentsResult {
 // main's; a backend may read the command line from the system instead.
 ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::string* shown);
 
+// One argument of the command line, as the program's CP932 text: the
+// argument itself, and the command line's text from its start to the end,
+// as the platform hands it over (the text a path after the options is
+// taken from).
+struct CommandArgument {
+  std::string word;
+  std::string rest;
+};
+// The arguments after the program's name one by one, each whole: POSIX
+// hands them over one by one (`rest` is argv[i..] joined by single
+// spaces); Windows hands over one line, cut by SplitCommandLine (`rest` is
+// the line's own text from the argument on, quotes and blanks as typed).
+// The results as for ReadArguments, for the whole text.
+ArgumentsResult ReadCommandArguments(int argc, char** argv, std::vector<CommandArgument>* arguments,
+                                     std::string* shown);
+
+// Cuts CP932 command-line text into arguments by the rules the Windows C
+// library uses: blanks end one outside double quotes; 2n backslashes before
+// a quote give n and the quote opens or closes quoting, 2n+1 give n and a
+// literal quote; other backslashes are literal. A double-byte character is
+// stepped over whole, so its second byte is never a backslash here.
+std::vector<CommandArgument> SplitCommandLine(const std::string& text);
+
 // The arguments after the program's name one by one, as UTF-8 text (the
 // text of the console operations), for a program that takes options and
 // several paths; each path is then taken to CP932 with SystemTextToCp932.

@@ -57,3 +57,32 @@ TEST(ArgumentsTest, ArgumentListKeepsEachArgumentAsItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each argv entry is one argument, blanks and all; its rest is the entries
+// from it on joined by single spaces, as the script path is read.
+TEST(ArgumentsTest, CommandArgumentsKeepEachArgvEntryWhole) {
+  char program[] = "sonbinder";
+  char option[] = "--cache";
+  char folder[] = "/mnt/sound cache";
+  char path[] = "my \xE9\x9F\xB3/Dir.hed";  // 音
+  char* argv[] = {program, option, folder, path, nullptr};
+  std::vector<platform::CommandArgument> arguments;
+  std::string shown;
+  ASSERT_EQ(platform::ReadCommandArguments(4, argv, &arguments, &shown),
+            platform::ArgumentsResult::kText);
+  ASSERT_EQ(arguments.size(), 3u);
+  EXPECT_EQ(arguments[0].word, "--cache");
+  EXPECT_EQ(arguments[0].rest, "--cache /mnt/sound cache my \x89\xB9/Dir.hed");
+  EXPECT_EQ(arguments[1].word, "/mnt/sound cache");
+  EXPECT_EQ(arguments[2].word, "my \x89\xB9/Dir.hed");
+  EXPECT_EQ(arguments[2].rest, "my \x89\xB9/Dir.hed");
+  char bad[] = "bad\xFF";
+  char* unconvertible[] = {program, option, bad, nullptr};
+  EXPECT_EQ(platform::ReadCommandArguments(3, unconvertible, &arguments, &shown),
+            platform::ArgumentsResult::kUnconvertible);
+  EXPECT_EQ(shown, "--cache bad\\xFF");
+}
+
+}  // namespace

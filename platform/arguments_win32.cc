@@ -97,6 +97,17 @@ ArgumentsResult ReadArguments(int argc, char** argv, std::string* cp932, std::st
   return ArgumentsResult::kText;
 }
 
+ArgumentsResult ReadCommandArguments(int argc, char** argv, std::vector<CommandArgument>* arguments,
+                                     std::string* shown) {
+  arguments->clear();
+  std::string text;
+  const ArgumentsResult result = ReadArguments(argc, argv, &text, shown);
+  // Cut in CP932, stepping over double-byte characters, exactly as the C
+  // library cuts the UTF-16 line: no second byte is a blank or a quote.
+  if (result == ArgumentsResult::kText) *arguments = SplitCommandLine(text);
+  return result;
+}
+
 std::vector<std::string> ReadArgumentList(int argc, char** argv) {
   (void)argc;
   (void)argv;

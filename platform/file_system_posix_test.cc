@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/folder_place.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -94,6 +95,30 @@ TEST(FileSystemPosixTest, FactsOfANameAreThoseOfTheOpenFileAndOnlyOfAFileToOpen)
     EXPECT_EQ(platform::OpenFileForRead(dir.Path("t.bin").c_str()), platform::kInvalidFile);
     EXPECT_FALSE(platform::GetReadableFileFacts(dir.Path("t.bin").c_str(), &facts));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that is a symbolic link lies where it leads: one to a folder of
+// another project is outside, one that leads back into the root inside.
+TEST(FolderPlacePosixTest, ALinkedFolderLiesWhereItLeads) {
+  test_support::TempFolder dir;
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("project")));
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("project/real")));
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("other")));
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("other/shared")));
+  ASSERT_EQ(::symlink(dir.Path("other/shared").c_str(), dir.Path("project/out").c_str()), 0);
+  ASSERT_EQ(::symlink("real", dir.Path("project/back").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Path("project").c_str(), dir.Path("other/to_project").c_str()), 0);
+  test_support::ScopedCurrentFolder here(dir.Path("project"));
+  EXPECT_EQ(platform::PlaceOfFolder("out/", "."), platform::FolderPlace::kOutside);
+  EXPECT_EQ(platform::PlaceOfFolder("out/../", "."), platform::FolderPlace::kOutside);
+  EXPECT_EQ(platform::PlaceOfFolder("back/", "."), platform::FolderPlace::kInside);
+  EXPECT_EQ(platform::PlaceOfFolder("../other/to_project/real", "."),
+            platform::FolderPlace::kInside);
+  EXPECT_EQ(platform::PlaceOfFolder("../other/shared", "out"), platform::FolderPlace::kInside);
 }
 
 }  // namespace

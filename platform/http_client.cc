@@ -26,6 +26,42 @@ std::string PercentDecoded(const std::string& text) {
   return out;
 }
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when `text` begins with `scheme` ("http://"), in any case.
+bool HasScheme(const std::string& text, const char* scheme) {
+  size_t i = 0;
+  for (; scheme[i] != '\0'; ++i) {
+    if (i >= text.size() || LowerAscii(text[i]) != scheme[i]) return false;
+  }
+  return true;
+}
+
+// `text` without what reads as user information (`user:password@`) in any
+// of its path segments: the segment's text up to its last '@', when a ':'
+// comes before that '@' after at least two other characters (so that a
+// drive letter's "C:" is not taken for a user name).
+std::string WithoutSegmentCredentials(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string segment = text.substr(start, end - start);
+    const size_t at = segment.rfind('@');
+    const size_t colon = segment.find(':');
+    if (at != std::string::npos && colon != std::string::npos && colon < at && colon >= 2) {
+      out += segment.substr(at + 1);
+    } else {
+      out += segment;
+    }
+    if (end == text.size()) break;
+    out += text[end];
+    start = end + 1;
+  }
+  return out;
+}
+
 // Where the authority (user info, host, port) of `url` lies; false when it
 // has no "scheme://".
 bool FindAuthority(const std::string& url, size_t* begin, size_t* end) {
@@ -42,7 +78,7 @@ bool FindAuthority(const std::string& url, size_t* begin, size_t* end) {
 std::string RedactUrl(const std::string& url) {
   size_t begin = 0;
   size_t end = 0;
-  if (!FindAuthority(url, &begin, &end)) return url;
+  if (!FindAuthority(url, &begin, &end)) return WithoutSegmentCredentials(url);
   UrlParts parts;
   if (!SplitUrl(url, &parts)) {
     // A URL that cannot be used may hold a password with a '/', '?' or '#'
@@ -63,11 +99,23 @@ bool SendsCredentialsInTheClear(const UrlParts& parts) {
   return !parts.secure && (!parts.user.empty() || !parts.password.empty());
 }
 
+bool IsHttpUrl(const std::string& text) {
+  return HasScheme(text, "http://") || HasScheme(text, "https://");
+}
+
+std::string WithLowerCaseScheme(const std::string& url) {
+  std::string out = url;
+  const size_t end = url.find("://");
+  if (end == std::string::npos) return out;
+  for (size_t i = 0; i < end; ++i) out[i] = LowerAscii(out[i]);
+  return out;
+}
+
 bool SplitUrl(const std::string& url, UrlParts* parts) {
   UrlParts out;
-  if (url.compare(0, 7, "http://") == 0) {
+  if (HasScheme(url, "http://")) {
     out.secure = false;
-  } else if (url.compare(0, 8, "https://") == 0) {
+  } else if (HasScheme(url, "https://")) {
     out.secure = true;
   } else {
     return false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,14 +30,21 @@ struct HttpTimeouts {
 
 class HttpConnection {
  public:
-  explicit HttpConnection(const HttpTimeouts& timeouts = HttpTimeouts());
+  // While `*cancelled` (when given) is true, a request in progress ends
+  // within about a second and a new one at once, as kFailed ("cancelled").
+  explicit HttpConnection(const HttpTimeouts& timeouts = HttpTimeouts(),
+                          const std::atomic<bool>* cancelled = nullptr);
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
 
   // GET `url`; on kAnswered *status is the HTTP status and *body the
   // answer's body (for any status). *error describes any other outcome.
-  HttpOutcome Get(const std::string& url, int* status, std::string* body, std::string* error);
+  // A body longer than `most_body_bytes` is not read on: the transfer
+  // ends there (the connection is not kept), *body is emptied and *cut
+  // set, and the outcome is kAnswered with the status that came.
+  HttpOutcome Get(const std::string& url, int* status, std::string* body, std::string* error,
+                  uint64_t most_body_bytes = UINT64_MAX, bool* cut = nullptr);
   // PUT `size` bytes at `data` to `url`; on kAnswered *status is the HTTP
   // status.
   HttpOutcome Put(const std::string& url, const void* data, size_t size, int* status,
@@ -47,11 +56,21 @@ class HttpConnection {
 };
 
 // `url` with any user name and password taken out ("https://host/x"). From
-// a URL that SplitUrl refuses, everything between "://" and the last '@'
-// is taken out, since its authority cannot be told from its path.
+// a URL that SplitUrl refuses (any scheme), everything between "://" and
+// the last '@' is taken out, since its authority cannot be told from its
+// path. Text without "://" loses any path segment's "user:password@"
+// part (a scheme mistyped or left out). For every location the program
+// prints, URL or folder.
 std::string RedactUrl(const std::string& url);
 
-// The parts of an http:// or https:// URL. False for anything else.
+// True when `text` begins with "http://" or "https://" in any letter case
+// (a scheme is case-insensitive).
+bool IsHttpUrl(const std::string& text);
+// `url` with its scheme in lower case ("HTTPS://h/" gives "https://h/").
+std::string WithLowerCaseScheme(const std::string& url);
+
+// The parts of an http:// or https:// URL, its scheme in any case. False
+// for anything else.
 struct UrlParts {
   bool secure = false;
   std::string user;      // percent-decoded

@@ -82,8 +82,20 @@ const LoadedCurl& Curl() {
   return curl;
 }
 
+// A GET's body, held up to its bound.
+struct Download {
+  std::string* body;
+  uint64_t most_bytes;
+  bool cut = false;
+};
+
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
-  std::string* body = static_cast<std::string*>(user);
+  Download* download = static_cast<Download*>(user);
+  std::string* body = download->body;
+  if (size * count > download->most_bytes - body->size()) {
+    download->cut = true;
+    return 0;  // ends the transfer: nothing more of it is held
+  }
   try {
     body->append(data, size * count);
   } catch (const std::bad_alloc&) {
@@ -109,6 +121,13 @@ size_t SendBody(char* buffer, size_t size, size_t count, void* user) {
   return take;
 }
 
+// Asked by libcurl while a transfer runs (about once a second when nothing
+// moves): a cancelled connection ends it.
+int CheckCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const std::atomic<bool>* cancelled = static_cast<const std::atomic<bool>*>(user);
+  return cancelled != nullptr && cancelled->load() ? 1 : 0;
+}
+
 HttpOutcome OutcomeOf(CURLcode code) {
   switch (code) {
     case CURLE_OK:
@@ -132,6 +151,7 @@ struct HttpConnection::State {
   const CurlApi* curl = nullptr;  // null when libcurl is not there
   CURL* handle = nullptr;
   HttpTimeouts timeouts;
+  const std::atomic<bool>* cancelled = nullptr;
   std::string failure;  // why there is no handle
 
   ~State() {
@@ -144,16 +164,24 @@ struct HttpConnection::State {
       *error = failure;
       return false;
     }
+    if (cancelled != nullptr && cancelled->load()) {
+      *error = "cancelled";
+      return false;
+    }
     curl->easy_reset(handle);
     curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                       static_cast<long>(timeouts.connect_milliseconds));
-    curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS,
-                      static_cast<long>(timeouts.request_milliseconds));
+    curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.request_milliseconds));
     curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl->easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
     curl->easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+    if (cancelled != nullptr) {
+      curl->easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CheckCancelled);
+      curl->easy_setopt(handle, CURLOPT_XFERINFODATA, cancelled);
+      curl->easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
     return true;
   }
   HttpOutcome Finish(int* status, std::string* error) {
@@ -171,8 +199,10 @@ struct HttpConnection::State {
   }
 };
 
-HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State) {
+HttpConnection::HttpConnection(const HttpTimeouts& timeouts, const std::atomic<bool>* cancelled)
+    : state_(new State) {
   state_->timeouts = timeouts;
+  state_->cancelled = cancelled;
   const LoadedCurl& loaded = Curl();
   if (!loaded.ready) {
     state_->failure = loaded.failure;
@@ -186,14 +216,24 @@ HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State)
 HttpConnection::~HttpConnection() = default;
 
 HttpOutcome HttpConnection::Get(const std::string& url, int* status, std::string* body,
-                                std::string* error) {
+                                std::string* error, uint64_t most_body_bytes, bool* cut) {
   body->clear();
+  if (cut != nullptr) *cut = false;
   if (!state_->Begin(url, error)) return HttpOutcome::kFailed;
   const CurlApi& curl = *state_->curl;
+  Download download = {body, most_body_bytes};
   curl.easy_setopt(state_->handle, CURLOPT_HTTPGET, 1L);
   curl.easy_setopt(state_->handle, CURLOPT_WRITEFUNCTION, &CollectBody);
-  curl.easy_setopt(state_->handle, CURLOPT_WRITEDATA, body);
-  return state_->Finish(status, error);
+  curl.easy_setopt(state_->handle, CURLOPT_WRITEDATA, &download);
+  const HttpOutcome outcome = state_->Finish(status, error);
+  if (!download.cut) return outcome;
+  body->clear();
+  body->shrink_to_fit();
+  if (cut != nullptr) *cut = true;
+  long answered = 0;
+  curl.easy_getinfo(state_->handle, CURLINFO_RESPONSE_CODE, &answered);
+  *status = static_cast<int>(answered);
+  return HttpOutcome::kAnswered;
 }
 
 HttpOutcome HttpConnection::Put(const std::string& url, const void* data, size_t size, int* status,

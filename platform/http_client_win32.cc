@@ -90,6 +90,9 @@ struct HttpConnection::State {
   std::string connect_host;
   int connect_port = 0;
   HttpTimeouts timeouts;
+  // Asked before each request: WinHTTP's synchronous calls cannot be asked
+  // in between, so a request under way ends within its time limits.
+  const std::atomic<bool>* cancelled = nullptr;
 
   ~State() {
     if (connect != nullptr) WinHttpCloseHandle(connect);
@@ -97,10 +100,15 @@ struct HttpConnection::State {
   }
 
   HttpOutcome Send(const wchar_t* verb, const std::string& url, const void* data, size_t size,
-                   int* status, std::string* body, std::string* error) {
+                   int* status, std::string* body, std::string* error,
+                   uint64_t most_body_bytes = UINT64_MAX, bool* cut = nullptr) {
     UrlParts parts;
     if (session == nullptr) {
       *error = "no HTTP client";
+      return HttpOutcome::kFailed;
+    }
+    if (cancelled != nullptr && cancelled->load()) {
+      *error = "cancelled";
       return HttpOutcome::kFailed;
     }
     if (!SplitUrl(url, &parts)) {
@@ -180,6 +188,14 @@ struct HttpConnection::State {
           break;
         }
         if (read == 0) break;
+        if (body != nullptr && read > most_body_bytes - body->size()) {
+          // Longer than it can be: not read on, and the request closed
+          // with its connection.
+          body->clear();
+          body->shrink_to_fit();
+          if (cut != nullptr) *cut = true;
+          break;
+        }
         if (body != nullptr) {
           try {
             body->append(buffer, read);
@@ -196,8 +212,10 @@ struct HttpConnection::State {
   }
 };
 
-HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State) {
+HttpConnection::HttpConnection(const HttpTimeouts& timeouts, const std::atomic<bool>* cancelled)
+    : state_(new State) {
   state_->timeouts = timeouts;
+  state_->cancelled = cancelled;
   // The system's proxy settings as the user's browser finds them (WPAD,
   // the configuration script, the per-user settings), on Windows 8.1 and
   // later; an earlier WinHTTP refuses the type, and takes the machine's
@@ -218,9 +236,10 @@ HttpConnection::HttpConnection(const HttpTimeouts& timeouts) : state_(new State)
 HttpConnection::~HttpConnection() = default;
 
 HttpOutcome HttpConnection::Get(const std::string& url, int* status, std::string* body,
-                                std::string* error) {
+                                std::string* error, uint64_t most_body_bytes, bool* cut) {
   body->clear();
-  return state_->Send(L"GET", url, nullptr, 0, status, body, error);
+  if (cut != nullptr) *cut = false;
+  return state_->Send(L"GET", url, nullptr, 0, status, body, error, most_body_bytes, cut);
 }
 
 HttpOutcome HttpConnection::Put(const std::string& url, const void* data, size_t size, int* status,

@@ -20,6 +20,7 @@
 #include "platform/http_client.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
+#include "tests/e2e/run_and_interrupt_posix.h"
 
 namespace {
 
@@ -64,9 +65,8 @@ std::string CurlLibraryPath() {
   Dl_info info = {};
   void* symbol = dlsym(library, "curl_version");
   const std::string path =
-      symbol != nullptr && dladdr(symbol, &info) != 0 && info.dli_fname != nullptr
-          ? info.dli_fname
-          : "";
+      symbol != nullptr && dladdr(symbol, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname
+                                                                                   : "";
   dlclose(library);
   return path;
 }
@@ -335,6 +335,67 @@ TEST_F(CacheRunTest, AnUnusableUrlIsRefusedWithoutShowingItsPassword) {
   }
 }
 
+// A URL's scheme is case-insensitive: "HTTPS://" and "Http://" name an HTTP
+// cache, and a mistyped scheme (a folder then) is shown without the
+// credentials the location holds, whatever is wrong with it.
+TEST_F(CacheRunTest, SchemesInAnyCaseAndNoCredentialsShown) {
+  http_test::Nginx nginx;
+  ASSERT_TRUE(nginx.Start());
+  const std::string authority = "ci:t0ken@127.0.0.1:" + std::to_string(nginx.Port()) + "/";
+  const Outcome fill = RunCopy({"--verbose", "--cache", "Http://" + authority});
+  EXPECT_EQ(CacheCounts(fill), "0 hits, 12 misses, 12 stores, 0 errors") << fill.run.err;
+  EXPECT_EQ(fill.run.err.find("t0ken"), std::string::npos) << fill.run.err;
+  const Outcome hit = RunCopy({"--verbose", "--cache", "HTTP://" + authority});
+  EXPECT_EQ(CacheCounts(hit), "12 hits, 0 misses, 0 stores, 0 errors") << hit.run.err;
+  // Credentials over plain http: the one notice, naming the server only.
+  ExpectAsWithoutCache(RunCopy({"--cache", "hTTp://" + authority}),
+                       "sonbinder: cache hTTp://127.0.0.1:" + std::to_string(nginx.Port()) +
+                           "/: the user name and password go unencrypted over plain http; "
+                           "use an https:// URL to keep them private\n");
+  // Nothing answers on a free port: the line names the server, not the token.
+  const std::string refused =
+      "HTTPS://ci:t0ken@127.0.0.1:" + std::to_string(http_test::FreePort()) + "/";
+  for (const std::string& location :
+       {refused, std::string("htps://") + authority, std::string("ci:t0ken@cache.example/sb/")}) {
+    SCOPED_TRACE(location);
+    const Outcome outcome = RunCopy({"--verbose", "--cache", location});
+    EXPECT_NE(outcome.run.err.find("files are encoded locally"), std::string::npos)
+        << outcome.run.err;
+    EXPECT_EQ(outcome.run.err.find("t0ken"), std::string::npos) << outcome.run.err;
+    EXPECT_EQ(outcome.run.out.find("t0ken"), std::string::npos) << outcome.run.out;
+  }
+}
+
+// Ctrl-C after the link, while the run waits for the cache's stores to go
+// out to a slow server, drops what is queued and ends the run as
+// interrupted (exit code 3), without waiting for the stores: the server
+// answers at most the store it was sent when the interrupt came.
+TEST_F(CacheRunTest, AnInterruptWhileStoresGoOutDropsThem) {
+  http_test::FaultServer server(http_test::FaultServer::Fault::kSlowStores);
+  ASSERT_TRUE(server.Start());
+  const std::string copy = dir_.Path("interrupted/");
+  ASSERT_EQ(std::system(("cp -a '" + dir_.Path("sources/") + "' '" + copy + "'").c_str()), 0);
+  // Every line of the log is out once the link has ended.
+  const size_t lines =
+      static_cast<size_t>(std::count(reference_.run.out.begin(), reference_.run.out.end(), '\n'));
+  const test_support::ProgramRun run =
+      e2e::RunAndInterrupt(copy, {"--cache", server.Url(), "Dir.hed"}, lines);
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(run.out, reference_.run.out);
+  EXPECT_EQ(run.err, test_support::Notice("実行を中断しました"));
+  // No line about a store that failed: a dropped store is no fault.
+  EXPECT_EQ(run.err.find("storing failed"), std::string::npos) << run.err;
+  EXPECT_LE(server.PutsAnswered(), 1);
+  // The volumes, the table and every timetable stand as the run wrote them.
+  Tree tree;
+  Snapshot(copy, "", &tree);
+  for (const auto& file : reference_.tree) {
+    auto found = tree.find(file.first);
+    ASSERT_NE(found, tree.end()) << file.first;
+    EXPECT_TRUE(found->second == file.second) << file.first << " differs";
+  }
+}
+
 TEST_F(CacheRunTest, OnlyARunWithAnHttpCacheLoadsLibcurl) {
   const std::string folder = dir_.Path("cache");
   ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
@@ -369,15 +430,14 @@ TEST_F(CacheRunTest, AnHttpCacheWithoutLibcurlLeavesTheRunAsWithoutCache) {
   http_test::Nginx nginx;
   ASSERT_TRUE(nginx.Start());
   // In a mount namespace of the run's own, libcurl is an empty file.
-  const Outcome outcome =
-      RunCopy({"--cache", nginx.Url()},
-              {"/usr/bin/unshare", "-rm", "sh", "-c",
-               "mount --bind /dev/null '" + library + "' && exec \"$0\" \"$@\""});
+  const Outcome outcome = RunCopy(
+      {"--cache", nginx.Url()}, {"/usr/bin/unshare", "-rm", "sh", "-c",
+                                 "mount --bind /dev/null '" + library + "' && exec \"$0\" \"$@\""});
   const std::string err = outcome.run.err;
   const std::string first_line = err.substr(0, err.find('\n') + 1);
-  EXPECT_EQ(first_line.rfind("sonbinder: cache " + nginx.Url() + ": libcurl.so.4 cannot be loaded: ",
-                             0),
-            0u)
+  EXPECT_EQ(
+      first_line.rfind("sonbinder: cache " + nginx.Url() + ": libcurl.so.4 cannot be loaded: ", 0),
+      0u)
       << err;
   EXPECT_NE(first_line.find("; the cache is off for this run, files are encoded locally\n"),
             std::string::npos)
