@@ -347,7 +347,7 @@ title=$(probe wait-title "チェック 問題3件" 30 | sed -n 's/^title //p') |
 log=$(probe copy) || fail "check: nothing copied"
 # The lines after the separator: the stage line, each problem (the missing
 # folder's detail after its line), the count.
-listing=$(echo "$log" | sed -n '/^-\{48\}$/,$p' | tail -n +2)
+listing=$(echo "$log" | sed -n '/^-\{8\} .* -\{8\}$/,$p' | tail -n +2)
 expected='*** チェック開始 ***
 [voice\bad99.wav] RIFFフォーマットではありません
 [empty\]にwavファイルがありません
