@@ -1,11 +1,14 @@
 #include "app/project_check.h"
 
 #include "app/audio_check.h"
+#include "archive_volume_layout.h"
 #include "audio/source_rules.h"
 #include "audio/wave_file.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
+#include "clients/archive_linker.h"
 #include "platform/file_system.h"
+#include "script/link_name.h"
 #include "script/link_number.h"
 #include "script/link_script.h"
 #include "script/ogg_name.h"
@@ -43,6 +46,7 @@ bool CProjectCheck::Run(const CString& script_file_name) {
   // without being measured.
   if (audio_ && !LoadAudioSettings(script, rows, &settings_)) audio_ = false;
   for (int i = 0; i < rows; ++i) CheckRow(*script.GetEntry(i), script.GetLinkKind());
+  CheckVolumeSizes(script.GetLinkName());
   return loaded && GetProblemCount() == before;
 }
 
@@ -106,7 +110,12 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
     }
   }
   if (!entry.ogg) {
-    CheckLinkNumber(entry, name, path);
+    // The run registers the WAV file itself, with the size it has now.
+    platform::FileFacts facts;
+    const bool known = platform::GetReadableFileFacts(path.GetText(), &facts);
+    if (CheckLinkNumber(entry, name, path)) {
+      AddToVolume(entry, name, known ? facts.size : 1, known);
+    }
     return;
   }
   // The encoder takes qualities 0 to 1 (ratio 0 to 100) and the formats of
@@ -121,17 +130,21 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
   // The run registers the Ogg file: x.wav in se\ becomes se\ogg\x.ogg.
   CString ogg_name;
   OggNameOf(name, &ogg_name);  // a listed "*.wav" name has the three bytes
-  CheckLinkNumber(entry, ogg_name, OggFolderOf(entry.source_folder) + ogg_name);
+  // Its size is known once it is encoded: here it counts as one byte, the
+  // least a stored file has (one of none fails the link).
+  if (CheckLinkNumber(entry, ogg_name, OggFolderOf(entry.source_folder) + ogg_name)) {
+    AddToVolume(entry, ogg_name, 1, false);
+  }
 }
 
-void CProjectCheck::CheckLinkNumber(const CCategoryEntry& entry, const CString& name,
+bool CProjectCheck::CheckLinkNumber(const CCategoryEntry& entry, const CString& name,
                                     const CString& path) {
   const LinkNumber link = LinkNumberOf(name, entry.link_offset);
   if (!link.numbered) {
     CString line;
     line.Format("[%s]番号の取得に失敗しました", path.GetText());
     ReportProblem(line.GetText());
-    return;
+    return false;
   }
   // As the run registers it: a link the archive takes, on a volume the
   // archive has, with room left, not taken before.
@@ -142,8 +155,36 @@ void CProjectCheck::CheckLinkNumber(const CCategoryEntry& entry, const CString& 
     line.Format("[%s]リンカの登録に失敗しました。番号が２重登録されている可能性があります",
                 path.GetText());
     ReportProblem(line.GetText());
-    return;
+    return false;
   }
   links_.insert(link.link);
   ++volume_files_[volume - 1];
+  return true;
+}
+
+void CProjectCheck::AddToVolume(const CCategoryEntry& entry, const CString& name, uint64_t size,
+                                bool known) {
+  // Registered, so the drive is one of the archive's volumes; the stored
+  // name is the file's own name, which holds no folder.
+  VolumeTally& volume = volumes_[VolumeOfDrive(entry.drive_index) - 1];
+  ++volume.entries;
+  volume.entry_bytes +=
+      ArchiveEntrySize(ArchiveHeaderSize(static_cast<uint64_t>(name.GetLength())), size);
+  if (!known) volume.at_least = true;
+}
+
+void CProjectCheck::CheckVolumeSizes(const CString& link_name) {
+  CString base_name;
+  // Without a base name the run stops before it links.
+  if (links_.empty() || !LinkBaseNameOf(link_name, &base_name)) return;
+  const uint64_t highest_link = static_cast<uint64_t>(*links_.rbegin());
+  for (int32_t v = 1; v <= kArchiveVolumeCount; ++v) {
+    const VolumeTally& volume = volumes_[v - 1];
+    if (volume.entries == 0) continue;
+    const uint64_t size = ArchiveVolumeSize(volume.entries, volume.entry_bytes, highest_link);
+    if (ArchiveVolumeFits(size)) continue;
+    const CString line =
+        VolumeTooLargeText(VolumeFileNameOf(base_name, v).GetText(), size, volume.at_least);
+    ReportProblem(line.GetText());
+  }
 }

@@ -13,9 +13,10 @@
 // row, held against every rule a run applies before it writes anything:
 // the script's grammar, the folder listing, the WAV layout and the rules of
 // the link kind, the Ogg ratio, link numbers from names (range, volume and
-// duplicates across rows). Every problem is listed with ReportProblem, in
-// the message the run would show; nothing is created, written or encoded,
-// and no component is loaded. Must run with problem listing on.
+// duplicates across rows), and the size of every volume (its "wav" rows'
+// files as they are, an "ogg" row's at their smallest). Every problem is listed with ReportProblem,
+// in the message the run would show; nothing is created, written or encoded, and no component is
+// loaded. Must run with problem listing on.
 class CProjectCheck {
  public:
   // True when a run would pass these checks. `script_file_name` is
@@ -32,12 +33,27 @@ class CProjectCheck {
  private:
   void CheckRow(const CCategoryEntry& entry, LinkKind kind);
   void CheckSource(const CCategoryEntry& entry, LinkKind kind, const CString& name, ReportRow* row);
-  // The registration of `name` (as it would be registered, at `path`).
-  void CheckLinkNumber(const CCategoryEntry& entry, const CString& name, const CString& path);
+  // The registration of `name` (as it would be registered, at `path`);
+  // true when it would be taken.
+  bool CheckLinkNumber(const CCategoryEntry& entry, const CString& name, const CString& path);
+  // Adds a registered file named `name` of `size` bytes to its volume;
+  // `known`: false when the size is only the smallest it can be.
+  void AddToVolume(const CCategoryEntry& entry, const CString& name, uint64_t size, bool known);
+  // Lists every volume larger than the archive takes, named after `link_name`.
+  void CheckVolumeSizes(const CString& link_name);
+
+  // What the link would lay out for one volume: its entries, their bytes
+  // (ArchiveEntrySize), and whether some count at their smallest.
+  struct VolumeTally {
+    uint64_t entries = 0;
+    uint64_t entry_bytes = 0;
+    bool at_least = false;
+  };
 
   bool audio_ = false;
   RunReport* report_ = nullptr;
   AudioSettings settings_;
   std::set<int32_t> links_;                         // every link number taken so far
   int32_t volume_files_[kArchiveVolumeCount] = {};  // files taken per volume A to Z
+  VolumeTally volumes_[kArchiveVolumeCount];        // volumes A to Z
 };

@@ -23,6 +23,16 @@ constexpr int kFirstPolls = 50;
 
 }  // namespace
 
+CString VolumeTooLargeText(const char* volume, uint64_t size, bool at_least) {
+  CString text;
+  text.Format(
+      "[%s]の大きさが上限を超えます(%llu%s、上限%lluバイト)。"
+      "一部の行を別のドライブ文字に分けてください",
+      volume, static_cast<unsigned long long>(size), at_least ? "バイト以上" : "バイト",
+      static_cast<unsigned long long>(kArchiveVolumeBytes));
+  return text;
+}
+
 CArchiveLinker::CArchiveLinker() = default;
 
 CArchiveLinker::~CArchiveLinker() { Unload(); }
@@ -190,6 +200,15 @@ void CArchiveLinker::ReportLinkError(int32_t error) {
       ReportNotReplaced(volume.GetText(), platform::FileFailure::kReadOnly,
                         NotReplacedConsequence::kEarlierSetKept);
       break;
+    case kLinkVolumeTooLarge: {
+      // The volume named is the first one beyond the bound.
+      uint64_t size = 0;
+      for (int32_t v = 1; v <= kArchiveVolumeCount && ArchiveVolumeFits(size); ++v) {
+        size = linker_->GetVolumeSize(v);
+      }
+      ErrorBox("%s", VolumeTooLargeText(volume.GetText(), size, false).GetText());
+      break;
+    }
     default:
       ErrorBox("Packwright.dllがエラーを返しました(エラーコード%d)", static_cast<int>(error));
       break;

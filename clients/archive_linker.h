@@ -10,6 +10,13 @@
 #include "platform/file_system.h"
 #include "ui/output_window.h"
 
+// The error of a volume larger than the archive takes (kArchiveVolumeBytes):
+// "[volume]の大きさが上限を超えます(Nバイト、上限Mバイト)。一部の行を別の
+// ドライブ文字に分けてください". With `at_least`, `size` counts some files
+// at their smallest, and reads "Nバイト以上". The link's error, and the
+// check's for the volumes of "wav" rows, whose sizes are known beforehand.
+CString VolumeTooLargeText(const char* volume, uint64_t size, bool at_least);
+
 // The program's side of Packwright: registers files under unique link
 // numbers and links the QPK volumes at the end of the run.
 class CArchiveLinker {
@@ -59,7 +66,8 @@ class CArchiveLinker {
   void Unload();
   // Shows the worker's progress as title and status line when it changed.
   void ShowProgress(CString* shown);
-  // Shows the error of a link that ended with `error` (1 to 4 or unknown).
+  // Shows the error of a link that ended with `error` (ArchiveLinkError or
+  // unknown).
   void ReportLinkError(int32_t error);
 
   CComponent<IArchiveLinkerSet> linker_;

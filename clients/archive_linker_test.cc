@@ -3,6 +3,25 @@
 
 namespace {
 
+TEST(VolumeTooLargeTextTest, NamesTheVolumeItsSizeAndTheLimit) {
+  struct Case {
+    const char* volume;
+    uint64_t size;
+    bool at_least;
+    const char* text;
+  } cases[] = {
+      {"soundWA.qpk", kArchiveVolumeBytes + 256, false,
+       "[soundWA.qpk]の大きさが上限を超えます(4294967312バイト、上限4294967056バイト)。"
+       "一部の行を別のドライブ文字に分けてください"},
+      {"se\\seWZ.qpk", 1ull << 40, true,
+       "[se\\seWZ.qpk]の大きさが上限を超えます(1099511627776バイト以上、上限4294967056バイト)。"
+       "一部の行を別のドライブ文字に分けてください"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(VolumeTooLargeText(c.volume, c.size, c.at_least).GetText()), c.text);
+  }
+}
+
 #ifndef SONBINDER_TEST_WITHOUT_COMPONENT
 
 TEST_F(ArchiveLinkerTest, BaseNameIsTheLinkNameLessItsLastFiveBytes) {
@@ -147,6 +166,29 @@ TEST_F(ArchiveLinkerTest, AnExaminedFileIsLinkedAsExamined) {
       EXPECT_FALSE(test_support::PathExists(folder_.Path("sndWA.qpk")));
     }
   }
+}
+
+// A volume larger than the archive takes is refused before any file is
+// written, in one message that names it, its size and the limit, and says
+// what to do; the volumes that fit are not written either.
+TEST_F(ArchiveLinkerTest, AVolumeTooLargeIsNamedWithItsSizeAndTheLimit) {
+  folder_.Write("b.wav", "abc");
+  platform::FileFacts huge;  // as examined: Packwright does not look again
+  huge.size = 3ull << 30;
+  huge.write_time = 1;
+  CArchiveLinker linker;
+  ASSERT_TRUE(linker.Init("sndWA.qpk", &window_));
+  RegisterFiles(linker, 0, 1, 1);
+  ASSERT_TRUE(linker.Register("b.wav", 2, 1, &huge));
+  ASSERT_TRUE(linker.Register("b.wav", 3, 1, &huge));
+  LinkOutcome link = CapturedLink(linker);
+  EXPECT_EQ(link.result, StepResult::kFailed);
+  // Tables of a sector each and two entries of 3 GiB and a sector.
+  EXPECT_EQ(link.err, Notice("[sndWB.qpk]の大きさが上限を超えます(6442451984バイト、上限4294967056"
+                             "バイト)。一部の行を別のドライブ文字に分けてください"));
+  EXPECT_EQ(link.out, platform::Cp932ToUtf8ForDisplay("*** Link実行中 ***") + "\n");
+  EXPECT_FALSE(test_support::PathExists(folder_.Path("sndWA.qpk")));
+  EXPECT_FALSE(test_support::PathExists(folder_.Path("sndWB.qpk")));
 }
 
 #else  // SONBINDER_TEST_WITHOUT_COMPONENT

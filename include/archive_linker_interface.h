@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
+#include "archive_volume_layout.h"
 #include "interface_id.h"
 #include "string_slots.h"
 
 // Packwright: {B9CEAE9D-114D-425D-82E7-1BD5241BBF9A}
 constexpr InterfaceId kArchiveLinkerId = {
     0xB9CEAE9D, 0x114D, 0x425D, {0x82, 0xE7, 0x1B, 0xD5, 0x24, 0x1B, 0xBF, 0x9A}};
-// IArchiveLinkerSet, the linker with the operations of slots 10 to 13:
+// IArchiveLinkerSet, the linker with the operations of slots 10 to 15:
 // {5C47AF17-D6AE-43D5-AD43-ED38B357439D}
 constexpr InterfaceId kArchiveLinkerSetId = {
     0x5C47AF17, 0xD6AE, 0x43D5, {0xAD, 0x43, 0xED, 0x38, 0xB3, 0x57, 0x43, 0x9D}};
@@ -25,6 +26,10 @@ enum ArchiveLinkError : int32_t {
   kLinkReplaceHeld = 5,      // another program holds it open
   kLinkReplaceDenied = 6,    // the system denies replacing it
   kLinkReplaceReadOnly = 7,  // it is marked read-only: nothing was touched
+  // A volume would be larger than kArchiveVolumeBytes (its sector numbers
+  // would not fit 3 bytes): refused before any file is touched.
+  // GetCurrentVolume names it, GetVolumeSize gives its size.
+  kLinkVolumeTooLarge = 8,
 };
 
 // What the last link did with a volume (IArchiveLinker::GetVolumeState).
@@ -35,7 +40,8 @@ enum ArchiveVolumeState : int32_t {
 };
 
 // What Register accepts: volumes 1 to 26, link numbers 1 to 65535, and
-// at most 65535 files in one volume.
+// at most 65535 files in one volume. What a link then writes: volumes of at
+// most kArchiveVolumeBytes (archive_volume_layout.h), each source below 4 GiB.
 constexpr int32_t kArchiveVolumeCount = 26;
 constexpr int32_t kArchiveHighestLink = 65535;
 constexpr int32_t kArchiveVolumeFiles = 0xFFFF;
@@ -69,7 +75,7 @@ class IArchiveLinker {
   ~IArchiveLinker() = default;
 };
 
-// The linker extended by slots 10 to 13, under an identifier of its own: a
+// The linker extended by slots 10 to 15, under an identifier of its own: a
 // Packwright without these slots answers null for it, so the program says
 // it cannot use that library instead of calling slots it does not have.
 class IArchiveLinkerSet : public IArchiveLinker {
@@ -97,6 +103,11 @@ class IArchiveLinkerSet : public IArchiveLinker {
   // another size or time as a file error.
   virtual bool RegisterExamined(int32_t volume, int32_t link, const char* path, uint64_t size,
                                 uint64_t write_time) = 0;
+  // Slot 15: the bytes the last finished link laid out for volume 1 to 26
+  // (ArchiveVolumeSize), also for one it refused as too large
+  // (kLinkVolumeTooLarge); 0 for a volume without entries, while the worker
+  // runs, or when the link failed before it laid its volumes out.
+  virtual uint64_t GetVolumeSize(int32_t volume) = 0;
 
  protected:
   ~IArchiveLinkerSet() = default;

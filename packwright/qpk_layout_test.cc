@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,44 @@ TEST(QpkLayoutTest, SectorNumbersAndFooterAreLittleEndian) {
   const uint8_t expected[16] = {0x4E, 0x4C, 0x01, 0x00, 0x10, 0x00, 0x00, 0x00,
                                 0x1A, 0x34, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00};
   EXPECT_EQ(std::string(footer, footer + 16), std::string(expected, expected + 16));
+}
+
+// The largest volume has its footer at sector 0xFFFFFF: a data size that
+// reaches it fits, one byte more takes one more sector and does not. The
+// data sizes are those of one entry named "a.wav" (32-byte header), or two
+// such entries, in a link whose highest number gives the link map's size.
+TEST(QpkLayoutTest, AVolumeFitsUpToItsFooterAtTheLastSector) {
+  constexpr uint64_t kLimit = 0xFFFFFFull * 256 + 16;
+  // One entry with link map and pointer table of one sector each: the
+  // entry may take every sector but those two and the footer's.
+  constexpr uint64_t kFullData = (0xFFFFFFull - 2) * 256 - 32;
+  struct Case {
+    const char* what;
+    std::vector<uint64_t> data_sizes;
+    uint64_t highest_link;
+    uint64_t size;
+    bool fits;
+  } cases[] = {
+      {"exactly at the limit", {kFullData}, 85, kLimit, true},
+      {"one byte over", {kFullData + 1}, 85, kLimit + 256, false},
+      {"one byte under: the same sectors", {kFullData - 1}, 85, kLimit, true},
+      {"a sector under", {kFullData - 256}, 85, kLimit - 256, true},
+      {"a link map of two sectors", {kFullData}, 86, kLimit + 256, false},
+      {"two entries at the limit", {kFullData - 256, 1}, 85, kLimit, true},
+      {"two entries one byte over", {kFullData - 255, 1}, 85, kLimit + 256, false},
+      {"a source of 4 GiB", {1ull << 32}, 1, 512 + ((1ull << 32) + 256) + 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint64_t entry_bytes = 0;
+    for (uint64_t data : c.data_sizes) entry_bytes += ArchiveEntrySize(qpk::HeaderSize(5), data);
+    const uint64_t size = ArchiveVolumeSize(c.data_sizes.size(), entry_bytes, c.highest_link);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(ArchiveVolumeFits(size), c.fits);
+    EXPECT_EQ(size <= kArchiveVolumeBytes, c.fits);
+  }
+  EXPECT_EQ(kArchiveVolumeBytes, kLimit);
+  EXPECT_EQ(kArchiveVolumeBytes, 4294967056u);
 }
 
 }  // namespace

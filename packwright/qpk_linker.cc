@@ -165,6 +165,11 @@ int32_t CQpkLinker::GetVolumeState(int32_t volume) {
   return registry_.volume(volume).state;
 }
 
+uint64_t CQpkLinker::GetVolumeSize(int32_t volume) {
+  if (WorkerRunning() || registry_.empty() || volume < 1 || volume > qpk::kVolumeCount) return 0;
+  return registry_.volume(volume).size;
+}
+
 void CQpkLinker::GetCurrentFile(IStringSlots* out) {
   if (out == nullptr) return;
   platform::ScopedLock hold(lock_);

@@ -36,6 +36,7 @@ class CQpkLinker final : public IArchiveLinkerSet {
   bool SetJournal(const char* path) override;
   bool SetRewriteAll(bool rewrite_all) override;
   int32_t GetVolumeState(int32_t volume) override;
+  uint64_t GetVolumeSize(int32_t volume) override;
   // Also false while the worker runs.
   bool RegisterExamined(int32_t volume, int32_t link, const char* path, uint64_t size,
                         uint64_t write_time) override;

@@ -180,6 +180,46 @@ TEST_F(QpkLinkerTest, FailureArrivesAsErrorCodeAndALaterStartClearsIt) {
   EXPECT_EQ(WaitForWorker(), kLinkOk);
 }
 
+// A volume beyond the archive's bound ends the link before any file is
+// touched, naming it and its size; the sizes of a later link that fits are
+// those of the files it writes.
+TEST_F(QpkLinkerTest, AVolumeTooLargeIsNamedWithItsSize) {
+  ASSERT_TRUE(linker_->SetBaseName("snd"));
+  EXPECT_EQ(linker_->GetVolumeSize(1), 0u);  // nothing linked yet
+  RegisterFiles(1, 1, 1);
+  folder_.Write("b.wav", "bb");
+  // Examined as 3 GiB each: not looked up, never opened.
+  const uint64_t kSize = 3ull << 30;
+  ASSERT_TRUE(linker_->RegisterExamined(2, 2, "b.wav", kSize, 1));
+  ASSERT_TRUE(linker_->RegisterExamined(2, 3, "b.wav", kSize, 1));
+  ASSERT_TRUE(linker_->Start());
+  EXPECT_EQ(WaitForWorker(), kLinkVolumeTooLarge);
+  TestString file;
+  TestString volume;
+  linker_->GetCurrentFile(&file);
+  linker_->GetCurrentVolume(&volume);
+  EXPECT_EQ(volume.text, "sndB.qpk");
+  EXPECT_EQ(file.text, "");
+  EXPECT_EQ(linker_->GetVolumeSize(2), 256 + 256 + 2 * (kSize + 256) + 16);
+  EXPECT_EQ(linker_->GetVolumeSize(1), 256 * 3 + 16u);
+  EXPECT_EQ(linker_->GetVolumeSize(3), 0u);
+  EXPECT_EQ(linker_->GetVolumeSize(0), 0u);
+  EXPECT_EQ(linker_->GetVolumeSize(27), 0u);
+  EXPECT_EQ(linker_->GetProgress(), 0);
+  EXPECT_TRUE(folder_.Read("sndA.qpk").empty());
+  EXPECT_TRUE(folder_.Read("sndB.qpk").empty());
+
+  EXPECT_EQ(linker_->Release(), 0);
+  linker_ = static_cast<IArchiveLinkerSet*>(create_(&kArchiveLinkerSetId));
+  ASSERT_NE(linker_, nullptr);
+  ASSERT_TRUE(linker_->SetBaseName("snd"));
+  RegisterFiles(1, 1, 2);
+  ASSERT_TRUE(linker_->Start());
+  EXPECT_EQ(WaitForWorker(), kLinkOk);
+  EXPECT_EQ(linker_->GetVolumeSize(1), folder_.Read("sndA.qpk").size());
+  EXPECT_EQ(linker_->GetVolumeSize(1), 256 * 4 + 16u);
+}
+
 TEST_F(QpkLinkerTest, LastReleaseDuringALinkWaitsForTheWorker) {
   ASSERT_TRUE(linker_->SetBaseName("snd"));
   RegisterFiles(1, 1, 40);

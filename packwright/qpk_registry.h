@@ -26,6 +26,9 @@ struct CQpkVolume {
   std::vector<uint8_t> pointer_table;
   // What the last link did with it: ArchiveVolumeState.
   int32_t state = 0;
+  // The bytes the last link laid out for it (ArchiveVolumeSize); 0 until
+  // then, and for a volume without entries.
+  uint64_t size = 0;
 };
 
 // Where a link number is stored: volume 1 to 26 and 1-based entry index;

@@ -1,7 +1,8 @@
 // Feeds arbitrary registrations to the registry and builds the tables a
 // link writes from them (link map, entry headers, pointer tables), then
-// checks what every volume relies on: sectors that only grow, a footer
-// sector right behind the last entry, and a link map that names the last
+// checks what every volume relies on: a refusal exactly when a volume's
+// sectors would not fit 3 bytes, sectors that only grow, a footer sector
+// right behind the last entry, the volume's size, and a link map that names the last
 // registration of every link number.
 #include <cstddef>
 #include <cstdint>
@@ -54,10 +55,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the examination of the sources would have found.
     if (registered) registry.volume(volume).entries.back().data_size = data_size;
   }
-  const int32_t result = BuildQpkTables(registry);
+  int32_t oversized = 0;
+  const int32_t result = BuildQpkTables(registry, &oversized);
   if (registry.empty()) return 0;
-  Check(result == kLinkOk || result == kLinkFileError);
-  if (result != kLinkOk) return 0;
+  Check(result == kLinkOk || result == kLinkVolumeTooLarge);
+  // Refused exactly when some volume's footer would begin at a sector that
+  // 3 bytes cannot hold, and then the first such volume is named.
+  int32_t first_oversized = 0;
+  for (int32_t v = 1; v <= qpk::kVolumeCount && first_oversized == 0; ++v) {
+    const CQpkVolume& volume = registry.volume(v);
+    if (volume.entries.empty()) continue;
+    uint64_t footer_at =
+        qpk::PointerTableSize(volume.entries.size()) + qpk::LinkMapSize(registry.highest_link());
+    for (const CQpkEntry& entry : volume.entries) {
+      footer_at += qpk::RoundUp(entry.header.size() + entry.data_size, qpk::kSectorSize);
+    }
+    if (footer_at / qpk::kSectorSize > 0xFFFFFF) first_oversized = v;
+  }
+  Check((result == kLinkVolumeTooLarge) == (first_oversized != 0));
+  if (result != kLinkOk) {
+    Check(oversized == first_oversized);
+    return 0;
+  }
 
   const uint64_t link_map_size = qpk::LinkMapSize(registry.highest_link());
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
@@ -78,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       offset += qpk::RoundUp(entry.header.size() + entry.data_size, qpk::kSectorSize);
     }
     Check(SectorAt(volume.pointer_table, n + 1) * uint64_t{qpk::kSectorSize} == offset);
+    Check(volume.size == offset + qpk::kFooterSize);
     // Each entry is where the link map says its link number lives, or a
     // later registration of the same number took it.
     for (size_t k = 1; k <= n; ++k) {

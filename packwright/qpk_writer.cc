@@ -82,9 +82,30 @@ void BuildHeaders(CQpkRegistry& registry) {
   }
 }
 
-// Phase 4. A volume whose sectors would not fit 24-bit sector numbers
-// (4 GiB) cannot be written: error code 1 before any file is touched.
-int32_t BuildPointerTables(CQpkRegistry& registry) {
+// The bytes of every volume by the archive's rule; false, with
+// `*oversized` the first volume beyond the bound, when one is too large.
+bool LayOutVolumes(CQpkRegistry& registry, int32_t* oversized) {
+  bool fits = true;
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
+    CQpkVolume& volume = registry.volume(v);
+    volume.size = 0;
+    if (volume.entries.empty()) continue;
+    uint64_t entry_bytes = 0;
+    for (const CQpkEntry& entry : volume.entries) {
+      entry_bytes += ArchiveEntrySize(entry.header.size(), entry.data_size);
+    }
+    volume.size = ArchiveVolumeSize(volume.entries.size(), entry_bytes, registry.highest_link());
+    if (fits && !ArchiveVolumeFits(volume.size)) {
+      fits = false;
+      *oversized = v;
+    }
+  }
+  return fits;
+}
+
+// Phase 4, once every volume fits: each volume's sectors, behind one
+// another, end at its footer's sector, which fits 3 bytes.
+void BuildPointerTables(CQpkRegistry& registry) {
   const uint64_t link_map_size = qpk::LinkMapSize(registry.highest_link());
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     CQpkVolume& volume = registry.volume(v);
@@ -96,15 +117,12 @@ int32_t BuildPointerTables(CQpkRegistry& registry) {
     qpk::PutSector(table, static_cast<uint32_t>(table_size / qpk::kSectorSize));
     uint64_t offset = table_size + link_map_size;
     for (uint64_t k = 1; k <= n; ++k) {
-      if (offset / qpk::kSectorSize > qpk::kLastSector) return kLinkFileError;
       qpk::PutSector(table + 3 * k, static_cast<uint32_t>(offset / qpk::kSectorSize));
       const CQpkEntry& entry = volume.entries[k - 1];
-      offset += qpk::RoundUp(entry.header.size() + entry.data_size, qpk::kSectorSize);
+      offset += ArchiveEntrySize(entry.header.size(), entry.data_size);
     }
-    if (offset / qpk::kSectorSize > qpk::kLastSector) return kLinkFileError;
     qpk::PutSector(table + 3 * (n + 1), static_cast<uint32_t>(offset / qpk::kSectorSize));
   }
-  return kLinkOk;
 }
 
 // Copies the source's first `size` bytes through `buffer`: one read of the
@@ -333,9 +351,8 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
 }
 
 // Phase 5: every volume under its temporary name, then all put in place.
-int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
-                         CQpkWorkerHost& host, const CQpkSetPlacement& placement,
-                         TemporaryVolumes& temporaries) {
+int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host,
+                         const CQpkSetPlacement& placement, TemporaryVolumes& temporaries) {
   CCopyBuffer buffer;
   PendingBytes pending;
   int64_t stored = 0;
@@ -348,8 +365,7 @@ int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name,
     if (volume.entries.empty()) continue;
     const std::string file_name = QpkVolumeFileName(base_name, v);
     host.SetCurrentVolume(file_name);
-    if (!placement.rewrite_all &&
-        QpkStandingVolumeIsCurrent(registry, v, file_name, link_map)) {
+    if (!placement.rewrite_all && QpkStandingVolumeIsCurrent(registry, v, file_name, link_map)) {
       // Left as it stands: its bytes, its time and its file stay.
       states[v] = kVolumeCurrent;
       stored += static_cast<int64_t>(volume.entries.size());
@@ -384,27 +400,40 @@ std::string QpkVolumeFileName(const std::string& base_name, int32_t volume) {
   return base_name + static_cast<char>('A' + volume - 1) + ".qpk";
 }
 
-int32_t BuildQpkTables(CQpkRegistry& registry) {
+int32_t BuildQpkTables(CQpkRegistry& registry, int32_t* oversized_volume) {
   if (registry.empty()) return kLinkOk;
   try {
     BuildLinkMap(registry);
     BuildHeaders(registry);
-    return BuildPointerTables(registry);
+    int32_t oversized = 0;
+    if (!LayOutVolumes(registry, &oversized)) {
+      if (oversized_volume != nullptr) *oversized_volume = oversized;
+      return kLinkVolumeTooLarge;
+    }
+    BuildPointerTables(registry);
+    return kLinkOk;
   } catch (const std::bad_alloc&) {
     return kLinkNoMemory;
   }
 }
 
-int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name,
-                        CQpkWorkerHost& host, const CQpkSetPlacement& placement) {
+int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host,
+                        const CQpkSetPlacement& placement) {
   // Removes the companions on every way out but success.
   TemporaryVolumes temporaries(placement);
   if (registry.empty()) return kLinkOk;
+  // Sizes of an earlier link are not this one's.
+  for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) registry.volume(v).size = 0;
   int32_t result = ExamineSources(registry, host);
   if (result != kLinkOk) return result;
-  result = BuildQpkTables(registry);
-  if (result != kLinkOk) return result;
+  int32_t oversized = 0;
+  result = BuildQpkTables(registry, &oversized);
   try {
+    if (result == kLinkVolumeTooLarge) {
+      host.SetCurrentVolume(QpkVolumeFileName(base_name, oversized));
+      host.SetCurrentFile(std::string());
+    }
+    if (result != kLinkOk) return result;
     return WriteVolumeFiles(registry, base_name, host, placement, temporaries);
   } catch (const std::bad_alloc&) {
     return kLinkNoMemory;  // the volume's file name

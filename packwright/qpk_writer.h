@@ -27,10 +27,12 @@ class CQpkWorkerHost {
 std::string QpkVolumeFileName(const std::string& base_name, int32_t volume);
 
 // Phases 2 to 4 for a registry whose entries carry their data sizes: the
-// link map, the entry headers and the pointer tables. Answers 0, kLinkNoMemory,
-// or kLinkFileError for a volume whose sectors would not fit 24-bit sector
-// numbers. Never throws.
-int32_t BuildQpkTables(CQpkRegistry& registry);
+// link map, the entry headers, every volume's size (ArchiveVolumeSize) and
+// the pointer tables. Answers 0, kLinkNoMemory, or kLinkVolumeTooLarge when
+// a volume would be larger than kArchiveVolumeBytes, with
+// `*oversized_volume` (when not null) the first such volume and no pointer
+// table built. Never throws.
+int32_t BuildQpkTables(CQpkRegistry& registry, int32_t* oversized_volume = nullptr);
 
 // What is put in place with the volumes of a link: files of the caller's
 // (the table) and the journal of the set (none when empty).
@@ -43,7 +45,9 @@ struct CQpkSetPlacement {
 
 // Writes every volume of `registry` that holds entries, in five phases:
 // examine the sources, build the link map, the entry headers and the
-// pointer tables, then write volume after volume. The cancel is tested
+// pointer tables, then write volume after volume. A volume too large
+// (kLinkVolumeTooLarge) is named as the current volume before any file is
+// touched. The cancel is tested
 // before each volume and before each entry only. Answers 0 on success or
 // the error code of the first failure (ArchiveLinkError). Every volume is
 // written under a temporary name in the folder of its own and all of them,

@@ -449,14 +449,64 @@ TEST_F(QpkWriterTest, OversizedSourcesAndVolumesFailBeforeAnyWrite) {
   EXPECT_EQ(Link(), kLinkFileError);
   EXPECT_EQ(host_.files, std::vector<std::string>{"huge.wav"});
 
-  // Two sources below 4 GiB each, together beyond 24-bit sector numbers.
+  // Two sources below 4 GiB each, together beyond 24-bit sector numbers:
+  // the volume is named, with the size it would have, and no source.
   registry_ = CQpkRegistry();
+  host_ = RecordingHost();
   folder_.Write("half.wav", "");
   ASSERT_TRUE(test_support::ResizeFile("half.wav", 2 * kGiB + 1));
   Register(1, 1, "half.wav");
   Register(1, 2, "half.wav");
-  EXPECT_EQ(Link(), kLinkFileError);
+  EXPECT_EQ(Link(), kLinkVolumeTooLarge);
   EXPECT_TRUE(VolumeFiles().empty());
+  EXPECT_EQ(host_.volumes, std::vector<std::string>{"sndA.qpk"});
+  EXPECT_EQ(host_.files, std::vector<std::string>{""});
+  EXPECT_EQ(registry_.volume(1).size, 256 + 256 + 2 * (2 * kGiB + 256) + 16);
+  EXPECT_TRUE(host_.progress.empty());
+}
+
+// Each volume is laid out by the archive's rule before anything is
+// written: one whose footer begins at the last sector 3 bytes hold is
+// built, one a byte of data larger is refused and named, without a pointer
+// table; every volume keeps the size it would have.
+TEST_F(QpkWriterTest, AVolumeIsBuiltUpToTheLastSectorAndRefusedBeyond) {
+  // Volume 3's one entry ("a.wav", a 32-byte header) behind a pointer table
+  // and a link map of one sector each.
+  constexpr uint32_t kFullData = (0xFFFFFFu - 2) * 256 - 32;
+  struct Case {
+    const char* what;
+    uint32_t data_size;
+    int32_t result;
+    uint64_t size;
+  } cases[] = {
+      {"exactly at the limit", kFullData, kLinkOk, kArchiveVolumeBytes},
+      {"one byte over", kFullData + 1, kLinkVolumeTooLarge, kArchiveVolumeBytes + 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    registry_ = CQpkRegistry();
+    // As the examination of the sources finds them.
+    Register(1, 1, "small.wav");
+    registry_.volume(1).entries.back().data_size = 10;
+    Register(3, 2, "a.wav");
+    registry_.volume(3).entries.back().data_size = c.data_size;
+    int32_t oversized = -1;
+    EXPECT_EQ(BuildQpkTables(registry_, &oversized), c.result);
+    EXPECT_EQ(registry_.volume(1).size, 256 * 3 + 16u);
+    EXPECT_EQ(registry_.volume(3).size, c.size);
+    EXPECT_EQ(registry_.volume(2).size, 0u);  // no entries
+    const std::vector<uint8_t>& table = registry_.volume(3).pointer_table;
+    if (c.result == kLinkOk) {
+      EXPECT_EQ(oversized, -1);
+      ASSERT_EQ(table.size(), 256u);
+      const std::string bytes(table.begin(), table.end());
+      EXPECT_EQ(SectorAt(bytes, 3), 2u);
+      EXPECT_EQ(SectorAt(bytes, 6), 0xFFFFFFu);  // the footer's sector
+    } else {
+      EXPECT_EQ(oversized, 3);
+      EXPECT_TRUE(table.empty());
+    }
+  }
 }
 
 }  // namespace
