@@ -11,6 +11,7 @@
 #include "app/project_check.h"
 #include "app/report_json.h"
 #include "base/error_report.h"
+#include "base/path_too_long.h"
 #include "clients/replacement_message.h"
 #include "platform/console.h"
 #include "platform/end_request.h"
@@ -82,7 +83,8 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   script_file_name_ = location.file_name;
   if (location.folder.GetLength() > 0 &&
       !platform::ChangeCurrentFolder(location.folder.GetText())) {
-    return ErrorBox("カレントディレクトリの移動に失敗しました");
+    return ErrorBox("カレントディレクトリの移動に失敗しました%s",
+                    PathTooLongLine(location.folder.GetText()).GetText());
   }
   return true;
 }
@@ -275,7 +277,8 @@ StepResult CApp::LockProject() {
     }
   }
   if (result != platform::ProjectLock::Result::kLocked) {
-    ErrorBox("[%s]ロックファイルを作成できません", kLockName);
+    ErrorBox("[%s]ロックファイルを作成できません%s", kLockName,
+             PathTooLongLine(kLockName).GetText());
     return StepResult::kFailed;
   }
   return StepResult::kDone;
