@@ -18,8 +18,8 @@ bool LongPathsEnabled() {
     HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     if (ntdll == nullptr) return false;
     using AreEnabled = BOOLEAN(WINAPI*)();
-    auto are_enabled =
-        reinterpret_cast<AreEnabled>(::GetProcAddress(ntdll, "RtlAreLongPathsEnabled"));
+    auto are_enabled = reinterpret_cast<AreEnabled>(
+        reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlAreLongPathsEnabled")));
     if (are_enabled != nullptr) return are_enabled() != FALSE;
     return ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
   }();
