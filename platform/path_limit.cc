@@ -1,15 +1,21 @@
 #include "platform/path_limit.h"
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 
 namespace platform {
 namespace {
 
-// The last path a call of this thread failed on.
+// The last path a call of this thread failed on, as it was measured then
+// (from the current folder of that moment). Plain data, no destructor: a
+// thread-local object with one is unsafe at thread exit with mingw-w64's
+// emulated TLS. A longer path keeps only its first kKept bytes.
+constexpr size_t kKept = 4096;
 struct FailedPath {
-  std::string path;
-  bool said_too_long = false;
+  char kept[kKept];
+  size_t size;  // the whole path's
+  PathLengths lengths;
+  bool said_too_long;
 };
 thread_local FailedPath last_failed;
 
@@ -37,25 +43,21 @@ PathLengthVerdict JudgePathLength(bool said_too_long, const PathLengths& lengths
 }
 
 void RememberFailedPath(const char* path, bool said_too_long) {
-  try {
-    last_failed.path = path != nullptr ? path : "";
-  } catch (...) {
-    last_failed.path.clear();  // no memory: nothing remembered
-  }
+  if (path == nullptr) path = "";
+  last_failed.size = std::strlen(path);
+  std::memcpy(last_failed.kept, path, std::min(last_failed.size, kKept));
+  last_failed.lengths = MeasurePath(path);
   last_failed.said_too_long = said_too_long;
 }
 
 PathLengthVerdict LastFailureLength(const char* path) {
   if (path == nullptr) return PathLengthVerdict();
   const size_t n = std::strlen(path);
-  const std::string& failed = last_failed.path;
-  // The failed name is `path` itself or one made from it.
-  const bool same = failed.compare(0, std::string::npos, path) == 0 ||
-                    (failed.size() > n + 1 && failed.compare(0, n, path) == 0 && failed[n] == '.');
-  if (same) {
-    return JudgePathLength(last_failed.said_too_long, MeasurePath(failed.c_str()),
-                           SystemPathLimits());
-  }
+  const FailedPath& failed = last_failed;
+  // The failed name is `path` itself or one made from it (as far as kept).
+  bool same = failed.size >= n && std::memcmp(failed.kept, path, std::min(n, kKept)) == 0;
+  if (same && failed.size > n && n < kKept) same = failed.kept[n] == '.';
+  if (same) return JudgePathLength(failed.said_too_long, failed.lengths, SystemPathLimits());
   return JudgePathLength(false, MeasurePath(path), SystemPathLimits());
 }
 

@@ -62,8 +62,9 @@ PathLengths MeasurePath(const char* path);
 
 // Called by the backend where a call on `path` has just failed, with the
 // thread's last error still that of the failure (and left so): remembers
-// the path and whether the system said it was too long, for
-// LastFailureLength. RememberFailedPath is its neutral half.
+// the path, its lengths as they are now (MeasurePath) and whether the
+// system said it was too long, for LastFailureLength. RememberFailedPath
+// is its neutral half.
 void NoteFailedPath(const char* path);
 void RememberFailedPath(const char* path, bool said_too_long);
 // After a failed call of this thread on `path`, or on a name made from it

@@ -169,9 +169,12 @@ TEST_F(FolderFaultRunTest, AProjectFolderDeeperThan260CharactersRuns) {
     ASSERT_TRUE(test_support::CreateFolder(dir_.Path(deep)));
   }
   WriteProject(deep);
-  const std::string project = dir_.Path(deep);
-  ASSERT_GT(project.size(), 300u);
-  test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, project);
+  ASSERT_GT(dir_.Path(deep).size(), 300u);
+  // Started from a shallow folder, as a user does (a new process is not
+  // given a current folder past MAX_PATH): the program makes the script's
+  // folder the current one itself.
+  const std::string script = deep + "Dir.hed";
+  test_support::ProgramRun run = test_support::RunProgram({script}, dir_.path());
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir_.Names(deep), (std::vector<std::string>{"Dir.hed", "se", "seWA.qpk", "seWA.wai",
@@ -179,7 +182,7 @@ TEST_F(FolderFaultRunTest, AProjectFolderDeeperThan260CharactersRuns) {
   EXPECT_EQ(dir_.Names(deep + "se/ogg"),
             (std::vector<std::string>{"se001.ogg", "se002.ogg", "se003.ogg", "timetable.dat"}));
   const std::string volume = dir_.Read(deep + "seWA.qpk");
-  test_support::ProgramRun again = test_support::RunProgram({"Dir.hed"}, project);
+  test_support::ProgramRun again = test_support::RunProgram({script}, dir_.path());
   EXPECT_EQ(again.exit_code, 0) << again.err;
   EXPECT_TRUE(dir_.Read(deep + "seWA.qpk") == volume);
 }
