@@ -12,6 +12,7 @@
 #include "app/report_json.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
+#include "base/path_too_long.h"
 #include "clients/replacement_message.h"
 #include "platform/console.h"
 #include "platform/end_request.h"
@@ -102,7 +103,10 @@ bool CApp::ParseCommandLine(const CString& command_line) {
   project_label_ = ProjectLabelOf(script_path_);
   if (location.folder.GetLength() > 0 &&
       !platform::ChangeCurrentFolder(location.folder.GetText())) {
-    ErrorBox("カレントディレクトリの移動に失敗しました");
+    const CString too_long = PathTooLongLine(location.folder.GetText());
+    ErrorBox("カレントディレクトリの移動に失敗しました%s", too_long.GetText());
+    // A path too long for the system is named with the reason already.
+    if (too_long.GetLength() > 0) return false;
     // The message names no folder: the next line does, and why.
     const char* no_folder = NoFolderReason(location.folder);
     ProblemDetail("[%s]%s", location.folder.GetText(),
@@ -346,7 +350,8 @@ StepResult CApp::LockProject() {
     }
   }
   if (result != platform::ProjectLock::Result::kLocked) {
-    ErrorBox("[%s]ロックファイルを作成できません", kLockName);
+    ErrorBox("[%s]ロックファイルを作成できません%s", kLockName,
+             PathTooLongLine(kLockName).GetText());
     return StepResult::kFailed;
   }
   return StepResult::kDone;

@@ -8,6 +8,7 @@
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/file_reader.h"
+#include "base/path_too_long.h"
 #include "clients/replacement_message.h"
 #include "clients/timetable_store.h"
 #include "platform/file_system.h"
@@ -277,14 +278,17 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   const char* action = "stored";
   if (entry_.ogg) {
     if (file.encoded) {
-      if (!file.task.succeeded() || !encoder_.Commit(row.output_folder, name, file.write_time,
-                                                     entry_.ratio, file.task.partial)) {
+      const bool encoded = file.task.succeeded();
+      if (!encoded || !encoder_.Commit(row.output_folder, name, file.write_time, entry_.ratio,
+                                       file.task.partial)) {
         failure->met = true;
         // What the encoding thread met is told here, on the program's
-        // thread, before the row's own message.
+        // thread, before the row's own message; a put-in-place that
+        // failed here for the path's length says so after it.
         file.task.outcome.DescribeFailure(file.task.source_path, file.task.ogg_path,
                                           &failure->memory_wanted, &failure->box_before);
-        failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
+        failure->box.Format("[%s]ogg圧縮に失敗しました%s", path.GetText(),
+                            encoded ? PathTooLongLine(file.task.ogg_path.GetText()).GetText() : "");
         return false;
       }
       file.encoded = false;  // in place: nothing of it is left to throw away

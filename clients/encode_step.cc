@@ -137,8 +137,10 @@ EncodeOutcome WritePartial(const void* data, uint32_t size, const CString& ogg_p
   }
   if (written != platform::ReplaceResult::kReplaced) {
     partial->clear();
-    return Outcome(written == platform::ReplaceResult::kWriteFailed ? Result::kWriteFailed
-                                                                    : Result::kFailed);
+    EncodeOutcome outcome = Outcome(
+        written == platform::ReplaceResult::kWriteFailed ? Result::kWriteFailed : Result::kFailed);
+    outcome.path_length = platform::LastFailureLength(ogg_path.GetText());
+    return outcome;
   }
   return Outcome(Result::kEncoded);
 }

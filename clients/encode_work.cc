@@ -1,5 +1,7 @@
 #include "clients/encode_work.h"
 
+#include "base/path_too_long.h"
+
 void EncodeOutcome::DescribeFailure(const CString& source_path, const CString& ogg_path,
                                     int32_t* memory_wanted, CString* message) const {
   *memory_wanted = 0;
@@ -26,5 +28,9 @@ void EncodeOutcome::DescribeFailure(const CString& source_path, const CString& o
     case Result::kWriteFailed:
       message->Format("CMemoryFile::Save(%s) ファイルのセーブに失敗しました", ogg_path.GetText());
       break;
+  }
+  if (path_length.over != platform::PathLengthVerdict::Over::kNo) {
+    if (message->GetLength() > 0) *message += "\n";
+    *message += PathTooLongText(ogg_path.GetText(), path_length);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "base/cstring.h"
 #include "base/file_reader.h"
+#include "platform/path_limit.h"
 
 namespace cache {
 class CEncodeCache;
@@ -26,11 +27,15 @@ struct EncodeOutcome {
   };
   Result result = Result::kFailed;
   int32_t wanted = 0;  // the bytes asked for, for the kNoMemory results
+  // For a replacement not written: whether its path was too long for the
+  // system (platform::LastFailureLength, taken on the encoding thread).
+  platform::PathLengthVerdict path_length;
 
   // The messages of a failed outcome for the source `source_path` and the
   // Ogg file `ogg_path`, shown in this order before the caller's own: the
   // memory message of a failed allocation (for *memory_wanted bytes; 0 for
-  // none, see CMemory::ReportAllocFailure), then *message (empty for none).
+  // none, see CMemory::ReportAllocFailure), then *message (empty for none;
+  // a path too long for the system adds its line, PathTooLongText).
   // Touches nothing but its arguments; the program's thread calls it, as
   // the one that shows messages.
   void DescribeFailure(const CString& source_path, const CString& ogg_path, int32_t* memory_wanted,

@@ -7,11 +7,12 @@
 
 #include "base/error_report.h"
 #include "base/memory_file.h"
+#include "base/path_too_long.h"
 #include "clients/component_library.h"
 #include "clients/replacement_message.h"
 #include "platform/file_system.h"
-#include "platform/replacement_set.h"
 #include "platform/path_text.h"
+#include "platform/replacement_set.h"
 #include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
@@ -43,8 +44,8 @@ int32_t FormatRow(const int32_t (&fields)[4], const char* tail, char* out) {
   for (size_t i = 0; i < 4; ++i) {
     if (i > 0) *p++ = ',';
     char digits[12];
-    const size_t n = static_cast<size_t>(
-        std::to_chars(digits, digits + sizeof(digits), fields[i]).ptr - digits);
+    const size_t n =
+        static_cast<size_t>(std::to_chars(digits, digits + sizeof(digits), fields[i]).ptr - digits);
     for (size_t column = n; column < 10; ++column) *p++ = ' ';
     std::memcpy(p, digits, n);
     p += n;
@@ -176,7 +177,8 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   if (kind_b_) {
     CString temporary;
     if (!WriteTemporary(text, final_name, ".tmp", &temporary)) {
-      return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
+      return ErrorBox("[%s]セーブに失敗しました%s", table_name_.GetText(),
+                      PathTooLongLine(final_name.GetText()).GetText());
     }
     waiting_table_ = temporary;
     final_table_ = final_name;
@@ -187,7 +189,8 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   // compiles into "<name>.wai.<letters>.wai" beside it.
   CString text_temporary;
   if (!WriteTemporary(text, final_name, ".txt", &text_temporary)) {
-    return ErrorBox("[%s]セーブに失敗しました", table_name_.GetText());
+    return ErrorBox("[%s]セーブに失敗しました%s", table_name_.GetText(),
+                    PathTooLongLine(final_name.GetText()).GetText());
   }
   const CString compiled(
       platform::ReplaceLastExtension(text_temporary.GetText(), kWaiExtension).c_str());
@@ -224,7 +227,8 @@ bool CTableWriter::PutInPlace() {
       {platform::Replacement{waiting_table_.GetText(), final_table_.GetText()}}, std::string());
   if (!placed.in_place) {
     if (placed.folder || placed.failure == platform::FileFailure::kOther) {
-      ErrorBox("[%s]セーブに失敗しました", final_table_.GetText());
+      ErrorBox("[%s]セーブに失敗しました%s", final_table_.GetText(),
+               PathTooLongLine(final_table_.GetText()).GetText());
     } else {
       ReportNotReplaced(final_table_.GetText(), placed.failure,
                         NotReplacedConsequence::kEarlierSetKept);

@@ -6,6 +6,7 @@
 
 #include "base/error_report.h"
 #include "base/memory_file.h"
+#include "base/path_too_long.h"
 #include "clients/replacement_message.h"
 #include "platform/file_system.h"
 #include "platform/source_date_epoch.h"
@@ -122,8 +123,9 @@ bool CTimetableStore::SaveFolders(bool all) {
     // A timetable that did not change and cannot be written again loses
     // nothing: the file on disk holds the same records.
     if (result == Saved::kFailed && changed) {
-      ErrorBox("[%s%s]セーブに失敗しました。この実行で圧縮したファイルは次回また圧縮されます",
-               folder.first.GetText(), kTimetableFileName);
+      const CString path = folder.first + kTimetableFileName;
+      ErrorBox("[%s]セーブに失敗しました。この実行で圧縮したファイルは次回また圧縮されます%s",
+               path.GetText(), PathTooLongLine(path.GetText()).GetText());
       saved = false;
     }
     if (result == Saved::kReadOnly && changed) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/path_limit.h"
 #include "platform/path_text.h"
 #include "platform/text_encoding.h"
 #include "platform/wildcard.h"
@@ -61,7 +62,10 @@ FileHandle OpenFileForRead(const char* path, FileFacts* facts) {
   // regular file, so it is left set: clearing it would cost two more system
   // calls for every file a run reads.
   int fd = ::open(system_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return kInvalidFile;
+  if (fd < 0) {
+    NoteFailedPath(path);
+    return kInvalidFile;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -95,7 +99,11 @@ FileHandle CreateFileForWrite(const char* path) {
   std::string system_path;
   if (!SystemPath(path, &system_path)) return kInvalidFile;
   int fd = ::open(system_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd < 0 ? kInvalidFile : fd;
+  if (fd < 0) {
+    NoteFailedPath(path);
+    return kInvalidFile;
+  }
+  return fd;
 }
 
 void CloseFile(FileHandle file) {
@@ -166,8 +174,8 @@ bool ReadFileAt(FileHandle file, uint64_t offset, void* buffer, uint32_t size, u
   if (file == kInvalidFile) return false;
   char* out = static_cast<char*>(buffer);
   while (*done < size) {
-    ssize_t n = ::pread(Descriptor(file), out + *done, size - *done,
-                        static_cast<off_t>(offset + *done));
+    ssize_t n =
+        ::pread(Descriptor(file), out + *done, size - *done, static_cast<off_t>(offset + *done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -196,13 +204,20 @@ bool WriteFile(FileHandle file, const void* buffer, uint32_t size) {
 
 bool RemoveFile(const char* path) {
   std::string system_path;
-  return SystemPath(path, &system_path) && ::unlink(system_path.c_str()) == 0;
+  if (!SystemPath(path, &system_path)) return false;
+  if (::unlink(system_path.c_str()) == 0) return true;
+  NoteFailedPath(path);
+  return false;
 }
 
 bool RenameFile(const char* from, const char* to) {
   std::string a;
   std::string b;
-  return SystemPath(from, &a) && SystemPath(to, &b) && ::rename(a.c_str(), b.c_str()) == 0;
+  if (!SystemPath(from, &a) || !SystemPath(to, &b)) return false;
+  if (::rename(a.c_str(), b.c_str()) == 0) return true;
+  // The moved name: a temporary or backup, made from the name it takes.
+  NoteFailedPath(from);
+  return false;
 }
 
 bool IsReadOnlyFile(const char* path) {
@@ -263,12 +278,18 @@ bool SyncFolder(const char* folder) {
 
 bool MakeFolder(const char* path) {
   std::string system_path;
-  return SystemPath(path, &system_path) && ::mkdir(system_path.c_str(), 0777) == 0;
+  if (!SystemPath(path, &system_path)) return false;
+  if (::mkdir(system_path.c_str(), 0777) == 0) return true;
+  NoteFailedPath(path);
+  return false;
 }
 
 bool ChangeCurrentFolder(const char* path) {
   std::string system_path;
-  return SystemPath(path, &system_path) && ::chdir(system_path.c_str()) == 0;
+  if (!SystemPath(path, &system_path)) return false;
+  if (::chdir(system_path.c_str()) == 0) return true;
+  NoteFailedPath(path);
+  return false;
 }
 
 bool IsFolder(const char* path) {

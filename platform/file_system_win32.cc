@@ -7,6 +7,7 @@
 
 #include "platform/brief_hold.h"
 #include "platform/file_system.h"
+#include "platform/path_limit.h"
 #include "platform/path_text.h"
 #include "platform/text_encoding.h"
 #include "platform/wide_text_win32.h"
@@ -61,7 +62,10 @@ FileHandle OpenFileForRead(const char* path, FileFacts* facts) {
   // Others may read the file meanwhile, nobody may change it.
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return kInvalidFile;
+  if (handle == INVALID_HANDLE_VALUE) {
+    NoteFailedPath(path);
+    return kInvalidFile;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   if (!IsPlainFileHandle(handle, &info)) {
     ::CloseHandle(handle);
@@ -92,7 +96,10 @@ FileHandle CreateFileForWrite(const char* path) {
   // Its attributes are readable too, for GetFileWriteTime once it is written.
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return kInvalidFile;
+  if (handle == INVALID_HANDLE_VALUE) {
+    NoteFailedPath(path);
+    return kInvalidFile;
+  }
   if (!IsPlainFileHandle(handle)) {  // a device name such as NUL or COM1
     ::CloseHandle(handle);
     ::SetLastError(ERROR_ACCESS_DENIED);
@@ -213,8 +220,12 @@ bool MayBeBriefHold(const std::wstring& path) {
 bool RemoveFile(const char* path) {
   std::wstring wide;
   if (!WidePath(path, &wide)) return false;
-  return RetryWhileHeldBriefly([&] { return ::DeleteFileW(wide.c_str()) != 0; },
-                               [&] { return MayBeBriefHold(wide); });
+  if (RetryWhileHeldBriefly([&] { return ::DeleteFileW(wide.c_str()) != 0; },
+                            [&] { return MayBeBriefHold(wide); })) {
+    return true;
+  }
+  NoteFailedPath(path);
+  return false;
 }
 
 bool RenameFile(const char* from, const char* to) {
@@ -223,9 +234,14 @@ bool RenameFile(const char* from, const char* to) {
   if (!WidePath(from, &a) || !WidePath(to, &b)) return false;
   // Either name may be the one held: the moved file, or the one it
   // replaces, which also decides whether access is denied for good.
-  return RetryWhileHeldBriefly(
-      [&] { return ::MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
-      [&] { return MayBeBriefHold(b); });
+  if (RetryWhileHeldBriefly(
+          [&] { return ::MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
+          [&] { return MayBeBriefHold(b); })) {
+    return true;
+  }
+  // The moved name: a temporary or backup, made from the name it takes.
+  NoteFailedPath(from);
+  return false;
 }
 
 bool IsReadOnlyFile(const char* path) {
@@ -251,9 +267,7 @@ FileFailure LastFileFailure() {
   }
 }
 
-bool SyncFile(FileHandle file) {
-  return file != kInvalidFile && ::FlushFileBuffers(Handle(file));
-}
+bool SyncFile(FileHandle file) { return file != kInvalidFile && ::FlushFileBuffers(Handle(file)); }
 
 bool SyncFileAt(const char* path) {
   std::wstring wide;
@@ -271,12 +285,18 @@ bool SyncFolder(const char*) { return true; }
 
 bool MakeFolder(const char* path) {
   std::wstring wide;
-  return WidePath(path, &wide) && ::CreateDirectoryW(wide.c_str(), nullptr);
+  if (!WidePath(path, &wide)) return false;
+  if (::CreateDirectoryW(wide.c_str(), nullptr)) return true;
+  NoteFailedPath(path);
+  return false;
 }
 
 bool ChangeCurrentFolder(const char* path) {
   std::wstring wide;
-  return WidePath(path, &wide) && ::SetCurrentDirectoryW(wide.c_str());
+  if (!WidePath(path, &wide)) return false;
+  if (::SetCurrentDirectoryW(wide.c_str())) return true;
+  NoteFailedPath(path);
+  return false;
 }
 
 bool MakeAbsolutePath(const char* path, std::string* absolute) {
@@ -337,9 +357,9 @@ bool FolderIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
   if (!WidePath(path, &wide)) return false;
   // Opening a folder takes FILE_FLAG_BACKUP_SEMANTICS; no access is asked
   // for, so nothing stands in anyone's way.
-  HANDLE handle = ::CreateFileW(wide.c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = ::GetFileInformationByHandle(handle, info) != 0;
   ::CloseHandle(handle);

@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/path_limit.h"
 #include "platform/path_text.h"
 #include "platform/project_lock.h"
 #include "platform/text_encoding.h"
@@ -22,7 +23,10 @@ ProjectLock::Result ProjectLock::TryLock(const char* path) {
   // flock belongs to the open file: another open of the same file, in this
   // process or another, is refused while this one holds it.
   int fd = ::open(system_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return Result::kFailed;
+  if (fd < 0) {
+    NoteFailedPath(path);
+    return Result::kFailed;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
     ::close(fd);

@@ -3,6 +3,7 @@
 // closed, which the system does for a process that ends in any way.
 #include <windows.h>
 
+#include "platform/path_limit.h"
 #include "platform/project_lock.h"
 #include "platform/wide_text_win32.h"
 
@@ -22,6 +23,7 @@ ProjectLock::Result ProjectLock::TryLock(const char* path) {
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
+    NoteFailedPath(path);
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Result::kBusy
                                                                              : Result::kFailed;
   }

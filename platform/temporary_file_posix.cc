@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/path_limit.h"
 #include "platform/path_text.h"
 #include "platform/temporary_file.h"
 #include "platform/text_encoding.h"
@@ -21,7 +22,9 @@ NewFileResult CreateNewFile(const char* path, FileHandle* file) {
     *file = fd;
     return NewFileResult::kCreated;
   }
-  return errno == EEXIST ? NewFileResult::kNameTaken : NewFileResult::kFailed;
+  if (errno == EEXIST) return NewFileResult::kNameTaken;
+  NoteFailedPath(path);
+  return NewFileResult::kFailed;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/path_limit.h"
 #include "platform/temporary_file.h"
 #include "platform/wide_text_win32.h"
 
@@ -30,6 +31,8 @@ NewFileResult CreateNewFile(const char* path, FileHandle* file) {
   if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
     return NewFileResult::kNameTaken;
   }
+  ::SetLastError(error);
+  NoteFailedPath(path);
   return NewFileResult::kFailed;
 }
 

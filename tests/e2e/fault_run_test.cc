@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_limit.h"
 #include "platform/text_encoding.h"
 #include "testing/test_support.h"
 #include "testing/wave_builder.h"
@@ -19,15 +20,18 @@ using test_support::Notice;
 // A project with an "ogg" row (se\) and a "wav" row (sys\).
 class FolderFaultRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test_support::CreateFolder(dir_.Path("se")));
-    ASSERT_TRUE(test_support::CreateFolder(dir_.Path("sys")));
+  void SetUp() override { WriteProject(""); }
+
+  // The project in the folder `at` (ending in '/') of the test's folder.
+  void WriteProject(const std::string& at) {
+    ASSERT_TRUE(test_support::CreateFolder(dir_.Path(at + "se")));
+    ASSERT_TRUE(test_support::CreateFolder(dir_.Path(at + "sys")));
     for (uint32_t i = 1; i <= 3; ++i) {
-      dir_.Write("se/se00" + std::to_string(i) + ".wav",
+      dir_.Write(at + "se/se00" + std::to_string(i) + ".wav",
                  PcmWave(kStereo16, Synthesize(kStereo16, 4410, 220 + 30 * i, 0.3, i)));
     }
-    dir_.Write("sys/sys001.wav", PcmWave(kStereo16, Synthesize(kStereo16, 4410, 430, 0.3, 7)));
-    dir_.Write("Dir.hed",
+    dir_.Write(at + "sys/sys001.wav", PcmWave(kStereo16, Synthesize(kStereo16, 4410, 430, 0.3, 7)));
+    dir_.Write(at + "Dir.hed",
                "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
                "\"b\", 2, \"sys\\\", \"wav\", 0, 1000\r\n");
   }
@@ -121,6 +125,66 @@ TEST_F(FolderFaultRunTest, AReadOnlyOutputIsRefusedBeforeAnythingIsTouched) {
     EXPECT_TRUE(dir_.Read(c.file) != refused) << "not replaced once writable";
     EXPECT_EQ(dir_.Names(), names);
   }
+}
+
+// A WAV file whose name the system holds, but not its Ogg file's temporary
+// name (13 characters longer): the run says that that path is too long,
+// beside the messages of the failed encode, and ends with exit code 1;
+// nothing of that file stays.
+TEST_F(FolderFaultRunTest, AnOggFileWhoseNameIsTooLongIsToldSo) {
+  const std::string stem(246, 'n');
+  dir_.Write("se/" + stem + ".wav", PcmWave(kStereo16, Synthesize(kStereo16, 4410, 330, 0.3, 5)));
+  test_support::ProgramRun run = test_support::RunProgram({"Dir.hed"}, dir_.path());
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string unit = platform::SystemPathLimits().in_bytes ? "バイト" : "文字";
+  EXPECT_EQ(
+      run.err,
+      Notice("[se\\ogg\\" + stem + ".ogg]のパスが長すぎます（ファイル名またはフォルダ名が" +
+             std::to_string(250 + 13) + unit + "、上限255" + unit + "）。名前を短くしてください") +
+          Notice("[se\\" + stem + ".wav]ogg圧縮に失敗しました"));
+  EXPECT_EQ(dir_.Names("se/ogg"), (std::vector<std::string>{"timetable.dat"}));
+}
+
+// A script whose folder cannot be the current one for a name too long: the
+// message of the failed move says so on a line of its own.
+TEST_F(FolderFaultRunTest, AScriptFolderWithANameTooLongIsToldSo) {
+  const std::string folder(300, 'd');
+  test_support::ProgramRun run = test_support::RunProgram({folder + "/Dir.hed"}, dir_.path());
+  EXPECT_EQ(run.exit_code, 2);
+  const std::string unit = platform::SystemPathLimits().in_bytes ? "バイト" : "文字";
+  EXPECT_EQ(run.err, Notice("カレントディレクトリの移動に失敗しました\n[" + folder +
+                            "/]のパスが長すぎます（ファイル名またはフォルダ名が300" + unit +
+                            "、上限255" + unit + "）。名前を短くしてください"));
+  EXPECT_EQ(run.out, "");
+}
+
+// A project folder deeper than MAX_PATH (260 characters): every file of the
+// run is read and written there (Windows: under the manifest's
+// longPathAware and the machine's LongPathsEnabled, or under Wine, which
+// takes long paths always), and a second run finds everything current.
+TEST_F(FolderFaultRunTest, AProjectFolderDeeperThan260CharactersRuns) {
+  std::string deep;
+  for (char c = 'a'; deep.size() < 300; ++c) {
+    deep += std::string(60, c) + "/";
+    ASSERT_TRUE(test_support::CreateFolder(dir_.Path(deep)));
+  }
+  WriteProject(deep);
+  ASSERT_GT(dir_.Path(deep).size(), 300u);
+  // Started from a shallow folder, as a user does (a new process is not
+  // given a current folder past MAX_PATH): the program makes the script's
+  // folder the current one itself.
+  const std::string script = deep + "Dir.hed";
+  test_support::ProgramRun run = test_support::RunProgram({script}, dir_.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir_.Names(deep), (std::vector<std::string>{"Dir.hed", "se", "seWA.qpk", "seWA.wai",
+                                                        "seWB.qpk", "sonBinder.lock", "sys"}));
+  EXPECT_EQ(dir_.Names(deep + "se/ogg"),
+            (std::vector<std::string>{"se001.ogg", "se002.ogg", "se003.ogg", "timetable.dat"}));
+  const std::string volume = dir_.Read(deep + "seWA.qpk");
+  test_support::ProgramRun again = test_support::RunProgram({script}, dir_.path());
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_TRUE(dir_.Read(deep + "seWA.qpk") == volume);
 }
 
 }  // namespace
