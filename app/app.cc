@@ -129,6 +129,7 @@ StepResult CApp::Check() {
   report_ = RunReport();
   report_.script = script_file_name_;
   check.SetAudio(audio_, report_path_.empty() ? nullptr : &report_);
+  check.SetThreads(encoding_threads_);
   bool passed = check.Run(script_file_name_);
   ListProblems(false);
   if (!report_path_.empty() && !WriteReportFile(report_path_.c_str(), FormatReportJson(report_))) {
@@ -203,6 +204,8 @@ StepResult CApp::RunOnce(StepResult* steps) {
   } awake;
   started_ = std::chrono::steady_clock::now();
   jobs_run_ = 0;
+  all_rows_run_ = false;
+  measurements_loaded_ = false;
   table_written_ = false;
   linked_ = false;
   interrupt_reported_ = false;
@@ -239,6 +242,12 @@ StepResult CApp::RunOnce(StepResult* steps) {
   if (cache_ && *steps == StepResult::kClosed) cache_->Abandon();
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
+  // What was measured is remembered whatever became of the run; a run that
+  // did not reach every file keeps what it did not reach. Lost, it costs
+  // the next run its measuring only.
+  if (measurements_loaded_ && !measurements_.Save(all_rows_run_)) {
+    window_->ShowNotice("[sonBinder.audio]セーブに失敗しました。次回また測定します");
+  }
   if (summary_ || window_->ShowsSummaryInLog() || !report_path_.empty()) {
     const RunSummary summary = CollectSummary();
     if (summary_ || window_->ShowsSummaryInLog()) {
@@ -382,6 +391,12 @@ StepResult CApp::RunSteps() {
       RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, kJournalName), kJournalName);
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   encoder_->SetIgnoreTimetable(rebuild_);
+  if (audio_) {
+    // Read under the lock: it is the project's, like the timetables.
+    measurements_.Load();
+    measurements_.SetIgnoreRemembered(rebuild_);
+    measurements_loaded_ = true;
+  }
   StartCache();
   const CString link_name = script_->GetLinkName();
   if (!linker_->Init(link_name, window_.get())) return StepResult::kFailed;
@@ -414,7 +429,7 @@ StepResult CApp::RunSteps() {
       jobs_[static_cast<size_t>(i)]->SetAudio(
           audio_ ? &audio_settings_.LimitsOf(script_->GetEntry(i)->source_folder.GetText())
                  : nullptr,
-          &report_.rows[static_cast<size_t>(i)]);
+          &measurements_, &report_.rows[static_cast<size_t>(i)]);
     }
   }
   for (const std::unique_ptr<CCategoryJob>& job : jobs_) {
@@ -423,6 +438,7 @@ StepResult CApp::RunSteps() {
     const StepResult result = job->Run();
     if (result != StepResult::kDone) return result;  // a closed window ends the run at once
   }
+  all_rows_run_ = true;
 
   window_->SetStatus("sonBinder: table");
   const int32_t highest_link = linker_->GetLinkCount();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/category_job.h"
+#include "app/measurement_store.h"
 #include "app/run_report.h"
 #include "app/run_summary.h"
 #include "audio/audio_settings.h"
@@ -144,7 +145,10 @@ class CApp {
   bool audio_ = false;
   std::string report_path_;  // absolute, CP932; empty: no report
   AudioSettings audio_settings_;
-  RunReport report_;  // the rows as the jobs finish their files
+  CMeasurementStore measurements_;    // with --audio: what earlier runs measured
+  bool measurements_loaded_ = false;  // this run read them: it writes them
+  bool all_rows_run_ = false;         // every job ran to its end
+  RunReport report_;                  // the rows as the jobs finish their files
   // Writes report_ with the summary's volumes and table; false after a
   // message.
   bool WriteReport(const RunSummary& summary);

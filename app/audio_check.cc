@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "audio/wave_measure.h"
 #include "base/error_report.h"
 #include "base/file_reader.h"
 #include "base/memory.h"
@@ -35,19 +34,10 @@ bool LoadAudioSettings(const CLinkScript& script, int rows, AudioSettings* setti
   return true;
 }
 
-void MeasureSource(const CString& path, const AudioLimits& limits, ReportFile* file) {
-  file->measured = false;
-  file->problems.clear();
-  CFileReader reader;
-  if (!reader.Open(path)) return;
-  const char* failure = nullptr;
-  std::unique_ptr<CWaveFile> wave = CWaveFile::ReadFrom(reader, &failure);
-  if (!wave) return;
-  if (MeasureWaveData(reader, *wave, limits.silence_dbfs, &file->audio) !=
-      MeasureResult::kMeasured) {
-    return;
-  }
+void TakeMeasurement(const AudioMeasurement& measurement, const AudioLimits& limits,
+                     ReportFile* file) {
   file->measured = true;
+  file->audio = measurement;
   file->problems = FindAudioProblems(file->audio, limits);
 }
 

@@ -8,8 +8,8 @@
 #include "script/link_script.h"
 
 // The audio checks of --audio, shared by the run and the check: the
-// project's limits, and the measurement of one source. On the program's
-// thread.
+// project's limits, and the problems of a measured source. On the
+// program's thread.
 
 // Reads "sonbinder.ini" from the current folder (the script's) against the
 // first `rows` rows of `script`; none there is the defaults. A file that
@@ -17,11 +17,11 @@
 // what is wrong"); false then.
 bool LoadAudioSettings(const CLinkScript& script, int rows, AudioSettings* settings);
 
-// Measures the WAV file at `path` from a read of its own and finds its
-// problems under `limits`; fills file->measured, ->audio, ->problems. A file
-// that cannot be read or is not PCM is left unmeasured (its header's rules
-// tell of it).
-void MeasureSource(const CString& path, const AudioLimits& limits, ReportFile* file);
+// Takes a source's measurement (made on an encoding thread, or remembered)
+// into *file and finds its problems under `limits`: fills file->measured,
+// ->audio, ->problems.
+void TakeMeasurement(const AudioMeasurement& measurement, const AudioLimits& limits,
+                     ReportFile* file);
 
 // The loudness_spread problems of the row's measured files against the
 // median of their loudness, appended to each file's problems; answers the

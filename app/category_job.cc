@@ -174,7 +174,8 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   file->path = row.source + name;
   const CString& path = file->path;
   // The one open of the source: its header here, its image (when it is to
-  // be encoded) on the encoding thread, through the same handle.
+  // be encoded) or its sample data (when it is only measured) on the
+  // encoding thread, through the same handle.
   std::unique_ptr<CFileReader> reader(new (std::nothrow) CFileReader);
   const char* problem = reader ? "ファイルが開けません" : "解析用メモリが足りません";
   if (reader && reader->Open(path)) file->wave = CWaveFile::ReadFrom(*reader, &problem);
@@ -190,12 +191,24 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   }
   ++tally_.checked;
   file->wav_size = reader->GetSize();
+  file->write_time = reader->GetWriteTime();
+  // A file remembered at this size and time is not measured again.
+  bool measure = false;
+  if (audio_limits_ != nullptr) {
+    file->measured = measurements_->Find(path, file->wav_size, file->write_time,
+                                         audio_limits_->silence_dbfs, &file->measurement);
+    measure = !file->measured;
+  }
+  if (measure) {
+    file->task.measure.wanted = true;
+    file->task.measure.wave = *file->wave;
+    file->task.measure.silence_dbfs = audio_limits_->silence_dbfs;
+  }
   if (!entry_.ogg) {
     file->stored_facts.size = reader->GetSize();
     file->stored_facts.write_time = reader->GetWriteTime();
     file->stored_examined = true;
   } else {
-    file->write_time = reader->GetWriteTime();
     if (!encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio,
                             &file->stored_facts, &file->stored_examined)) {
       CString ogg_name;
@@ -223,11 +236,24 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
       file->task.cache = cache_;
       file->task.row = cache_row_;
       file->encoded = true;
-      if (!row.pool_started) {
-        row.pool.Start(encoder_, EncodingThreadsFor(row));
-        row.pool_started = true;
-      }
     }
+  }
+  if (measure && !file->encoded) {
+    // Only measured, on the encoding threads, from the file in blocks.
+    file->task.encode = false;
+    file->task.source = std::move(reader);
+    file->task.source_path = path;
+    file->task.name = name;
+  }
+  file->submitted = file->encoded || measure;
+  if (file->submitted && !row.pool_started) {
+    // A "wav" row's threads only measure: they need no encoder object.
+    if (entry_.ogg) {
+      row.pool.Start(encoder_, EncodingThreadsFor(row));
+    } else {
+      row.pool.StartMeasuring(jobs_);
+    }
+    row.pool_started = true;
   }
   try {
     row.pending.push_back(std::move(file));
@@ -237,7 +263,7 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     return false;
   }
   PendingFile& added = *row.pending.back();
-  if (added.encoded) row.pool.Submit(&added.task);
+  if (added.submitted) row.pool.Submit(&added.task);
   return true;
 }
 
@@ -261,7 +287,7 @@ int CCategoryJob::EncodingThreadsFor(const RowState& row) const {
 bool CCategoryJob::FinishDone(RowState& row, Failure* failure) {
   while (!row.pending.empty()) {
     PendingFile& file = *row.pending.front();
-    if (file.encoded) {
+    if (file.submitted) {
       if (!row.pool.IsFinished(&file.task)) return true;
       // A dropped file and every one after it are thrown away.
       if (row.pool.IsDropped(&file.task)) return true;
@@ -349,7 +375,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   return true;
 }
 
-void CCategoryJob::ReportFinished(const PendingFile& file, const CString& stored_path, int32_t link,
+void CCategoryJob::ReportFinished(PendingFile& file, const CString& stored_path, int32_t link,
                                   const char* action) {
   ReportFile record;
   record.name = file.name;
@@ -364,7 +390,14 @@ void CCategoryJob::ReportFinished(const PendingFile& file, const CString& stored
     }
   }
   if (audio_limits_ != nullptr) {
-    MeasureSource(file.path, *audio_limits_, &record);
+    // Measured on a thread now: remembered for the next run. A file that
+    // could not be measured (not PCM) is left so, as its header tells.
+    if (!file.measured && file.task.measure.result == MeasureResult::kMeasured) {
+      file.measured = true;
+      file.measurement = file.task.measure.measurement;
+      measurements_->Remember(file.path, file.wav_size, file.write_time, file.measurement);
+    }
+    if (file.measured) TakeMeasurement(file.measurement, *audio_limits_, &record);
     for (const AudioProblem& problem : record.problems) {
       PrintLine(window_, AudioProblemLine(file.path, problem).GetText(), LogKind::kProblem);
       ++tally_.audio_problems;
@@ -388,7 +421,7 @@ void CCategoryJob::Abandon(RowState& row) {
   for (;;) {
     bool running = false;
     for (const std::unique_ptr<PendingFile>& file : row.pending) {
-      if (file->encoded && !row.pool.IsFinished(&file->task)) running = true;
+      if (file->submitted && !row.pool.IsFinished(&file->task)) running = true;
     }
     if (!running) break;
     row.pool.WaitForChange(kPumpMilliseconds);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 
+#include "app/measurement_store.h"
 #include "app/run_report.h"
 #include "app/run_summary.h"
 #include "audio/audio_limits.h"
@@ -50,13 +51,17 @@ class CCategoryJob {
     cache_ = cache;
     cache_row_ = row;
   }
-  // Before Run: `limits` (null: none) measures each file once it is
-  // finished, from a read of its own, and prints each problem as a problem
-  // line, counted in the tally; the row's loudness spread follows its last
-  // file. `report` (null: none) receives each finished file. Both outlive
-  // the job.
-  void SetAudio(const AudioLimits* limits, ReportRow* report) {
+  // Before Run: `limits` (null: none) has each file measured, once, and
+  // prints each problem as a problem line once the file is finished,
+  // counted in the tally; the row's loudness spread follows its last file.
+  // A file that `measurements` remembers at its size and time is not
+  // measured again; any other is measured on the encoding threads, from the
+  // image a thread encodes or, when none is read, from the file, and
+  // remembered there. `report` (null: none) receives each finished file.
+  // All three outlive the job; `measurements` is needed with `limits`.
+  void SetAudio(const AudioLimits* limits, CMeasurementStore* measurements, ReportRow* report) {
     audio_limits_ = limits;
+    measurements_ = measurements;
     report_ = report;
     tally_.audio = limits != nullptr;
   }
@@ -83,7 +88,11 @@ class CCategoryJob {
     // current); not examined for a file that is encoded now.
     platform::FileFacts stored_facts;
     bool stored_examined = false;
-    bool encoded = false;  // handed to the encoding threads
+    bool encoded = false;    // its task encodes it
+    bool submitted = false;  // its task was handed to the encoding threads
+    // With --audio: its measurement, once remembered or measured.
+    bool measured = false;
+    AudioMeasurement measurement;
     CEncodingTask task;
   };
   struct RowState;
@@ -112,8 +121,9 @@ class CCategoryJob {
   // `in_hand` while none is). Shown only when it changed.
   void ShowProgress(RowState& row, const CString& in_hand);
   void Show(const Failure& failure);
-  // The report's record of a finished file, measured when asked for.
-  void ReportFinished(const PendingFile& file, const CString& stored_path, int32_t link,
+  // The report's record of a finished file, with its measurement and
+  // problems when asked for.
+  void ReportFinished(PendingFile& file, const CString& stored_path, int32_t link,
                       const char* action);
 
   CArchiveLinker& linker_;
@@ -126,6 +136,7 @@ class CCategoryJob {
   cache::CEncodeCache* cache_ = nullptr;
   int cache_row_ = 0;
   const AudioLimits* audio_limits_ = nullptr;
+  CMeasurementStore* measurements_ = nullptr;
   ReportRow* report_ = nullptr;
   RowTally tally_;
 };

@@ -1,6 +1,7 @@
 #include "app/leftover_temporaries.h"
 
 #include "archive_linker_interface.h"
+#include "audio/measurement_file.h"
 #include "platform/file_system.h"
 #include "platform/folder_place.h"
 #include "platform/path_text.h"
@@ -70,6 +71,8 @@ std::vector<LeftoverFolder> LeftoverFoldersOf(const CLinkScript& script,
   std::vector<LeftoverFolder> folders;
   std::string name;
   FolderFor(journal_name, &folders, &name)->replaced.insert(name);
+  // The measurements that runs with --audio remember, in the script's folder.
+  FolderFor(kMeasurementFileName, &folders, &name)->replaced.insert(name);
 
   const CString link_name = script.GetLinkName();
   CString base;

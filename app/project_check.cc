@@ -1,5 +1,8 @@
 #include "app/project_check.h"
 
+#include <deque>
+#include <new>
+
 #include "app/audio_check.h"
 #include "archive_volume_layout.h"
 #include "audio/source_rules.h"
@@ -7,6 +10,7 @@
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "clients/archive_linker.h"
+#include "base/file_reader.h"
 #include "platform/file_system.h"
 #include "script/link_name.h"
 #include "script/link_number.h"
@@ -45,6 +49,7 @@ bool CProjectCheck::Run(const CString& script_file_name) {
   // Limits that cannot be read are listed; the sources are then checked
   // without being measured.
   if (audio_ && !LoadAudioSettings(script, rows, &settings_)) audio_ = false;
+  if (audio_) measurements_.Load();
   for (int i = 0; i < rows; ++i) CheckRow(*script.GetEntry(i), script.GetLinkKind());
   CheckVolumeSizes(script.GetLinkName());
   return loaded && GetProblemCount() == before;
@@ -64,7 +69,47 @@ void CProjectCheck::CheckRow(const CCategoryEntry& entry, LinkKind kind) {
   ReportRow row;
   row.folder = entry.source_folder;
   row.ogg = entry.ogg;
-  for (int i = 0; i < list.GetCount(); ++i) CheckSource(entry, kind, list.GetName(i), &row);
+  // The sources are read here one after another and measured on the
+  // threads meanwhile; each is listed once it and every one before it are
+  // done. At most a few per thread wait, open.
+  CEncodingPool pool;
+  bool pool_started = false;
+  const size_t most_pending = static_cast<size_t>(threads_) * 4 + 4;
+  std::deque<std::unique_ptr<PendingSource>> pending;
+  auto finish_done = [&](bool wait) {
+    while (!pending.empty()) {
+      PendingSource& front = *pending.front();
+      if (front.submitted && !pool.IsFinished(&front.task)) {
+        if (!wait) return;
+        pool.WaitForChange(50);
+        continue;
+      }
+      FinishSource(entry, kind, front, &row);
+      pending.pop_front();
+    }
+  };
+  for (int i = 0; i < list.GetCount(); ++i) {
+    finish_done(false);
+    while (pool_started && (pool.GetQueuedCount() >= threads_ || pending.size() >= most_pending)) {
+      pool.WaitForChange(50);
+      finish_done(false);
+    }
+    std::unique_ptr<PendingSource> source(new (std::nothrow) PendingSource);
+    if (!source) {
+      ErrorBox("メモリが足りません(CProjectCheck::Run())");
+      break;
+    }
+    source->name = list.GetName(i);
+    ReadSource(entry, source.get());
+    if (source->submitted && !pool_started) {
+      pool.StartMeasuring(threads_);
+      pool_started = true;
+    }
+    pending.push_back(std::move(source));
+    if (pending.back()->submitted) pool.Submit(&pending.back()->task);
+  }
+  finish_done(true);
+  pool.Stop();
   if (audio_) {
     const AudioLimits& limits = settings_.LimitsOf(entry.source_folder.GetText());
     for (size_t i : AddLoudnessSpread(limits, &row)) {
@@ -76,25 +121,57 @@ void CProjectCheck::CheckRow(const CCategoryEntry& entry, LinkKind kind) {
   if (report_ != nullptr) report_->rows.push_back(row);
 }
 
-void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, const CString& name,
-                                ReportRow* row) {
-  const CString path = entry.source_folder + name;
+void CProjectCheck::ReadSource(const CCategoryEntry& entry, PendingSource* source) {
+  source->path = entry.source_folder + source->name;
+  std::unique_ptr<CFileReader> reader(new (std::nothrow) CFileReader);
+  source->failure = reader ? "ファイルが開けません" : "解析用メモリが足りません";
+  if (reader && reader->Open(source->path)) {
+    source->wave = CWaveFile::ReadFrom(*reader, &source->failure);
+  }
+  if (!source->wave || !(audio_ || report_ != nullptr)) return;
+  source->recorded = true;
+  ReportFile& file = source->file;
+  file.name = source->name;
+  CString linked = source->name;
+  if (entry.ogg) OggNameOf(source->name, &linked);
+  const LinkNumber link = LinkNumberOf(linked, entry.link_offset);
+  if (link.numbered) file.link = link.link;
+  file.wav_bytes = reader->GetSize();
+  if (!audio_) return;
+  const double silence = settings_.LimitsOf(entry.source_folder.GetText()).silence_dbfs;
+  source->measured = measurements_.Find(source->path, reader->GetSize(), reader->GetWriteTime(),
+                                        silence, &source->measurement);
+  if (source->measured) return;
+  // Measured on a thread, from the file in blocks.
+  CEncodingTask& task = source->task;
+  task.encode = false;
+  task.measure.wanted = true;
+  task.measure.wave = *source->wave;
+  task.measure.silence_dbfs = silence;
+  task.source = std::move(reader);
+  task.source_path = source->path;
+  task.name = source->name;
+  source->submitted = true;
+}
+
+void CProjectCheck::FinishSource(const CCategoryEntry& entry, LinkKind kind, PendingSource& source,
+                                 ReportRow* row) {
+  const CString& path = source.path;
+  const std::unique_ptr<CWaveFile>& wave = source.wave;
   // Each check below stands on its own: a file may break several.
-  std::unique_ptr<CWaveFile> wave = CWaveFile::Read(path);  // reports its own failure
-  if (wave && (audio_ || report_ != nullptr)) {
-    ReportFile file;
-    file.name = name;
-    CString linked = name;
-    if (entry.ogg) OggNameOf(name, &linked);
-    const LinkNumber link = LinkNumberOf(linked, entry.link_offset);
-    if (link.numbered) file.link = link.link;
-    platform::FileHandle handle = platform::OpenFileForRead(path.GetText());
-    if (handle != platform::kInvalidFile) {
-      platform::GetFileSize(handle, &file.wav_bytes);
-      platform::CloseFile(handle);
-    }
+  if (!wave) ErrorBox("[%s] %s", path.GetText(), source.failure);
+  if (source.recorded) {
+    ReportFile& file = source.file;
     if (audio_) {
-      MeasureSource(path, settings_.LimitsOf(entry.source_folder.GetText()), &file);
+      if (!source.measured && source.task.measure.result == MeasureResult::kMeasured) {
+        source.measured = true;
+        source.measurement = source.task.measure.measurement;
+      }
+      // A file that is not PCM is left unmeasured: its rules tell of it.
+      if (source.measured) {
+        TakeMeasurement(source.measurement, settings_.LimitsOf(entry.source_folder.GetText()),
+                        &file);
+      }
       for (const AudioProblem& problem : file.problems) {
         ReportProblem(AudioProblemLine(path, problem).GetText());
       }
@@ -109,6 +186,7 @@ void CProjectCheck::CheckSource(const CCategoryEntry& entry, LinkKind kind, cons
       ReportProblem(line.GetText());
     }
   }
+  const CString& name = source.name;
   if (!entry.ogg) {
     // The run registers the WAV file itself, with the size it has now.
     platform::FileFacts facts;

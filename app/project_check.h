@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 
+#include "app/measurement_store.h"
 #include "app/run_report.h"
 #include "audio/audio_settings.h"
+#include "audio/wave_file.h"
 #include "base/cstring.h"
+#include "clients/encoding_pool.h"
 #include "script/category_entry.h"
 #include "script/link_number.h"
 
@@ -29,10 +33,35 @@ class CProjectCheck {
     audio_ = audio;
     report_ = report;
   }
+  // Before Run: the sources that runs have not measured at their present
+  // size and time ("sonBinder.audio", never written here) are measured on
+  // `threads` threads (1: on this one); their problems are listed in
+  // listing order all the same.
+  void SetThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
 
  private:
+  // A source read (its header) and waiting for its measurement and its
+  // turn to be listed.
+  struct PendingSource {
+    CString name;
+    CString path;
+    std::unique_ptr<CWaveFile> wave;
+    const char* failure = nullptr;  // why the header was not read
+    bool recorded = false;          // `file` goes into the report or is measured
+    ReportFile file;
+    bool measured = false;  // `measurement` is the remembered one
+    AudioMeasurement measurement;
+    bool submitted = false;  // `task` is with the measuring threads
+    CEncodingTask task;
+  };
   void CheckRow(const CCategoryEntry& entry, LinkKind kind);
-  void CheckSource(const CCategoryEntry& entry, LinkKind kind, const CString& name, ReportRow* row);
+  // Opens and reads `source`'s header and finds its measurement among the
+  // remembered ones, or readies its task; lists nothing.
+  void ReadSource(const CCategoryEntry& entry, PendingSource* source);
+  // Lists `source`'s problems, in the order of a check of one file at a
+  // time, and adds its record to `row`.
+  void FinishSource(const CCategoryEntry& entry, LinkKind kind, PendingSource& source,
+                    ReportRow* row);
   // The registration of `name` (as it would be registered, at `path`);
   // true when it would be taken.
   bool CheckLinkNumber(const CCategoryEntry& entry, const CString& name, const CString& path);
@@ -52,7 +81,9 @@ class CProjectCheck {
 
   bool audio_ = false;
   RunReport* report_ = nullptr;
+  int threads_ = 1;
   AudioSettings settings_;
+  CMeasurementStore measurements_;
   std::set<int32_t> links_;                         // every link number taken so far
   int32_t volume_files_[kArchiveVolumeCount] = {};  // files taken per volume A to Z
   VolumeTally volumes_[kArchiveVolumeCount];        // volumes A to Z

@@ -17,7 +17,19 @@ constexpr size_t kChunkFrames = 4096;
 
 double Decibels(double amplitude) { return amplitude > 0 ? 20 * std::log10(amplitude) : kNoLevel; }
 
+// Raised whenever this file measures anything differently.
+constexpr uint32_t kMeterCodeVersion = 1;
+
 }  // namespace
+
+uint32_t LoudnessMeterVersion() {
+  int major = 0;
+  int minor = 0;
+  int patch = 0;
+  ebur128_get_version(&major, &minor, &patch);
+  return kMeterCodeVersion << 24 | static_cast<uint32_t>(major & 0xFF) << 16 |
+         static_cast<uint32_t>(minor & 0xFF) << 8 | static_cast<uint32_t>(patch & 0xFF);
+}
 
 struct CLoudnessMeter::State {
   ebur128_state* meter = nullptr;

@@ -14,6 +14,11 @@
 // libebur128's default order, which is the WAV order of 5.1 (L R C LFE Ls
 // Rs, the LFE left out). One object measures one file on one thread; any
 // thread may own one. Nothing is shown.
+// The measurement version: what decides the numbers a meter gives for the
+// same samples, this code's own version and libebur128's (major, minor,
+// patch). A measurement remembered under another version is taken again.
+uint32_t LoudnessMeterVersion();
+
 class CLoudnessMeter {
  public:
   CLoudnessMeter();

@@ -44,4 +44,57 @@ TEST(WaveMeasureTest, TheFileAndItsImageMeasureAlike) {
   EXPECT_EQ(MeasureWaveData(reader, float_wave, -60, &from_file), MeasureResult::kNotPcm);
 }
 
+// The file's bytes as a reader in blocks hands them over: any block size,
+// header and trailing chunk included, gives the measurement of the whole
+// data; a block missing from the data, or the end missing, is a failed
+// read.
+TEST(WaveMeasureTest, BlocksOfTheFileInOrderMeasureAsTheWholeData) {
+  const std::string bytes =
+      PcmWave(kStereo16, Synthesize(kStereo16, 30000, 440, 0.1)) + std::string("smpl", 4);
+  const unsigned char* image = reinterpret_cast<const unsigned char*>(bytes.data());
+  CWaveFile wave;
+  wave.channels = 2;
+  wave.sample_rate = 44100;
+  wave.bits_per_sample = 16;
+  wave.encodable = true;
+  wave.data_offset = 44;
+  wave.data_size = 30000 * 4;
+  AudioMeasurement whole;
+  ASSERT_EQ(MeasureWaveImage(image, bytes.size(), wave, -60, &whole), MeasureResult::kMeasured);
+  struct Case {
+    size_t block;
+    size_t skip_block;  // this block (0-based) is not fed; 0: none
+    size_t stop;        // blocks fed up to this byte of the file
+    MeasureResult result;
+  };
+  const Case cases[] = {
+      {1, 0, bytes.size(), MeasureResult::kMeasured},
+      {7, 0, bytes.size(), MeasureResult::kMeasured},
+      {44, 0, bytes.size(), MeasureResult::kMeasured},
+      {65536, 0, bytes.size(), MeasureResult::kMeasured},
+      {1000, 0, 44 + 30000 * 4, MeasureResult::kMeasured},   // nothing behind the data
+      {1000, 30, bytes.size(), MeasureResult::kReadFailed},  // a gap in the data
+      {1000, 0, 44 + 30000 * 4 - 1, MeasureResult::kReadFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "block " << c.block << ", skip " << c.skip_block << ", stop " << c.stop);
+    CWaveDataMeter meter;
+    ASSERT_EQ(meter.Start(wave, -60), MeasureResult::kMeasured);
+    for (size_t at = 0, index = 0; at < c.stop; at += c.block, ++index) {
+      const size_t n = c.stop - at < c.block ? c.stop - at : c.block;
+      if (c.skip_block != 0 && index == c.skip_block) continue;
+      ASSERT_TRUE(meter.Feed(at, image + at, n));
+    }
+    AudioMeasurement fed;
+    ASSERT_EQ(meter.Finish(&fed), c.result);
+    if (c.result != MeasureResult::kMeasured) continue;
+    EXPECT_EQ(fed.frames, whole.frames);
+    EXPECT_EQ(fed.lufs, whole.lufs);
+    EXPECT_EQ(fed.true_peak_dbtp, whole.true_peak_dbtp);
+    EXPECT_EQ(fed.max_momentary_lufs, whole.max_momentary_lufs);
+    EXPECT_EQ(fed.dc_offset_dbfs, whole.dc_offset_dbfs);
+  }
+}
+
 }  // namespace

@@ -2,9 +2,13 @@
 # --audio against the runs it sits beside, side by side in the same session:
 #
 #  1. `--check --audio` of a project of FILES (40) stereo music-like files
-#     of 12 to 24 s, against the first run of the same project (which
-#     encodes every file) at the same --jobs: goal at most 0.35;
-#  2. an unchanged rerun with --audio against one without: goal at most 1.5.
+#     of 12 to 24 s, nothing remembered (every file measured), against the
+#     first run of the same project (which encodes every file) at the same
+#     --jobs: goal at most 0.35;
+#  2. an unchanged rerun with --audio (after a run with --audio, which
+#     remembered the measurements) against one without: goal at most 1.5.
+# Beside them: a first run with --audio against one without (measuring on
+# the encoding threads), and `--check --audio` once a run has remembered.
 #
 #   bash bench/audio_benchmark.sh [ROUNDS]      (default 3)
 #   environment: FILES (40), JOBS (the processors), BUILD_DIR (build)
@@ -61,15 +65,23 @@ seconds() {  # runs the command, prints its wall time
   calc "$end - $start"
 }
 
-first=() check=() plain=() audio=()
+first=() check=() plain=() audio=() first_audio=() check_remembered=()
 for ((r = 0; r < rounds; r++)); do
   rm -rf "$work/p" && cp -a "$work/src" "$work/p"
   first+=("$(seconds "$program" --jobs "$jobs" "$work/p/Dir.hed")")
   check+=("$(seconds "$program" --jobs "$jobs" --check --audio "$work/p/Dir.hed")")
   plain+=("$(seconds "$program" --jobs "$jobs" "$work/p/Dir.hed")")
+  # The first run with --audio measures every (current) file and remembers.
+  "$program" --jobs "$jobs" --audio "$work/p/Dir.hed" >/dev/null 2>&1 || true
   audio+=("$(seconds "$program" --jobs "$jobs" --audio "$work/p/Dir.hed")")
+  check_remembered+=("$(seconds "$program" --jobs "$jobs" --check --audio "$work/p/Dir.hed")")
+  rm -rf "$work/p" && cp -a "$work/src" "$work/p"
+  first_audio+=("$(seconds "$program" --jobs "$jobs" --audio "$work/p/Dir.hed")")
 done
 f=$(median "${first[@]}") c=$(median "${check[@]}") p=$(median "${plain[@]}") a=$(median "${audio[@]}")
+fa=$(median "${first_audio[@]}") cr=$(median "${check_remembered[@]}")
 echo "files: $files stereo, 12 to 24 s; --jobs $jobs; medians of $rounds"
 echo "first run ${f} s; --check --audio ${c} s: ratio $(calc "$c / $f") (goal 0.35)"
 echo "unchanged rerun ${p} s; with --audio ${a} s: ratio $(calc "$a / $p") (goal 1.5)"
+echo "first run with --audio ${fa} s: ratio $(calc "$fa / $f") to the first run without"
+echo "--check --audio after a run with --audio ${cr} s: ratio $(calc "$cr / $f") to the first run"

@@ -37,12 +37,15 @@ EncodeOutcome EncodeThroughCache(IOggEncoder* encoder, EncodeWork* work, CMemory
     // A hit is written exactly as the encoded bytes would be.
     if (work->cache->Lookup(work->row, key, &ogg)) {
       work->from_cache = true;
+      // No image is read for a hit: the file is measured in blocks.
+      if (work->measure.wanted) MeasureFromSource(source, &work->measure);
       return WritePartial(ogg.data(), static_cast<uint32_t>(ogg.size()), work->ogg_path,
                           &work->partial);
     }
   }
   EncodeOutcome outcome = LoadSource(source, image);
   if (outcome.result != EncodeOutcome::Result::kEncoded) return outcome;
+  if (work->measure.wanted) MeasureImage(*image, &work->measure);
   CResultBuffer output;
   outcome = EncodeToMemory(encoder, *image, work->ratio, &output);
   if (outcome.result != EncodeOutcome::Result::kEncoded) return outcome;
@@ -64,15 +67,33 @@ void EncodeFile(IOggEncoder* encoder, EncodeWork* work) {
   // Nothing here may show a message or touch a global: this runs on an
   // encoding thread.
   CMemory image;  // freed when the file is done
-  if (work->cache != nullptr) {
+  if (!work->encode) {
+    if (work->measure.wanted) MeasureFromSource(work->source.get(), &work->measure);
+  } else if (work->cache != nullptr) {
     work->outcome = EncodeThroughCache(encoder, work, &image);
   } else {
     work->outcome = LoadSource(work->source.get(), &image);
     if (work->succeeded()) {
+      if (work->measure.wanted) MeasureImage(image, &work->measure);
       work->outcome = EncodeToPartial(encoder, image, work->ratio, work->ogg_path, &work->partial);
     }
   }
   work->source.reset();  // closes the file
+}
+
+void MeasureImage(const CMemory& image, MeasureWork* measure) {
+  const int32_t size = image.GetSize();
+  measure->result = MeasureWaveImage(image.GetData(), size > 0 ? static_cast<size_t>(size) : 0,
+                                     measure->wave, measure->silence_dbfs, &measure->measurement);
+}
+
+void MeasureFromSource(CFileReader* source, MeasureWork* measure) {
+  if (source == nullptr) {
+    measure->result = MeasureResult::kReadFailed;
+    return;
+  }
+  measure->result =
+      MeasureWaveData(*source, measure->wave, measure->silence_dbfs, &measure->measurement);
 }
 
 float QualityOf(int32_t ratio) { return static_cast<float>(ratio) * 0.01f; }

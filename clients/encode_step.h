@@ -10,23 +10,32 @@
 #include "ogg_encoder_interface.h"
 
 // What an encoding thread does to one WAV file, step by step: read the
-// source whole, take its Ogg stream from the encode cache or encode it,
-// write the stream as the replacement of the Ogg file.
+// source whole, measure it when asked (--audio), take its Ogg stream from
+// the encode cache or encode it, write the stream as the replacement of the
+// Ogg file; or, for a file that is only measured, measure it from the file.
 //
 // Any thread. Every step touches nothing but its arguments (and the encode
 // cache, which keeps its own lock), shows nothing and tells what it met in
 // its EncodeOutcome, for the program's thread to show
 // (EncodeOutcome::DescribeFailure). An encoder object takes one call at a
 // time. The encoding pool (clients/encoding_pool.cc) alone drives these
-// steps; a further step on a file (one that measures its image, say) goes
-// here, called from EncodeFile.
+// steps; a further step on a file goes here, called from EncodeFile.
 namespace encode_step {
 
 // The whole walk of `work` with `encoder`: with its cache, the replacement
 // from a valid entry, or encoded (and queued to be stored); without one,
 // loaded and encoded. Sets work->outcome, work->partial and
-// work->from_cache, and closes work->source.
+// work->from_cache, and closes work->source. When work->measure.wanted,
+// the file is measured once: from the image that is encoded, or from the
+// file in blocks when no image is read (a cache hit, a work that does not
+// encode, which needs no encoder).
 void EncodeFile(IOggEncoder* encoder, EncodeWork* work);
+
+// Measures the WAV file's whole `image` into *measure, fed to the meter
+// block by block as a reader of the file would feed it.
+void MeasureImage(const CMemory& image, MeasureWork* measure);
+// Measures the WAV file open in `source` into *measure, read in blocks.
+void MeasureFromSource(CFileReader* source, MeasureWork* measure);
 
 // Reads the whole WAV file from `source` (open) into `image`.
 EncodeOutcome LoadSource(CFileReader* source, CMemory* image);

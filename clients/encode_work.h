@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "audio/audio_measurement.h"
+#include "audio/wave_file.h"
+#include "audio/wave_measure.h"
 #include "base/cstring.h"
 #include "base/file_reader.h"
 #include "platform/path_limit.h"
@@ -42,6 +45,19 @@ struct EncodeOutcome {
                        CString* message) const;
 };
 
+// The measurement of a WAV file's sample data that its work may ask for
+// (--audio): set before the work is handed over, left by the thread.
+struct MeasureWork {
+  bool wanted = false;  // measure the file
+  CWaveFile wave;       // its header's facts, as the program's thread read them
+  double silence_dbfs = -60;
+  // Left by the thread when `wanted`: kMeasured with `measurement` set, or
+  // why the file was not measured (nothing to tell: its header's rules tell
+  // of a format that is not PCM, a failed read fails the encoding too).
+  MeasureResult result = MeasureResult::kReadFailed;
+  AudioMeasurement measurement;
+};
+
 // One WAV file's work for an encoding thread (clients/encode_step.h): what
 // the program's thread sets before it hands the work over, and what the
 // thread leaves in it. While a thread has it, no other thread touches it.
@@ -50,6 +66,11 @@ struct EncodeWork {
   // The WAV file, open: the thread reads its whole image from it, then
   // closes it.
   std::unique_ptr<CFileReader> source;
+  // False for a file that is only measured (measure.wanted): an Ogg file
+  // that stands current, or a "wav" row's file. Then nothing is encoded or
+  // written, `outcome` is left as it is and only `measure` is left.
+  bool encode = true;
+  MeasureWork measure;
   int32_t ratio = 0;
   CString ogg_path;  // the Ogg file's path; the result goes to its replacement
   // The run's encode cache, or null: the thread looks the file up there

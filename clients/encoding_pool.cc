@@ -16,19 +16,26 @@ CEncodingPool::CEncodingPool() = default;
 
 CEncodingPool::~CEncodingPool() { Stop(); }
 
-void CEncodingPool::Start(COggEncoder& client, int threads) {
+void CEncodingPool::Start(COggEncoder& client, int threads) { StartThreads(&client, threads); }
+
+void CEncodingPool::StartMeasuring(int threads) { StartThreads(nullptr, threads); }
+
+void CEncodingPool::StartThreads(COggEncoder* client, int threads) {
   if (threads <= 1) {
-    inline_encoder_ = client.CreateEncoderObject();
+    inline_encoder_ = client != nullptr ? client->CreateEncoderObject() : nullptr;
+    inline_ = client == nullptr || inline_encoder_ != nullptr;
     return;
   }
   for (int i = 0; i < threads; ++i) {
     std::unique_ptr<Worker> worker(new (std::nothrow) Worker);
     if (!worker) break;
     worker->pool = this;
-    worker->encoder = client.CreateEncoderObject();
-    if (worker->encoder == nullptr) break;
+    if (client != nullptr) {
+      worker->encoder = client->CreateEncoderObject();
+      if (worker->encoder == nullptr) break;
+    }
     if (!worker->thread.Start(&CEncodingPool::ThreadMain, worker.get())) {
-      worker->encoder->Release();
+      if (worker->encoder != nullptr) worker->encoder->Release();
       break;
     }
     workers_.push_back(std::move(worker));
@@ -38,7 +45,7 @@ void CEncodingPool::Start(COggEncoder& client, int threads) {
 void CEncodingPool::ThreadMain(void* argument) {
   Worker* worker = static_cast<Worker*>(argument);
   worker->pool->Work(worker->encoder);
-  worker->encoder->Release();
+  if (worker->encoder != nullptr) worker->encoder->Release();
   worker->encoder = nullptr;
 }
 
@@ -66,7 +73,7 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 
 void CEncodingPool::Submit(CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
-  if (inline_encoder_ != nullptr && !stopping_) {
+  if (inline_ && !stopping_) {
     encode_step::EncodeFile(inline_encoder_, task);
     SetState(task, CEncodingTask::State::kFinished);
     return;
@@ -127,4 +134,5 @@ void CEncodingPool::Stop() {
   workers_.clear();
   if (inline_encoder_ != nullptr) inline_encoder_->Release();
   inline_encoder_ = nullptr;
+  inline_ = false;
 }

@@ -32,7 +32,8 @@ struct CEncodingTask : EncodeWork {
 
 // A fixed number of threads, each with an encoder object of its own, that
 // take tasks first in, first out and do each one's work
-// (encode_step::EncodeFile: encoded, or its bytes from the encode cache).
+// (encode_step::EncodeFile: encoded, or its bytes from the encode cache,
+// measured when the task asks; or only measured).
 // Used from the program's thread only: it submits, polls and stops; the
 // threads touch nothing but their task.
 class CEncodingPool {
@@ -48,6 +49,10 @@ class CEncodingPool {
   // caller's thread before it returns, one file after another. With no
   // encoder object at all, every task submitted finishes at once as failed.
   void Start(COggEncoder& client, int threads) EXCLUDES(lock_);
+  // Starts up to `threads` threads (for 1 or less: none, as Start) without
+  // encoder objects, for tasks that only measure (EncodeWork::encode
+  // false); a task that encodes fails there. Needs no component loaded.
+  void StartMeasuring(int threads) EXCLUDES(lock_);
   // Queues `task`, which must stay in place until it is finished or dropped.
   void Submit(CEncodingTask* task) EXCLUDES(lock_);
   // Marks every queued task dropped; running ones go on. No task is taken
@@ -71,6 +76,8 @@ class CEncodingPool {
 
  private:
   struct Worker;
+  // Start and StartMeasuring: encoder objects from `client`, or none.
+  void StartThreads(COggEncoder* client, int threads) EXCLUDES(lock_);
   static void ThreadMain(void* argument);
   void Work(IOggEncoder* encoder) EXCLUDES(lock_);
   CEncodingTask::State StateOf(const CEncodingTask* task) const REQUIRES(lock_) {
@@ -88,5 +95,6 @@ class CEncodingPool {
   bool stopping_ GUARDED_BY(lock_) = false;
   // The program's thread alone: set by Start, cleared by Stop.
   std::vector<std::unique_ptr<Worker>> workers_;
-  IOggEncoder* inline_encoder_ = nullptr;  // one reference, when no thread is used
+  bool inline_ = false;                    // tasks run on the caller's thread
+  IOggEncoder* inline_encoder_ = nullptr;  // one reference, or none for measuring
 };

@@ -88,6 +88,65 @@ TEST_F(EncodingPoolTest, ThreadsEncodeWhatTheCallersThreadEncodes) {
   }
 }
 
+// A task that asks for its file's measurement gets it once, whether the
+// file is encoded (measured from the image the thread read) or only
+// measured (from the file, in blocks, also on a pool without encoder
+// objects): the numbers of the file measured directly.
+TEST_F(EncodingPoolTest, TasksMeasureTheirFilesAsTheFileMeasures) {
+  CFileReader reader;
+  ASSERT_TRUE(reader.Open("se\\se002.wav"));
+  const char* failure = nullptr;
+  std::unique_ptr<CWaveFile> wave = CWaveFile::ReadFrom(reader, &failure);
+  ASSERT_TRUE(wave);
+  AudioMeasurement direct;
+  ASSERT_EQ(MeasureWaveData(reader, *wave, -50, &direct), MeasureResult::kMeasured);
+  ASSERT_EQ(direct.frames, 3000u);
+  enum class Pool { kEncoders, kMeasuring };
+  struct Case {
+    Pool pool;
+    bool encode;
+  };
+  const Case cases[] = {
+      {Pool::kEncoders, true}, {Pool::kEncoders, false}, {Pool::kMeasuring, false}};
+  for (int threads : {1, 3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, measuring pool "
+                                      << (c.pool == Pool::kMeasuring) << ", encode " << c.encode);
+      COggEncoder encoder;
+      ASSERT_TRUE(encoder.Init(script_));
+      CEncodingPool pool;
+      if (c.pool == Pool::kMeasuring) {
+        pool.StartMeasuring(threads);
+      } else {
+        pool.Start(encoder, threads);
+      }
+      std::unique_ptr<CEncodingTask> task = TaskFor("se002.wav");
+      task->encode = c.encode;
+      task->measure.wanted = true;
+      task->measure.wave = *wave;
+      task->measure.silence_dbfs = -50;
+      pool.Submit(task.get());
+      while (!pool.IsFinished(task.get())) pool.WaitForChange(50);
+      pool.Stop();
+      EXPECT_EQ(task->source, nullptr);  // closed
+      ASSERT_EQ(task->measure.result, MeasureResult::kMeasured);
+      const AudioMeasurement& m = task->measure.measurement;
+      EXPECT_EQ(m.frames, direct.frames);
+      EXPECT_EQ(m.lufs, direct.lufs);
+      EXPECT_EQ(m.true_peak_dbtp, direct.true_peak_dbtp);
+      EXPECT_EQ(m.head_silence_ms, direct.head_silence_ms);
+      EXPECT_EQ(m.silence_dbfs, -50);
+      EXPECT_EQ(task->succeeded(), c.encode);
+      if (c.encode) {
+        COggEncoder::Discard(task->partial);
+      } else {
+        EXPECT_EQ(task->partial, "");  // nothing written
+      }
+      EXPECT_FALSE(test_support::Exists(dir_.Path("se/ogg/se002.ogg")));
+    }
+  }
+}
+
 // Without an encoder object (a client that did not start) every task fails
 // at once, without a word and without a file.
 TEST_F(EncodingPoolTest, WithoutAnEncoderObjectEveryTaskFailsAtOnce) {

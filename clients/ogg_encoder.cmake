@@ -9,8 +9,8 @@ add_library(sonbinder_client_ogg STATIC
 )
 sonbinder_export_folder(sonbinder_client_ogg)
 target_link_libraries(sonbinder_client_ogg
-  PUBLIC sonbinder_base sonbinder_script sonbinder_timetable sonbinder_platform sonbinder_cache
-         sonbinder_interfaces sonbinder_client_messages)
+  PUBLIC sonbinder_audio sonbinder_base sonbinder_script sonbinder_timetable sonbinder_platform
+         sonbinder_cache sonbinder_interfaces sonbinder_client_messages)
 
 sonbinder_test(ogg_encoder_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_test.cc

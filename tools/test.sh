@@ -42,6 +42,7 @@ fuzzers=(
   cache_entry_fuzz:cache/entry_corpus
   audio_settings_fuzz:audio/settings_corpus
   ogg_check_fuzz:cache/ogg_corpus
+  measurement_file_fuzz:audio/measurement_corpus
 )
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSONBINDER_FUZZ=ON -DSONBINDER_TESTS=OFF

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "testing/test_support.h"
+#include "testing/test_system.h"
 #include "testing/wave_builder.h"
 
 namespace {
@@ -153,6 +155,114 @@ TEST(AudioRunTest, ASourceCutShortGetsTodaysMessage) {
   ProgramRun run = RunProgram({"--audio", dir.path() + "Dir.hed"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find(platform::Cp932ToUtf8ForDisplay(message)), std::string::npos) << run.err;
+}
+
+// se001.wav's bytes swapped for a clipped tone of the same size at the
+// same time: only a file that is measured again shows the clipping.
+void SwapKeepingSizeAndTime(const TempFolder& dir) {
+  const std::string path = dir.Path("se/se001.wav");
+  const uint64_t file_time = test_support::ModificationFileTime(path);
+  ASSERT_EQ(Tone(3.0).size(), dir.Read("se/se001.wav").size());
+  dir.Write("se/se001.wav", Tone(3.0));
+  // 100 ns units since 1601 back to seconds and nanoseconds since 1970.
+  const uint64_t since_1970 = file_time - 116444736000000000ull;
+  ASSERT_TRUE(test_support::SetModificationTime(path, static_cast<int64_t>(since_1970 / 10000000),
+                                                static_cast<int32_t>(since_1970 % 10000000) * 100));
+  ASSERT_EQ(test_support::ModificationFileTime(path), file_time);
+}
+
+const char kClippingOfTheFirst[] = "[se\\se001.wav] clipping: ";
+
+TEST(AudioRunTest, EachFileIsMeasuredOnceAndRemembered) {
+  TempFolder dir;
+  Lay(dir);
+  // A run without --audio remembers nothing.
+  ASSERT_EQ(RunProgram({dir.path() + "Dir.hed"}).exit_code, 0);
+  EXPECT_FALSE(test_support::Exists(dir.Path("sonBinder.audio")));
+  ProgramRun first = RunProgram({"--audio", dir.path() + "Dir.hed"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  ASSERT_TRUE(test_support::Exists(dir.Path("sonBinder.audio")));
+  const std::string remembered = dir.Read("sonBinder.audio");
+  EXPECT_EQ(remembered.substr(0, 8), "SBAUDIO1");
+  const uint64_t remembered_time = test_support::ModificationFileTime(dir.Path("sonBinder.audio"));
+
+  // Unchanged in size and time, a file is not measured again: neither the
+  // rerun nor the check sees the new bytes, and neither writes the file.
+  SwapKeepingSizeAndTime(dir);
+  ProgramRun rerun = RunProgram({"--audio", dir.path() + "Dir.hed"});
+  EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+  EXPECT_EQ(rerun.out, first.out);
+  EXPECT_EQ(rerun.out.find(kClippingOfTheFirst), std::string::npos) << rerun.out;
+  ProgramRun check = RunProgram({"--check", "--audio", dir.path() + "Dir.hed"});
+  EXPECT_EQ(check.err.find(kClippingOfTheFirst), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find(kClipping), std::string::npos) << check.err;
+  EXPECT_EQ(dir.Read("sonBinder.audio"), remembered);
+  EXPECT_EQ(test_support::ModificationFileTime(dir.Path("sonBinder.audio")), remembered_time);
+
+  // Another silence level is another measurement.
+  dir.Write("sonbinder.ini", "[row se\\]\r\nsilence_dbfs = -70\r\n");
+  ProgramRun quieter = RunProgram({"--audio", dir.path() + "Dir.hed"});
+  EXPECT_NE(quieter.out.find(kClippingOfTheFirst), std::string::npos) << quieter.out;
+  EXPECT_NE(dir.Read("sonBinder.audio"), remembered);
+  ASSERT_EQ(std::remove(dir.Path("sonbinder.ini").c_str()), 0);
+
+  // A damaged file is not trusted: everything is measured again, and the
+  // file written anew. --rebuild measures again too.
+  SwapKeepingSizeAndTime(dir);
+  ASSERT_EQ(RunProgram({dir.path() + "Dir.hed"}).exit_code, 0);
+  std::string damaged = dir.Read("sonBinder.audio");
+  damaged[damaged.size() - 3] ^= 0x40;
+  dir.Write("sonBinder.audio", damaged);
+  ProgramRun after_damage = RunProgram({"--check", "--audio", dir.path() + "Dir.hed"});
+  EXPECT_NE(after_damage.err.find(kClippingOfTheFirst), std::string::npos) << after_damage.err;
+  EXPECT_EQ(dir.Read("sonBinder.audio"), damaged) << "a check writes nothing";
+  ProgramRun rewritten = RunProgram({"--audio", dir.path() + "Dir.hed"});
+  EXPECT_NE(rewritten.out.find(kClippingOfTheFirst), std::string::npos) << rewritten.out;
+  EXPECT_EQ(dir.Read("sonBinder.audio").substr(0, 8), "SBAUDIO1");
+  EXPECT_NE(dir.Read("sonBinder.audio"), damaged);
+}
+
+// The measurements are those of one file at a time, whatever --jobs is, and
+// a file taken from the encode cache (no image read: measured from the
+// file) measures as one encoded.
+TEST(AudioRunTest, ThreadsAndTheCacheMeasureAsOneFileAtATime) {
+  TempFolder cache;
+  ASSERT_TRUE(test_support::CreateFolder(cache.Path("c")));
+  std::vector<std::string> reports;
+  std::vector<std::string> outs;
+  struct Case {
+    const char* jobs;
+    bool with_cache;
+  };
+  for (const Case& c : {Case{"1", false}, Case{"4", false}, Case{"4", true}, Case{"4", true}}) {
+    SCOPED_TRACE(testing::Message() << "--jobs " << c.jobs << ", cache " << c.with_cache);
+    TempFolder dir;
+    Lay(dir);
+    for (int i = 3; i <= 9; ++i) {
+      dir.Write("se/se00" + std::to_string(i) + ".wav", Tone(0.1 * i, 4410 * (i - 3)));
+      dir.Write("vo/vo00" + std::to_string(i) + ".wav", Tone(0.05 * i));
+    }
+    std::vector<std::string> args = {"--jobs", c.jobs, "--audio", "--report", "r.json"};
+    if (c.with_cache) args.insert(args.end(), {"--cache", cache.Path("c")});
+    args.push_back(dir.path() + "Dir.hed");
+    ProgramRun run = RunProgram(args, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    outs.push_back(run.out);
+    std::string json = dir.Read("r.json");
+    // The second run with the cache takes every Ogg file from it.
+    EXPECT_EQ(json.find("\"action\": \"encoded\"") == std::string::npos, reports.size() == 3)
+        << json;
+    for (size_t at; (at = json.find("\"from cache\"")) != std::string::npos;) {
+      json.replace(at, 12, "\"encoded\"");
+    }
+    reports.push_back(json);
+  }
+  EXPECT_NE(reports[3].find("\"lufs\": -"), std::string::npos) << reports[3];
+  for (size_t i = 1; i < reports.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(outs[i], outs[0]);
+    EXPECT_EQ(reports[i], reports[0]);
+  }
 }
 
 }  // namespace

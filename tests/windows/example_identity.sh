@@ -107,8 +107,9 @@ for kind in w b; do
     status=1
   fi
   # The audio measurements: the same report, byte for byte, from a check
-  # and from a run (nothing in it depends on the time).
-  for mode in check run; do
+  # and from a run (nothing in it depends on the time), and from a rerun
+  # that measures nothing (the run remembered every file).
+  for mode in check run rerun; do
     flags=(--audio --report "../report-$mode-linux-$kind.json")
     [ "$mode" = check ] && flags+=(--check)
     (cd "$work/linux-$kind" && "$linux_build/bin/sonbinder" "${flags[@]}" Dir.hed \
@@ -125,6 +126,19 @@ for kind in w b; do
       echo "$kind: the $mode's audio report compared ($(wc -c <"$work/report-$mode-linux-$kind.json") bytes)"
     fi
   done
+  # ... and the same files remembered. Not byte for byte: a true peak or
+  # DC offset may differ in the last bit of its double between the two C
+  # libraries' log10 (never in a report's digits, which the rerun's report
+  # above compares, read back from these files).
+  linux_audio=$work/linux-$kind/sonBinder.audio windows_audio=$work/windows-$kind/sonBinder.audio
+  if [ ! -s "$linux_audio" ] || [ ! -s "$windows_audio" ] ||
+    [ "$(wc -c <"$linux_audio")" != "$(wc -c <"$windows_audio")" ] ||
+    ! cmp -s <(head -c 20 "$linux_audio") <(head -c 20 "$windows_audio"); then
+    echo "$kind: the remembered measurements differ in their records between Linux and Windows" >&2
+    status=1
+  else
+    echo "$kind: the remembered measurements compared ($(wc -c <"$linux_audio") bytes, same records)"
+  fi
   # The Windows inspector reads what the Windows program wrote as the Linux
   # inspector does, and finds it matching the sources.
   first_volume=$(cd "$work/windows-$kind" && ls ./*A.qpk)
