@@ -8,7 +8,8 @@
 
 struct CEncodingPool::Worker {
   CEncodingPool* pool = nullptr;
-  IOggEncoder* encoder = nullptr;  // one reference, released when the thread ends
+  IOggEncoder* encoder = nullptr;               // one reference, released when the thread ends
+  IOggStreamEncoder* stream_encoder = nullptr;  // the same, when Tunepress has one
   platform::Thread thread;
 };
 
@@ -19,6 +20,7 @@ CEncodingPool::~CEncodingPool() { Stop(); }
 void CEncodingPool::Start(COggEncoder& client, int threads) {
   if (threads <= 1) {
     inline_encoder_ = client.CreateEncoderObject();
+    if (inline_encoder_ != nullptr) inline_stream_encoder_ = client.CreateStreamEncoderObject();
     return;
   }
   for (int i = 0; i < threads; ++i) {
@@ -27,8 +29,10 @@ void CEncodingPool::Start(COggEncoder& client, int threads) {
     worker->pool = this;
     worker->encoder = client.CreateEncoderObject();
     if (worker->encoder == nullptr) break;
+    worker->stream_encoder = client.CreateStreamEncoderObject();
     if (!worker->thread.Start(&CEncodingPool::ThreadMain, worker.get())) {
       worker->encoder->Release();
+      if (worker->stream_encoder != nullptr) worker->stream_encoder->Release();
       break;
     }
     workers_.push_back(std::move(worker));
@@ -37,12 +41,14 @@ void CEncodingPool::Start(COggEncoder& client, int threads) {
 
 void CEncodingPool::ThreadMain(void* argument) {
   Worker* worker = static_cast<Worker*>(argument);
-  worker->pool->Work(worker->encoder);
+  worker->pool->Work(worker->encoder, worker->stream_encoder);
   worker->encoder->Release();
   worker->encoder = nullptr;
+  if (worker->stream_encoder != nullptr) worker->stream_encoder->Release();
+  worker->stream_encoder = nullptr;
 }
 
-void CEncodingPool::Work(IOggEncoder* encoder) {
+void CEncodingPool::Work(IOggEncoder* encoder, IOggStreamEncoder* stream_encoder) {
   for (;;) {
     CEncodingTask* task = nullptr;
     {
@@ -54,7 +60,7 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
       SetState(task, CEncodingTask::State::kRunning);
       running_.push_back(task);
     }
-    encode_step::EncodeFile(encoder, task);
+    encode_step::EncodeFile(encoder, stream_encoder, task);
     {
       platform::ScopedLock hold(lock_);
       SetState(task, CEncodingTask::State::kFinished);
@@ -67,7 +73,7 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 void CEncodingPool::Submit(CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
   if (inline_encoder_ != nullptr && !stopping_) {
-    encode_step::EncodeFile(inline_encoder_, task);
+    encode_step::EncodeFile(inline_encoder_, inline_stream_encoder_, task);
     SetState(task, CEncodingTask::State::kFinished);
     return;
   }
@@ -127,4 +133,6 @@ void CEncodingPool::Stop() {
   workers_.clear();
   if (inline_encoder_ != nullptr) inline_encoder_->Release();
   inline_encoder_ = nullptr;
+  if (inline_stream_encoder_ != nullptr) inline_stream_encoder_->Release();
+  inline_stream_encoder_ = nullptr;
 }

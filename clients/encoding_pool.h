@@ -30,7 +30,8 @@ struct CEncodingTask : EncodeWork {
   State state_ = State::kNew;
 };
 
-// A fixed number of threads, each with an encoder object of its own, that
+// A fixed number of threads, each with encoder objects of its own (the
+// streaming one, when Tunepress has it, and one of whole images), that
 // take tasks first in, first out and do each one's work
 // (encode_step::EncodeFile: encoded, or its bytes from the encode cache).
 // Used from the program's thread only: it submits, polls and stops; the
@@ -72,7 +73,7 @@ class CEncodingPool {
  private:
   struct Worker;
   static void ThreadMain(void* argument);
-  void Work(IOggEncoder* encoder) EXCLUDES(lock_);
+  void Work(IOggEncoder* encoder, IOggStreamEncoder* stream_encoder) EXCLUDES(lock_);
   CEncodingTask::State StateOf(const CEncodingTask* task) const REQUIRES(lock_) {
     return task->state_;
   }
@@ -88,5 +89,6 @@ class CEncodingPool {
   bool stopping_ GUARDED_BY(lock_) = false;
   // The program's thread alone: set by Start, cleared by Stop.
   std::vector<std::unique_ptr<Worker>> workers_;
-  IOggEncoder* inline_encoder_ = nullptr;  // one reference, when no thread is used
+  IOggEncoder* inline_encoder_ = nullptr;               // one reference, when no thread is used
+  IOggStreamEncoder* inline_stream_encoder_ = nullptr;  // the same, when Tunepress has one
 };

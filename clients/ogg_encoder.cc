@@ -39,6 +39,11 @@ IOggEncoder* COggEncoder::CreateEncoderObject() {
   return encoder_.CreateAnother("Tunepress.dll", kOggEncoderId);
 }
 
+IOggStreamEncoder* COggEncoder::CreateStreamEncoderObject() {
+  return static_cast<IOggStreamEncoder*>(
+      encoder_.CreateOther("Tunepress.dll", kOggStreamEncoderId));
+}
+
 bool COggEncoder::GetEncoderIdentity(std::string* identity) {
   auto* object = static_cast<IOggEncoderIdentity*>(
       encoder_.CreateOther("Tunepress.dll", kOggEncoderIdentityId));

@@ -42,6 +42,9 @@ class COggEncoder {
   // thread, holding one reference for the caller, who releases it before
   // this client is destroyed. Null before a successful Init.
   IOggEncoder* CreateEncoderObject();
+  // The same for Tunepress's streaming encoder; null also for a Tunepress
+  // too old to have one (its threads then encode whole images).
+  IOggStreamEncoder* CreateStreamEncoderObject();
   // The identity text of the loaded Tunepress (IOggEncoderIdentity), which
   // names everything in it that decides the bytes of an encoding. False
   // before a successful Init, and for a Tunepress too old to tell it.

@@ -213,9 +213,7 @@ FileFailure LastFileFailure() {
   }
 }
 
-bool SyncFile(FileHandle file) {
-  return file != kInvalidFile && ::FlushFileBuffers(Handle(file));
-}
+bool SyncFile(FileHandle file) { return file != kInvalidFile && ::FlushFileBuffers(Handle(file)); }
 
 bool SyncFileAt(const char* path) {
   std::wstring wide;
@@ -230,6 +228,19 @@ bool SyncFileAt(const char* path) {
 }
 
 bool SyncFolder(const char*) { return true; }
+
+bool SyncFilesTogether(const std::vector<std::string>& paths, const char* folder) {
+  // No call makes the files of one folder durable together without the
+  // rights to the volume: each is flushed, one after another, on this
+  // thread, instead of on the encoding threads while they wait.
+  bool synced = true;
+  for (const std::string& path : paths) {
+    if (SyncFileAt(path.c_str())) continue;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) synced = false;
+  }
+  return SyncFolder(folder) && synced;
+}
 
 bool MakeFolder(const char* path) {
   std::wstring wide;
@@ -299,9 +310,9 @@ bool FolderIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
   if (!WidePath(path, &wide)) return false;
   // Opening a folder takes FILE_FLAG_BACKUP_SEMANTICS; no access is asked
   // for, so nothing stands in anyone's way.
-  HANDLE handle = ::CreateFileW(wide.c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = ::GetFileInformationByHandle(handle, info) != 0;
   ::CloseHandle(handle);
