@@ -198,6 +198,8 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
       file->task.name = name;
       file->task.cache = cache_;
       file->task.row = cache_row_;
+      file->task.durability =
+          encoder_.DurabilityFor(row.output_folder, name, file->write_time, entry_.ratio);
       file->encoded = true;
       if (!row.pool_started) {
         row.pool.Start(encoder_, jobs_);
@@ -237,8 +239,9 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   const char* action = "stored";
   if (entry_.ogg) {
     if (file.encoded) {
-      if (!file.task.succeeded() || !encoder_.Commit(row.output_folder, name, file.write_time,
-                                                     entry_.ratio, file.task.partial)) {
+      if (!file.task.succeeded() ||
+          !encoder_.Commit(row.output_folder, name, file.write_time, entry_.ratio,
+                           file.task.partial, file.task.durability)) {
         failure->met = true;
         // What the encoding thread met is told here, on the program's
         // thread, before the row's own message.
