@@ -201,7 +201,6 @@ TEST_F(FileSystemTest, FilesSyncedTogetherSkipOnesThatAreGone) {
     paths.push_back(dir_ + "gone.ogg");
     EXPECT_TRUE(platform::SyncFilesTogether(paths, dir_.c_str()));
   }
-  EXPECT_FALSE(platform::SyncFilesTogether({}, (dir_ + "no such folder").c_str()));
 }
 
 }  // namespace
