@@ -4,7 +4,9 @@
 # FILES files of SECONDS_PER_FILE s (stereo 16-bit 44100 Hz, ratio 40 =
 # oggenc's -q 4), every round without the ogg folder, against
 # `xargs -P N -n 1 oggenc -q 4` over copies of the same files (N = the
-# processors). What is timed beside the encoding is what each file costs
+# processors), and against the same N oggenc processes each taking its
+# share of the files at once (`xargs -P N -n FILES/N`: no process started
+# per file, the tighter floor). What is timed beside the encoding is what each file costs
 # besides: its replacement written and made durable, its rename, the
 # timetable. REFERENCE_BIN, a bin/ folder of another build (main's, say), is
 # timed in the same rounds and shown beside.
@@ -47,14 +49,17 @@ first_run() {
   rm -rf "$work/short/music/ogg" "$work/short"/*.qpk "$work/short"/*.wai
   (cd "$work/short" && wall "$1" Dir.hed)
 }
-runs=() refs=() oggencs=()
+share=$(( (files + cores - 1) / cores ))
+runs=() refs=() oggencs=() shares=()
 for ((r = 1; r <= rounds; r++)); do
   runs+=("$(first_run "$program")")
   if [ -n "$reference" ]; then refs+=("$(first_run "$reference/sonbinder")"); fi
   rm -f "$work/oggenc"/*.ogg
   oggencs+=("$(wall sh -c "ls '$work/oggenc/'*.wav | xargs -P $cores -n 1 oggenc -Q -q 4")")
+  rm -f "$work/oggenc"/*.ogg
+  shares+=("$(wall sh -c "ls '$work/oggenc/'*.wav | xargs -P $cores -n $share oggenc -Q -q 4")")
 done
-rw=$(median "${runs[@]}"); ow=$(median "${oggencs[@]}")
+rw=$(median "${runs[@]}"); ow=$(median "${oggencs[@]}"); sw=$(median "${shares[@]}")
 echo "first run: $files files of $seconds s in one \"ogg\" row, rounds: $rounds"
 printf '%-52s %9.3f s\n' "sonbinder, first run (wall)" "$rw"
 if [ -n "$reference" ]; then
@@ -65,5 +70,10 @@ printf '%-52s %9.3f s\n' "xargs -P $cores -n 1 oggenc -q 4 (wall)" "$ow"
 printf '%-52s %9.2f\n' "wall ratio (at most 1.10)" "$(calc "$rw / $ow")"
 if [ -n "$reference" ]; then
   printf '%-52s %9.2f\n' "reference's wall ratio" "$(calc "$fw / $ow")"
+fi
+printf '%-52s %9.3f s\n' "xargs -P $cores -n $share oggenc -q 4 (wall)" "$sw"
+printf '%-52s %9.2f\n' "wall ratio against it" "$(calc "$rw / $sw")"
+if [ -n "$reference" ]; then
+  printf '%-52s %9.2f\n' "reference's wall ratio against it" "$(calc "$fw / $sw")"
 fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
