@@ -235,6 +235,8 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
       file->task.name = name;
       file->task.cache = cache_;
       file->task.row = cache_row_;
+      file->task.durability =
+          encoder_.DurabilityFor(row.output_folder, name, file->write_time, entry_.ratio);
       file->encoded = true;
     }
   }
@@ -306,7 +308,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     if (file.encoded) {
       const bool encoded = file.task.succeeded();
       if (!encoded || !encoder_.Commit(row.output_folder, name, file.write_time, entry_.ratio,
-                                       file.task.partial)) {
+                                       file.task.partial, file.task.durability)) {
         failure->met = true;
         // What the encoding thread met is told here, on the program's
         // thread, before the row's own message; a put-in-place that

@@ -32,6 +32,7 @@ inline bool EncodeOneFile(COggEncoder& encoder, CEncodingPool& pool, const CStri
   task.ratio = ratio;
   task.ogg_path = output_folder + ogg_name;
   task.name = wav_name;
+  task.durability = encoder.DurabilityFor(output_folder, wav_name, write_time, ratio);
   pool.Submit(&task);
   while (!pool.IsFinished(&task)) pool.WaitForChange(50);
   if (!task.succeeded()) {
@@ -42,5 +43,5 @@ inline bool EncodeOneFile(COggEncoder& encoder, CEncodingPool& pool, const CStri
     if (message.GetLength() > 0) ErrorBox("%s", message.GetText());
     return false;
   }
-  return encoder.Commit(output_folder, wav_name, write_time, ratio, task.partial);
+  return encoder.Commit(output_folder, wav_name, write_time, ratio, task.partial, task.durability);
 }

@@ -9,6 +9,7 @@
 #include "audio/wave_measure.h"
 #include "base/cstring.h"
 #include "base/file_reader.h"
+#include "platform/file_system.h"
 #include "platform/path_limit.h"
 
 namespace cache {
@@ -58,13 +59,26 @@ struct MeasureWork {
   AudioMeasurement measurement;
 };
 
+// Sees the sample data of a WAV file as an encoding thread reads it, so that
+// a further step on the file (a measurement, say) needs no read of its own.
+// Called on the encoding thread only, while the file's work is running.
+class IWaveDataObserver {
+ public:
+  // The next `size` bytes of the file's "data" chunk: every byte of it once,
+  // in order, in pieces as they are read (at most the read block's size).
+  virtual void Observe(const unsigned char* data, uint32_t size) = 0;
+
+ protected:
+  ~IWaveDataObserver() = default;
+};
+
 // One WAV file's work for an encoding thread (clients/encode_step.h): what
 // the program's thread sets before it hands the work over, and what the
 // thread leaves in it. While a thread has it, no other thread touches it.
 struct EncodeWork {
   // Set before it is handed over.
-  // The WAV file, open: the thread reads its whole image from it, then
-  // closes it.
+  // The WAV file, open: the thread reads it in blocks (or, with an encoder
+  // that takes only whole images, its whole image), then closes it.
   std::unique_ptr<CFileReader> source;
   // False for a file that is only measured (measure.wanted): an Ogg file
   // that stands current, or a "wav" row's file. Then nothing is encoded or
@@ -78,10 +92,19 @@ struct EncodeWork {
   // miss it queues the encoded bytes to be stored. Counted for `row`.
   cache::CEncodeCache* cache = nullptr;
   int row = 0;
+  // Whether the thread syncs the replacement before it hands it back
+  // (kSynced), or leaves that to the program's thread (kLeftToCaller: see
+  // COggEncoder::DurabilityFor).
+  platform::Durability durability = platform::Durability::kSynced;
+  // When set, sees the sample data as it streams (the data chunk as the
+  // encoder finds it); `data_observed` then tells whether it saw all of it.
+  // The thread sets its own meter here for `measure`, unless one is set.
+  IWaveDataObserver* data_observer = nullptr;
 
   // Left by the thread, read once the work has ended.
   EncodeOutcome outcome;
-  std::string partial;      // the complete replacement of the Ogg file, on success
-  bool from_cache = false;  // the replacement holds a cache entry's bytes
+  std::string partial;         // the complete replacement of the Ogg file, on success
+  bool from_cache = false;     // the replacement holds a cache entry's bytes
+  bool data_observed = false;  // data_observer saw every byte of the data chunk
   bool succeeded() const { return outcome.result == EncodeOutcome::Result::kEncoded; }
 };

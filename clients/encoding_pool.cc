@@ -8,7 +8,8 @@
 
 struct CEncodingPool::Worker {
   CEncodingPool* pool = nullptr;
-  IOggEncoder* encoder = nullptr;  // one reference, released when the thread ends
+  IOggEncoder* encoder = nullptr;               // one reference, released when the thread ends
+  IOggStreamEncoder* stream_encoder = nullptr;  // the same, when Tunepress has one
   platform::Thread thread;
 };
 
@@ -23,6 +24,7 @@ void CEncodingPool::StartMeasuring(int threads) { StartThreads(nullptr, threads)
 void CEncodingPool::StartThreads(COggEncoder* client, int threads) {
   if (threads <= 1) {
     inline_encoder_ = client != nullptr ? client->CreateEncoderObject() : nullptr;
+    if (inline_encoder_ != nullptr) inline_stream_encoder_ = client->CreateStreamEncoderObject();
     inline_ = client == nullptr || inline_encoder_ != nullptr;
     return;
   }
@@ -33,9 +35,11 @@ void CEncodingPool::StartThreads(COggEncoder* client, int threads) {
     if (client != nullptr) {
       worker->encoder = client->CreateEncoderObject();
       if (worker->encoder == nullptr) break;
+      worker->stream_encoder = client->CreateStreamEncoderObject();
     }
     if (!worker->thread.Start(&CEncodingPool::ThreadMain, worker.get())) {
       if (worker->encoder != nullptr) worker->encoder->Release();
+      if (worker->stream_encoder != nullptr) worker->stream_encoder->Release();
       break;
     }
     workers_.push_back(std::move(worker));
@@ -44,12 +48,14 @@ void CEncodingPool::StartThreads(COggEncoder* client, int threads) {
 
 void CEncodingPool::ThreadMain(void* argument) {
   Worker* worker = static_cast<Worker*>(argument);
-  worker->pool->Work(worker->encoder);
+  worker->pool->Work(worker->encoder, worker->stream_encoder);
   if (worker->encoder != nullptr) worker->encoder->Release();
   worker->encoder = nullptr;
+  if (worker->stream_encoder != nullptr) worker->stream_encoder->Release();
+  worker->stream_encoder = nullptr;
 }
 
-void CEncodingPool::Work(IOggEncoder* encoder) {
+void CEncodingPool::Work(IOggEncoder* encoder, IOggStreamEncoder* stream_encoder) {
   for (;;) {
     CEncodingTask* task = nullptr;
     {
@@ -61,7 +67,7 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
       SetState(task, CEncodingTask::State::kRunning);
       running_.push_back(task);
     }
-    encode_step::EncodeFile(encoder, task);
+    encode_step::EncodeFile(encoder, stream_encoder, task);
     {
       platform::ScopedLock hold(lock_);
       SetState(task, CEncodingTask::State::kFinished);
@@ -74,7 +80,7 @@ void CEncodingPool::Work(IOggEncoder* encoder) {
 void CEncodingPool::Submit(CEncodingTask* task) {
   platform::ScopedLock hold(lock_);
   if (inline_ && !stopping_) {
-    encode_step::EncodeFile(inline_encoder_, task);
+    encode_step::EncodeFile(inline_encoder_, inline_stream_encoder_, task);
     SetState(task, CEncodingTask::State::kFinished);
     return;
   }
@@ -135,4 +141,6 @@ void CEncodingPool::Stop() {
   if (inline_encoder_ != nullptr) inline_encoder_->Release();
   inline_encoder_ = nullptr;
   inline_ = false;
+  if (inline_stream_encoder_ != nullptr) inline_stream_encoder_->Release();
+  inline_stream_encoder_ = nullptr;
 }

@@ -30,7 +30,8 @@ struct CEncodingTask : EncodeWork {
   State state_ = State::kNew;
 };
 
-// A fixed number of threads, each with an encoder object of its own, that
+// A fixed number of threads, each with encoder objects of its own (the
+// streaming one, when Tunepress has it, and one of whole images), that
 // take tasks first in, first out and do each one's work
 // (encode_step::EncodeFile: encoded, or its bytes from the encode cache,
 // measured when the task asks; or only measured).
@@ -79,7 +80,7 @@ class CEncodingPool {
   // Start and StartMeasuring: encoder objects from `client`, or none.
   void StartThreads(COggEncoder* client, int threads) EXCLUDES(lock_);
   static void ThreadMain(void* argument);
-  void Work(IOggEncoder* encoder) EXCLUDES(lock_);
+  void Work(IOggEncoder* encoder, IOggStreamEncoder* stream_encoder) EXCLUDES(lock_);
   CEncodingTask::State StateOf(const CEncodingTask* task) const REQUIRES(lock_) {
     return task->state_;
   }
@@ -95,6 +96,7 @@ class CEncodingPool {
   bool stopping_ GUARDED_BY(lock_) = false;
   // The program's thread alone: set by Start, cleared by Stop.
   std::vector<std::unique_ptr<Worker>> workers_;
-  bool inline_ = false;                    // tasks run on the caller's thread
-  IOggEncoder* inline_encoder_ = nullptr;  // one reference, or none for measuring
+  bool inline_ = false;                                 // tasks run on the caller's thread
+  IOggEncoder* inline_encoder_ = nullptr;               // one reference, or none for measuring
+  IOggStreamEncoder* inline_stream_encoder_ = nullptr;  // the same, when Tunepress has one
 };

@@ -39,6 +39,11 @@ IOggEncoder* COggEncoder::CreateEncoderObject() {
   return encoder_.CreateAnother("Tunepress.dll", kOggEncoderId);
 }
 
+IOggStreamEncoder* COggEncoder::CreateStreamEncoderObject() {
+  return static_cast<IOggStreamEncoder*>(
+      encoder_.CreateOther("Tunepress.dll", kOggStreamEncoderId));
+}
+
 bool COggEncoder::GetEncoderIdentity(std::string* identity) {
   auto* object = static_cast<IOggEncoderIdentity*>(
       encoder_.CreateOther("Tunepress.dll", kOggEncoderIdentityId));
@@ -55,19 +60,38 @@ bool COggEncoder::GetEncoderIdentity(std::string* identity) {
   return told;
 }
 
+platform::Durability COggEncoder::DurabilityFor(const CString& output_folder,
+                                                const CString& wav_name, uint64_t write_time,
+                                                int32_t ratio) const {
+  return timetable_.MayBeOnDisk(output_folder, wav_name, write_time, ratio)
+             ? platform::Durability::kSynced
+             : platform::Durability::kLeftToCaller;
+}
+
 bool COggEncoder::Commit(const CString& output_folder, const CString& wav_name, uint64_t write_time,
-                         int32_t ratio, const std::string& partial) {
+                         int32_t ratio, const std::string& partial,
+                         platform::Durability durability) {
   CString ogg_name;
   if (!OggNameOf(wav_name, &ogg_name)) {
     Discard(partial);
     return false;
   }
+  bool awaits_sync = durability == platform::Durability::kLeftToCaller;
+  if (awaits_sync && timetable_.MayBeOnDisk(output_folder, wav_name, write_time, ratio)) {
+    if (!platform::SyncFileAt(partial.c_str())) {
+      Discard(partial);
+      return false;
+    }
+    awaits_sync = false;
+  }
   const CString path = output_folder + ogg_name;
   if (platform::FinishReplacement(partial, path.GetText()) != platform::ReplaceResult::kReplaced) {
     return false;
   }
-  // Recorded only now that the complete Ogg file is in place.
+  // Recorded only now that the complete Ogg file is in place; written into
+  // the timetable only once it is on the disk.
   timetable_.Update(output_folder, wav_name, write_time, ratio);
+  if (awaits_sync) timetable_.AwaitSync(output_folder, path.GetText());
   return true;
 }
 

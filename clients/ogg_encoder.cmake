@@ -16,6 +16,7 @@ sonbinder_test(ogg_encoder_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_test.cc
           ${CMAKE_CURRENT_LIST_DIR}/encoding_pool_test.cc
           ${CMAKE_CURRENT_LIST_DIR}/encode_step_test.cc
+          ${CMAKE_CURRENT_LIST_DIR}/encode_step_posix_test.cc
           ${CMAKE_CURRENT_LIST_DIR}/timetable_store_test.cc
           ${CMAKE_CURRENT_LIST_DIR}/ogg_encoder_posix_test.cc
   LIBS sonbinder_client_ogg sonbinder_testing)

@@ -42,15 +42,32 @@ class COggEncoder {
   // thread, holding one reference for the caller, who releases it before
   // this client is destroyed. Null before a successful Init.
   IOggEncoder* CreateEncoderObject();
+  // The same for Tunepress's streaming encoder; null also for a Tunepress
+  // too old to have one (its threads then encode whole images).
+  IOggStreamEncoder* CreateStreamEncoderObject();
   // The identity text of the loaded Tunepress (IOggEncoderIdentity), which
   // names everything in it that decides the bytes of an encoding. False
   // before a successful Init, and for a Tunepress too old to tell it.
   bool GetEncoderIdentity(std::string* identity);
+  // How the replacement of a file to be encoded for this record is to be
+  // written (EncodeWork::durability): synced by its encoding thread when the
+  // timetable on the disk may hold the record already (its Ogg file went
+  // missing, or the timetable is ignored), since a crash must never leave
+  // that record vouching for a file cut short; otherwise left unsynced, to
+  // be synced with the folder's other new files before the timetable that
+  // records them is written (CTimetableStore::AwaitSync), so that the
+  // encoding threads do not wait for the disk file by file.
+  platform::Durability DurabilityFor(const CString& output_folder, const CString& wav_name,
+                                     uint64_t write_time, int32_t ratio) const;
   // Puts `partial` in place of output_folder + the Ogg name of wav_name and
-  // records the source's write time and ratio. False (`partial` removed,
-  // nothing recorded) when it cannot take the Ogg file's place.
+  // records the source's write time and ratio. `durability` says how
+  // `partial` was written: one left unsynced is synced first if the record
+  // is on the disk by now, and otherwise awaits the timetable's next write.
+  // False (`partial` removed, nothing recorded) when it cannot take the Ogg
+  // file's place.
   bool Commit(const CString& output_folder, const CString& wav_name, uint64_t write_time,
-              int32_t ratio, const std::string& partial);
+              int32_t ratio, const std::string& partial,
+              platform::Durability durability = platform::Durability::kSynced);
   // Removes `partial`, which is not to be put in place.
   static void Discard(const std::string& partial);
 

@@ -182,4 +182,50 @@ TEST_F(OggEncoderTest, TimetableIsWrittenAsTheRunGoes) {
                              Record("se002.wav", 1700000002, 0, 40));
 }
 
+// A file encoded for a record the timetable on the disk may hold already
+// (its Ogg file gone) is synced by its thread before it is put in place;
+// any other is left to be synced with the folder's new files before the
+// timetable that records it is written, and meanwhile its record is not on
+// the disk.
+TEST_F(OggEncoderTest, OnlyAFileARecordOnTheDiskVouchesForIsSyncedAlone) {
+  WriteWav("se/se001.wav", 200, 1700000001);
+  WriteWav("se/se002.wav", 200, 1700000002);
+  dir_.Write("Dir.hed", "\"#SonBinder\" \"SOUNDWA.QPK\"\r\n\"a\" 1 \"se\\\" \"ogg\" 40 0\r\n");
+  const uint64_t time1 =
+      platform::kUnixEpochAsFileTime + 1700000001ull * platform::kFileTimeTicksPerSecond;
+  const platform::Durability kSynced = platform::Durability::kSynced;
+  const platform::Durability kLeft = platform::Durability::kLeftToCaller;
+  {
+    CLinkScript script;
+    ASSERT_TRUE(script.Load("Dir.hed"));
+    COggEncoder encoder;
+    ASSERT_TRUE(encoder.Init(script));
+    EXPECT_EQ(encoder.DurabilityFor("se\\ogg\\", "se001.wav", time1, 40), kLeft);
+    CEncodingPool pool;
+    pool.Start(encoder, 2);
+    ASSERT_TRUE(EncodeFile(encoder, pool, "se\\", "se001.wav", 40));
+    ASSERT_TRUE(EncodeFile(encoder, pool, "se\\", "se002.wav", 40));
+    pool.Stop();
+    // Recorded, not yet written.
+    EXPECT_EQ(encoder.DurabilityFor("se\\ogg\\", "se001.wav", time1, 40), kLeft);
+    ASSERT_TRUE(encoder.GetTimetable().SaveAll());
+    EXPECT_EQ(encoder.DurabilityFor("se\\ogg\\", "se001.wav", time1, 40), kSynced);
+    EXPECT_EQ(encoder.DurabilityFor("se\\ogg\\", "se001.wav", time1, 50), kLeft);
+    EXPECT_EQ(encoder.DurabilityFor("se\\ogg\\", "se001.wav", time1 + 1, 40), kLeft);
+  }
+  // The next run: the timetable read from the disk vouches for se001.
+  ASSERT_TRUE(test_support::RemovePlainFile(dir_.Path("se/ogg/se001.ogg")));
+  CLinkScript script;
+  ASSERT_TRUE(script.Load("Dir.hed"));
+  COggEncoder encoder;
+  ASSERT_TRUE(encoder.Init(script));
+  EXPECT_FALSE(encoder.IsCurrent("se\\ogg\\", "se001.wav", time1, 40));
+  EXPECT_EQ(encoder.DurabilityFor("se\\ogg\\", "se001.wav", time1, 40), kSynced);
+  CEncodingPool pool;
+  pool.Start(encoder, 2);
+  ASSERT_TRUE(EncodeFile(encoder, pool, "se\\", "se001.wav", 40));
+  pool.Stop();
+  EXPECT_TRUE(Exists("se/ogg/se001.ogg"));
+}
+
 }  // namespace

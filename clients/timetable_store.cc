@@ -18,7 +18,7 @@ constexpr std::chrono::seconds kSaveInterval{1};
 
 }  // namespace
 
-CTimetableStore::CTimetableStore() = default;
+CTimetableStore::CTimetableStore() : sync_files_(&platform::SyncFilesTogether) {}
 
 CTimetableStore::~CTimetableStore() {
   if (!all_saved_ || !changed_.empty()) SaveAll();
@@ -37,6 +37,7 @@ void CTimetableStore::Load(const std::vector<CString>& output_folders) {
       return;
     }
     standing_.erase(output_folder);
+    on_disk_.erase(output_folder);
     CMemoryFile data;
     if (!data.Load(file.GetText())) continue;
     if (!timetable_file::Parse(data.GetData(), data.GetSize(), names)) return;
@@ -75,11 +76,34 @@ bool CTimetableStore::Holds(const CString& output_folder, const CString& wav_nam
   return record->second.write_time == write_time && record->second.ratio == ratio;
 }
 
+bool CTimetableStore::MayBeOnDisk(const CString& output_folder, const CString& wav_name,
+                                  uint64_t write_time, int32_t ratio) const {
+  auto folder = on_disk_.find(output_folder);
+  if (folder != on_disk_.end()) {
+    auto changed = folder->second.find(wav_name);
+    if (changed != folder->second.end()) {
+      const TimetableEntry* entry = changed->second.get();
+      return entry != nullptr && entry->write_time == write_time && entry->ratio == ratio;
+    }
+  }
+  // Unchanged since it was read or written: what is held is on the disk.
+  return Holds(output_folder, wav_name, write_time, ratio);
+}
+
 void CTimetableStore::Update(const CString& output_folder, const CString& wav_name,
                              uint64_t write_time, int32_t ratio) {
   try {
     std::unique_ptr<TimetableNames>& names = timetable_[output_folder];
     if (names == nullptr) names.reset(new TimetableNames);
+    // The record on the disk, kept at the first change since it was
+    // written.
+    std::map<CString, std::unique_ptr<TimetableEntry>>& changed = on_disk_[output_folder];
+    if (changed.find(wav_name) == changed.end()) {
+      auto held = names->find(wav_name);
+      std::unique_ptr<TimetableEntry> before;
+      if (held != names->end()) before.reset(new TimetableEntry(held->second));
+      changed[wav_name] = std::move(before);
+    }
     TimetableEntry& entry = (*names)[wav_name];
     entry.write_time = write_time;
     entry.ratio = ratio;
@@ -88,6 +112,16 @@ void CTimetableStore::Update(const CString& output_folder, const CString& wav_na
     all_saved_ = false;
   } catch (const std::bad_alloc&) {
     // Unrecorded, the file is encoded again on the next run.
+  }
+}
+
+void CTimetableStore::AwaitSync(const CString& output_folder, const std::string& path) {
+  try {
+    awaiting_sync_[output_folder].push_back(path);
+  } catch (const std::bad_alloc&) {
+    // Synced alone, at once, so that nothing is left unsynced.
+    platform::SyncFileAt(path.c_str());
+    platform::SyncFolder(output_folder.GetText());
   }
 }
 
@@ -114,6 +148,7 @@ bool CTimetableStore::SaveFolders(bool all) {
     if (!changed && standing_.count(folder.first) != 0) continue;
     const Saved result = SaveFolder(folder.first, *folder.second);
     if (result == Saved::kWritten) {
+      on_disk_.erase(folder.first);
       try {
         standing_.insert(folder.first);
       } catch (const std::bad_alloc&) {
@@ -146,6 +181,12 @@ CTimetableStore::Saved CTimetableStore::SaveFolder(const CString& folder,
                                                    const TimetableNames& names) {
   // A row without an "ogg" folder has no timetable to keep.
   if (!platform::IsFolder(folder.GetText())) return Saved::kNoFolder;
+  // The files the timetable names are on the disk before it is.
+  auto awaiting = awaiting_sync_.find(folder);
+  if (awaiting != awaiting_sync_.end() && !awaiting->second.empty()) {
+    if (!sync_files_(awaiting->second, folder.GetText())) return Saved::kFailed;
+    awaiting->second.clear();
+  }
   const int32_t size = timetable_file::SizeOf(names);
   CMemoryFile data;
   if (size <= 0 || !data.Alloc(size)) return Saved::kFailed;

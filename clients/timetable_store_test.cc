@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/test_support.h"
 
@@ -63,9 +64,9 @@ TEST(CTimetableStoreTest, ATimetableThatStandsAsWrittenIsNotWrittenAgain) {
   struct Case {
     const char* what;
     std::string standing;
-    bool update;           // a.wav recorded again with its own values
-    std::string written;   // what the file holds afterwards
-    bool untouched;        // its time kept
+    bool update;          // a.wav recorded again with its own values
+    std::string written;  // what the file holds afterwards
+    bool untouched;       // its time kept
   } cases[] = {
       {"as written", head + a + b, false, head + a + b, true},
       {"no records", head, false, head, true},
@@ -123,6 +124,90 @@ TEST(CTimetableStoreTest, UnderSourceDateEpochALaterTimetableIsWrittenAgain) {
               seconds > kEpoch ? epoch_time : standing_time);
   }
   test_support::UnsetEnv("SOURCE_DATE_EPOCH");
+}
+
+// The files put in place unsynced are synced together, and only then is
+// the timetable that records them written: a sync that fails keeps the
+// timetable on the disk as it was (with the one message of a failed save)
+// and the files awaiting, so that the next write tries them again.
+TEST(CTimetableStoreTest, TheFilesATimetableRecordsAreSyncedBeforeItIsWritten) {
+  test_support::TempFolder dir;
+  test_support::ScopedCurrentFolder here(dir.path());
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("se/ogg")));
+  const std::string head(4, '\0');
+  const std::string a = Record("a.wav", 0x01D5C03669514B40u, 40);
+  const std::string b = Record("b.wav", 0x01D5C0366A000000u, 40);
+  dir.Write("se/ogg/timetable.dat", head + a);
+
+  struct Sync {
+    std::vector<std::string> paths;
+    std::string folder;
+    std::string timetable;  // what the timetable held when the sync came
+  };
+  std::vector<Sync> syncs;
+  bool fail = true;
+  CTimetableStore store;
+  store.SetSyncFiles([&](const std::vector<std::string>& paths, const char* folder) {
+    syncs.push_back({paths, folder, dir.Read("se/ogg/timetable.dat")});
+    return !fail;
+  });
+  store.Load({"se\\ogg\\"});
+  store.Update("se\\ogg\\", "b.wav", 0x01D5C0366A000000u, 40);
+  store.AwaitSync("se\\ogg\\", "se\\ogg\\b.ogg");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(store.SaveAll());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            test_support::Notice("[se\\ogg\\timetable.dat]セーブに失敗しました。"
+                                 "この実行で圧縮したファイルは次回また圧縮されます"));
+  EXPECT_EQ(dir.Read("se/ogg/timetable.dat"), head + a);
+
+  fail = false;
+  store.Update("se\\ogg\\", "c.wav", 0x01D5C0366B000000u, 40);
+  store.AwaitSync("se\\ogg\\", "se\\ogg\\c.ogg");
+  EXPECT_TRUE(store.SaveAll());
+  const std::string c = Record("c.wav", 0x01D5C0366B000000u, 40);
+  EXPECT_EQ(dir.Read("se/ogg/timetable.dat"), head + a + b + c);
+  ASSERT_EQ(syncs.size(), 2u);
+  for (const Sync& sync : syncs) {
+    EXPECT_EQ(sync.folder, "se\\ogg\\");
+    EXPECT_EQ(sync.timetable, head + a);  // not yet written when the files were synced
+  }
+  EXPECT_EQ(syncs[0].paths, std::vector<std::string>{"se\\ogg\\b.ogg"});
+  EXPECT_EQ(syncs[1].paths, (std::vector<std::string>{"se\\ogg\\b.ogg", "se\\ogg\\c.ogg"}));
+  // Synced once: a later write has nothing to sync.
+  store.Update("se\\ogg\\", "c.wav", 0x01D5C0366C000000u, 40);
+  EXPECT_TRUE(store.SaveAll());
+  EXPECT_EQ(syncs.size(), 2u);
+}
+
+// The record the timetable on the disk holds: the one read, until a write
+// replaces it with the one recorded since; a record recorded and not yet
+// written is not on the disk.
+TEST(CTimetableStoreTest, MayBeOnDiskFollowsTheWrittenFile) {
+  test_support::TempFolder dir;
+  test_support::ScopedCurrentFolder here(dir.path());
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("ogg")));
+  const uint64_t read_time = 0x01D5C03669514B40u;
+  const uint64_t new_time = read_time + 1;
+  dir.Write("ogg/timetable.dat", std::string(4, '\0') + Record("a.wav", read_time, 40));
+  CTimetableStore store;
+  store.Load({"ogg\\"});
+  EXPECT_TRUE(store.MayBeOnDisk("ogg\\", "a.wav", read_time, 40));
+  EXPECT_FALSE(store.MayBeOnDisk("ogg\\", "a.wav", read_time, 41));
+  EXPECT_FALSE(store.MayBeOnDisk("ogg\\", "b.wav", read_time, 40));
+  store.Update("ogg\\", "a.wav", new_time, 40);
+  store.Update("ogg\\", "b.wav", new_time, 40);
+  store.Update("ogg\\", "a.wav", new_time + 1, 40);  // twice before a write
+  EXPECT_TRUE(store.Holds("ogg\\", "a.wav", new_time + 1, 40));
+  EXPECT_TRUE(store.MayBeOnDisk("ogg\\", "a.wav", read_time, 40));
+  EXPECT_FALSE(store.MayBeOnDisk("ogg\\", "a.wav", new_time, 40));
+  EXPECT_FALSE(store.MayBeOnDisk("ogg\\", "a.wav", new_time + 1, 40));
+  EXPECT_FALSE(store.MayBeOnDisk("ogg\\", "b.wav", new_time, 40));
+  EXPECT_TRUE(store.SaveAll());
+  EXPECT_FALSE(store.MayBeOnDisk("ogg\\", "a.wav", read_time, 40));
+  EXPECT_TRUE(store.MayBeOnDisk("ogg\\", "a.wav", new_time + 1, 40));
+  EXPECT_TRUE(store.MayBeOnDisk("ogg\\", "b.wav", new_time, 40));
 }
 
 }  // namespace

@@ -29,8 +29,32 @@ ReplaceResult WriteTemporary(const char* path, const void* data, uint32_t size,
 }  // namespace
 
 ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
-                               std::string* temporary_path) {
-  return WriteTemporary(path, data, size, temporary_path, Durability::kSynced);
+                               std::string* temporary_path, Durability durability) {
+  return WriteTemporary(path, data, size, temporary_path, durability);
+}
+
+FileHandle BeginReplacement(const char* path, std::string* temporary_path) {
+  FileHandle file = CreateTemporaryFile(path, ".tmp", temporary_path);
+  if (file == kInvalidFile) temporary_path->clear();
+  return file;
+}
+
+ReplaceResult EndReplacement(FileHandle file, bool written, std::string* temporary_path,
+                             Durability durability) {
+  if (file == kInvalidFile) {
+    temporary_path->clear();
+    return ReplaceResult::kNotCreated;
+  }
+  // The bytes are on the disk before any name can lead to them, unless the
+  // caller syncs them where they are put.
+  const bool complete = written && (durability == Durability::kLeftToCaller || SyncFile(file));
+  CloseFile(file);
+  if (!complete) {
+    RemoveFile(temporary_path->c_str());
+    temporary_path->clear();
+    return ReplaceResult::kWriteFailed;
+  }
+  return ReplaceResult::kReplaced;
 }
 
 ReplaceResult FinishReplacement(const std::string& temporary_path, const char* path) {

@@ -103,6 +103,14 @@ bool SyncFileAt(const char* path);
 // is made durable with the file system's own journal, nothing. An empty
 // `folder` is the current one.
 bool SyncFolder(const char* folder);
+// Makes the contents of every file of `paths` and the names of `folder`
+// (which holds them) last on the disk, with as few waits as the system
+// allows: on Linux, for more than a few files, one syncfs of the file
+// system that holds `folder` (which writes out all that it holds);
+// otherwise SyncFileAt of each file, then SyncFolder. A file of `paths`
+// that is no longer there is skipped (nothing of it is left to keep).
+// False when a sync failed.
+bool SyncFilesTogether(const std::vector<std::string>& paths, const char* folder);
 
 enum class ReplaceResult {
   kReplaced,     // `path` holds the new contents
@@ -131,8 +139,22 @@ ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t s
 // WriteReplacement writes the temporary file for `path` and names it in
 // `*temporary_path`: kReplaced means only that it is complete and synced
 // to the disk (nothing is in place yet); on kNotCreated or kWriteFailed no file stays behind.
+// With kLeftToCaller the temporary file is not synced: the caller makes it
+// durable before it is put in place, or records it only after syncing it
+// where it stands (SyncFilesTogether).
 ReplaceResult WriteReplacement(const char* path, const void* data, uint32_t size,
-                               std::string* temporary_path);
+                               std::string* temporary_path,
+                               Durability durability = Durability::kSynced);
+// WriteReplacement in pieces, for contents made as they are written:
+// BeginReplacement creates the temporary file for `path`, open for writing
+// (WriteFile), and names it in *temporary_path (kInvalidFile, and the name
+// empty, when it cannot be created); EndReplacement closes it, synced first
+// unless `durability` leaves that to the caller. `written` false (a write
+// failed) answers kWriteFailed. kReplaced means the temporary file is
+// complete; on any other answer it is removed and *temporary_path cleared.
+FileHandle BeginReplacement(const char* path, std::string* temporary_path);
+ReplaceResult EndReplacement(FileHandle file, bool written, std::string* temporary_path,
+                             Durability durability);
 // Puts the complete temporary file in place of `path`: kReplaced, or
 // kNotRenamed (kReadOnly for a read-only file at `path`) with the temporary
 // file removed and `path` as it was.

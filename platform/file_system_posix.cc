@@ -276,6 +276,38 @@ bool SyncFolder(const char* folder) {
   return synced;
 }
 
+namespace {
+
+// From this many files on, one syncfs costs less than a sync of each: each
+// fsync of a file written since the last commit waits for a journal commit
+// of its own.
+constexpr size_t kSyncfsFrom = 4;
+
+}  // namespace
+
+bool SyncFilesTogether(const std::vector<std::string>& paths, const char* folder) {
+#ifdef __linux__
+  if (paths.size() >= kSyncfsFrom) {
+    std::string system_path;
+    if (folder != nullptr && SystemPath(folder, &system_path)) {
+      if (system_path.empty()) system_path = ".";
+      int fd = ::open(system_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd >= 0) {
+        const bool synced = ::syncfs(fd) == 0;
+        ::close(fd);
+        if (synced) return true;
+      }
+    }
+    // Otherwise file by file, as below.
+  }
+#endif
+  bool synced = true;
+  for (const std::string& path : paths) {
+    if (!SyncFileAt(path.c_str()) && errno != ENOENT) synced = false;
+  }
+  return SyncFolder(folder) && synced;
+}
+
 bool MakeFolder(const char* path) {
   std::string system_path;
   if (!SystemPath(path, &system_path)) return false;

@@ -186,4 +186,21 @@ TEST_F(FileSystemTest, ReadWriteSeekAndFolderIsNotAFileToOpen) {
   EXPECT_TRUE(platform::IsFolder(dir_.c_str()));
 }
 
+// Files synced together: every one of them and the folder, whether there
+// are few (one by one) or many (on Linux one sync of the file system); a
+// file no longer there has nothing left to keep and is skipped.
+TEST_F(FileSystemTest, FilesSyncedTogetherSkipOnesThatAreGone) {
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{12}}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string name = "s" + std::to_string(i) + ".ogg";
+      Touch(name, "synced");
+      paths.push_back(dir_ + name);
+    }
+    paths.push_back(dir_ + "gone.ogg");
+    EXPECT_TRUE(platform::SyncFilesTogether(paths, dir_.c_str()));
+  }
+}
+
 }  // namespace

@@ -283,6 +283,19 @@ bool SyncFileAt(const char* path) {
 
 bool SyncFolder(const char*) { return true; }
 
+bool SyncFilesTogether(const std::vector<std::string>& paths, const char* folder) {
+  // No call makes the files of one folder durable together without the
+  // rights to the volume: each is flushed, one after another, on this
+  // thread, instead of on the encoding threads while they wait.
+  bool synced = true;
+  for (const std::string& path : paths) {
+    if (SyncFileAt(path.c_str())) continue;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) synced = false;
+  }
+  return SyncFolder(folder) && synced;
+}
+
 bool MakeFolder(const char* path) {
   std::wstring wide;
   if (!WidePath(path, &wide)) return false;

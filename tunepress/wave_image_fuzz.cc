@@ -1,7 +1,10 @@
 // Any bytes as a WAV image: the reader and the sample feed stay inside the
-// image; small accepted images are encoded whole.
+// image; small accepted images are encoded whole, and again fed in pieces
+// of a size the input picks, which must give the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "tunepress/output_buffer.h"
@@ -29,7 +32,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Encoding is slow; only small images with few channels go through it.
   if (wave.data_size <= 1024 && wave.channels <= 2) {
     tunepress::OutputBuffer out;
-    tunepress::EncodeVorbisStream(wave, 0.4f, 1, &out);
+    const bool whole = tunepress::EncodeVorbisStream(wave, 0.4f, 1, &out);
+    struct Gather final : tunepress::PageSink {
+      bool Put(const unsigned char* bytes, size_t length) override {
+        gathered.insert(gathered.end(), bytes, bytes + length);
+        return true;
+      }
+      std::vector<unsigned char> gathered;
+    } sink;
+    tunepress::WaveHeader format;
+    format.channels = wave.channels;
+    format.sample_rate = wave.sample_rate;
+    format.bits_per_sample = wave.bits_per_sample;
+    tunepress::VorbisStream stream;
+    const size_t piece = 1 + data[size - 1] % 97;
+    bool pieces = stream.Start(format, 0.4f, 1, &sink);
+    for (uint32_t at = 0; pieces && at < wave.data_size; at += piece) {
+      const uint32_t n =
+          static_cast<uint32_t>(piece < wave.data_size - at ? piece : wave.data_size - at);
+      pieces = stream.Write(wave.data + at, n);
+    }
+    pieces = pieces && stream.Finish();
+    if (whole != pieces ||
+        (whole && (sink.gathered.size() != out.size() ||
+                   std::memcmp(sink.gathered.data(), out.data(), out.size()) != 0))) {
+      std::abort();
+    }
   }
   return 0;
 }
