@@ -146,6 +146,15 @@ StepResult CApp::RunOnce(StepResult* steps) {
   if (cache_ && *steps == StepResult::kClosed) cache_->Abandon();
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
+  if (facts_loaded_) {
+    uint8_t digest[32];
+    if (table_written_ && table_writer_->GetTextDigest(digest)) {
+      facts_.RecordTable(table_writer_->GetFinishedName().GetText(), digest);
+    }
+    // A record that cannot be written costs the next run its reads only.
+    facts_.Save(*steps == StepResult::kDone);
+    facts_loaded_ = false;
+  }
   if (summary_ || window_->ShowsSummaryInLog()) {
     window_->ShowSummary(FormatRunSummary(CollectSummary()).c_str());
   }
@@ -249,6 +258,9 @@ StepResult CApp::RunSteps() {
   // What killed runs left is removed once the journal no longer needs it.
   leftovers_removed_ =
       RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, kJournalName), kJournalName);
+  // Before any source is looked at: the record's time rule counts from here.
+  facts_.Load(!rebuild_);
+  facts_loaded_ = true;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   encoder_->SetIgnoreTimetable(rebuild_);
   StartCache();
@@ -257,6 +269,9 @@ StepResult CApp::RunSteps() {
   const LinkKind kind = script_->GetLinkKind();
   if (!table_writer_->Init(kind == kLinkKindB, link_name)) return StepResult::kFailed;
   table_writer_->SetRewrite(rebuild_);
+  table_writer_->SetStandingCheck([this](const std::string& name, const uint8_t(&digest)[32]) {
+    return facts_.TableStands(name, digest);
+  });
   linker_->SetRewriteAll(rebuild_);
 
   for (int i = 0; i < script_->GetCount(); ++i) {
@@ -269,6 +284,7 @@ StepResult CApp::RunSteps() {
       return StepResult::kFailed;
     }
     if (cache_ && cache_->IsUsed()) job->SetCache(cache_.get(), i);
+    job->SetSourceFacts(&facts_);
     jobs_.push_back(std::move(job));
   }
   for (const std::unique_ptr<CCategoryJob>& job : jobs_) {

@@ -123,6 +123,10 @@ class CApp {
   bool cache_read_only_ = false;
   // Waited for (its stores sent) at the end of Run; outlives the jobs.
   std::unique_ptr<cache::CEncodeCache> cache_;
+  // What the sources were found to be, from one run to the next; loaded
+  // under the project's lock.
+  CSourceFactsStore facts_;
+  bool facts_loaded_ = false;
   // An interrupt that ended the run has been told already.
   bool interrupt_reported_ = false;
 };

@@ -1,6 +1,7 @@
 #include "app/category_job.h"
 
 #include <new>
+#include <string_view>
 
 #include "audio/source_rules.h"
 #include "base/error_report.h"
@@ -36,6 +37,9 @@ struct CCategoryJob::RowState {
   CEncodingPool pool;
   bool pool_started = false;
   CString progress_shown;
+  // The source folder, for looking its files up by name (with the
+  // recorded facts only).
+  std::unique_ptr<platform::FolderLookup> lookup;
 };
 
 namespace {
@@ -46,7 +50,25 @@ constexpr int kPumpMilliseconds = 50;
 
 }  // namespace
 
+namespace {
+
+// Writes out the log lines a terminal holds back once the row is done,
+// however it ends.
+class LogFlushAtEnd {
+ public:
+  explicit LogFlushAtEnd(COutputWindow& window) : window_(window) {}
+  ~LogFlushAtEnd() { window_.FlushLog(); }
+  LogFlushAtEnd(const LogFlushAtEnd&) = delete;
+  LogFlushAtEnd& operator=(const LogFlushAtEnd&) = delete;
+
+ private:
+  COutputWindow& window_;
+};
+
+}  // namespace
+
 StepResult CCategoryJob::Run() {
+  const LogFlushAtEnd flush(window_);
   const CString& source = entry_.source_folder;
   CString line;
   line.Format("*** %s実行開始 ***", source.GetText());
@@ -67,6 +89,9 @@ StepResult CCategoryJob::Run() {
   row.output_folder = OggFolderOf(source);
   row.total = list.GetCount();
   if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
+  if (facts_ != nullptr) {
+    row.lookup.reset(new (std::nothrow) platform::FolderLookup(source.GetText()));
+  }
 
   // At most jobs_ files wait, open, while jobs_ are being encoded (each
   // thread reads its file's image when it starts on it); files that need no
@@ -151,15 +176,36 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   file->name = name;
   file->path = row.source + name;
   const CString& path = file->path;
-  // The one open of the source: its header here, its image (when it is to
-  // be encoded) on the encoding thread, through the same handle.
-  std::unique_ptr<CFileReader> reader(new (std::nothrow) CFileReader);
-  const char* problem = reader ? "ファイルが開けません" : "解析用メモリが足りません";
-  if (reader && reader->Open(path)) file->wave = CWaveFile::ReadFrom(*reader, &problem);
-  if (!file->wave) {
-    failure->met = true;
-    failure->box.Format("[%s] %s", path.GetText(), problem);
-    return false;
+  const std::string_view key(path.GetText(), static_cast<size_t>(path.GetLength()));
+  // A source whose file facts are all as recorded was read and found so:
+  // it is not opened. The facts are looked up before any open, so that a
+  // record never joins what was read to facts of a later version.
+  platform::FileIdentity identity;
+  const bool looked =
+      facts_ != nullptr && row.lookup != nullptr && row.lookup->Look(name.GetText(), &identity);
+  if (looked) file->wave.reset(new (std::nothrow) CWaveFile);
+  bool from_record = file->wave && facts_->Find(key, identity, file->wave.get());
+  // A source to be encoded is read as any source that is not recorded.
+  bool current = false;
+  if (from_record && entry_.ogg && BrokenSourceRule(*file->wave, kind_ == kLinkKindB) == nullptr) {
+    current = encoder_.IsCurrent(row.output_folder, name, identity.write_time, entry_.ratio,
+                                 &file->stored_facts, &file->stored_examined);
+    from_record = current;
+  }
+  // The one open of a source that is read: its header here, its image (when
+  // it is to be encoded) on the encoding thread, through the same handle.
+  std::unique_ptr<CFileReader> reader;
+  if (!from_record) {
+    reader.reset(new (std::nothrow) CFileReader);
+    const char* problem = reader ? "ファイルが開けません" : "解析用メモリが足りません";
+    file->wave.reset();
+    if (reader && reader->Open(path)) file->wave = CWaveFile::ReadFrom(*reader, &problem);
+    if (!file->wave) {
+      failure->met = true;
+      failure->box.Format("[%s] %s", path.GetText(), problem);
+      return false;
+    }
+    if (looked) facts_->Record(key, identity, *file->wave);
   }
   if (const char* broken = BrokenSourceRule(*file->wave, kind_ == kLinkKindB)) {
     failure->met = true;
@@ -168,13 +214,13 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   }
   ++tally_.checked;
   if (!entry_.ogg) {
-    file->stored_facts.size = reader->GetSize();
-    file->stored_facts.write_time = reader->GetWriteTime();
+    file->stored_facts.size = from_record ? identity.size : reader->GetSize();
+    file->stored_facts.write_time = from_record ? identity.write_time : reader->GetWriteTime();
     file->stored_examined = true;
   } else {
-    file->write_time = reader->GetWriteTime();
-    if (!encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio,
-                            &file->stored_facts, &file->stored_examined)) {
+    file->write_time = from_record ? identity.write_time : reader->GetWriteTime();
+    if (!current && !encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio,
+                                        &file->stored_facts, &file->stored_examined)) {
       CString ogg_name;
       if (!OggNameOf(name, &ogg_name)) {
         failure->met = true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/run_summary.h"
+#include "app/source_facts_store.h"
 #include "audio/wave_file.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
@@ -48,6 +49,10 @@ class CCategoryJob {
     cache_ = cache;
     cache_row_ = row;
   }
+  // Before Run: the sources are looked up in `facts` first (null: every
+  // source is read); those found as recorded are not opened, and what the
+  // others are read to be is recorded there.
+  void SetSourceFacts(CSourceFactsStore* facts) { facts_ = facts; }
 
  private:
   // A failure met while reading or checking a file, shown only once every
@@ -56,8 +61,8 @@ class CCategoryJob {
     bool met = false;
     int32_t memory_wanted = 0;  // the memory message for that many bytes first, or 0
     CString box_before;         // a message shown next, or empty
-    CString box;         // a message, or empty
-    CString red_line;    // a red log line, or empty
+    CString box;                // a message, or empty
+    CString red_line;           // a red log line, or empty
   };
   // A file read and checked, waiting for its turn.
   struct PendingFile {
@@ -104,5 +109,6 @@ class CCategoryJob {
   const int jobs_;
   cache::CEncodeCache* cache_ = nullptr;
   int cache_row_ = 0;
+  CSourceFactsStore* facts_ = nullptr;
   RowTally tally_;
 };

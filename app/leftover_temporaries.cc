@@ -9,6 +9,7 @@
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
 #include "script/ogg_name.h"
+#include "timetable/source_facts.h"
 #include "timetable/timetable.h"
 #include "xxi_compiler_interface.h"
 
@@ -55,6 +56,7 @@ std::vector<LeftoverFolder> LeftoverFoldersOf(const CLinkScript& script,
   std::vector<LeftoverFolder> folders;
   std::string name;
   FolderFor(journal_name, &folders, &name)->replaced.insert(name);
+  FolderFor(source_facts::kFileName, &folders, &name)->replaced.insert(name);
 
   const CString link_name = script.GetLinkName();
   CString base;

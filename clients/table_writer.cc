@@ -10,8 +10,9 @@
 #include "clients/component_library.h"
 #include "clients/replacement_message.h"
 #include "platform/file_system.h"
-#include "platform/replacement_set.h"
 #include "platform/path_text.h"
+#include "platform/replacement_set.h"
+#include "platform/sha256.h"
 #include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
@@ -43,8 +44,8 @@ int32_t FormatRow(const int32_t (&fields)[4], const char* tail, char* out) {
   for (size_t i = 0; i < 4; ++i) {
     if (i > 0) *p++ = ',';
     char digits[12];
-    const size_t n = static_cast<size_t>(
-        std::to_chars(digits, digits + sizeof(digits), fields[i]).ptr - digits);
+    const size_t n =
+        static_cast<size_t>(std::to_chars(digits, digits + sizeof(digits), fields[i]).ptr - digits);
     for (size_t column = n; column < 10; ++column) *p++ = ' ';
     std::memcpy(p, digits, n);
     p += n;
@@ -167,11 +168,21 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   }
   DiscardWaiting();
   current_ = false;
+  digest_known_ = false;
   const CString final_name = finished_name_;
   // A folder in the table's place could never be replaced by it: the run
   // stops here, before the link.
   if (platform::IsFolder(final_name.GetText())) {
     return ErrorBox("[%s]セーブに失敗しました", final_name.GetText());
+  }
+  // A table made from this very text that stands as it was made is kept
+  // without writing or compiling the text again.
+  digest_known_ =
+      platform::Sha256Of(text.GetData(), static_cast<size_t>(text.GetSize()), text_digest_);
+  if (digest_known_ && !rewrite_ && standing_check_ &&
+      standing_check_(final_name.GetText(), text_digest_)) {
+    current_ = true;
+    return true;
   }
   if (kind_b_) {
     CString temporary;
@@ -207,6 +218,12 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   waiting_table_ = compiled;
   final_table_ = final_name;
   return KeepStandingIfSame();
+}
+
+bool CTableWriter::GetTextDigest(uint8_t (&digest)[32]) const {
+  if (!digest_known_) return false;
+  std::memcpy(digest, text_digest_, sizeof(digest));
+  return true;
 }
 
 bool CTableWriter::KeepStandingIfSame() {

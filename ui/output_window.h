@@ -52,6 +52,9 @@ class COutputWindow {
   // Marks the window closed (in the window program: closes it as the user
   // would): later calls do nothing.
   void Close();
+  // Writes out at once the log lines a terminal holds back for one write
+  // (ui/terminal_log.h); the window shows every line as it is printed.
+  void FlushLog();
 
   // True where the summary of every run belongs at the end of the log (the
   // window, which keeps its log on screen); a terminal shows it on request.
