@@ -147,9 +147,8 @@ StepResult CApp::RunOnce(StepResult* steps) {
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
   if (facts_loaded_) {
-    uint8_t digest[32];
-    if (table_written_ && table_writer_->GetTextDigest(digest)) {
-      facts_.RecordTable(table_writer_->GetFinishedName().GetText(), digest);
+    if (table_written_ && !table_writer_->GetText().empty()) {
+      facts_.RecordTable(table_writer_->GetFinishedName().GetText(), table_writer_->GetText());
     }
     // A record that cannot be written costs the next run its reads only.
     facts_.Save(*steps == StepResult::kDone);
@@ -269,8 +268,8 @@ StepResult CApp::RunSteps() {
   const LinkKind kind = script_->GetLinkKind();
   if (!table_writer_->Init(kind == kLinkKindB, link_name)) return StepResult::kFailed;
   table_writer_->SetRewrite(rebuild_);
-  table_writer_->SetStandingCheck([this](const std::string& name, const uint8_t(&digest)[32]) {
-    return facts_.TableStands(name, digest);
+  table_writer_->SetStandingCheck([this](const std::string& name, const std::string& text) {
+    return facts_.TableStands(name, text);
   });
   linker_->SetRewriteAll(rebuild_);
 

@@ -6,7 +6,6 @@
 
 #include "base/memory_file.h"
 #include "platform/file_system.h"
-#include "platform/sha256.h"
 #include "platform/source_date_epoch.h"
 
 namespace {
@@ -71,7 +70,7 @@ void CSourceFactsStore::Load(bool trust) {
   platform::FileHandle file = platform::OpenFileForRead(source_facts::kFileName, &facts);
   if (file == platform::kInvalidFile) return;
   std::vector<unsigned char> bytes;
-  bool read = facts.size > platform::kSha256Size && facts.size < (1u << 30);
+  bool read = facts.size < (1u << 30);
   try {
     if (read) bytes.resize(static_cast<size_t>(facts.size));
   } catch (const std::bad_alloc&) {
@@ -82,17 +81,14 @@ void CSourceFactsStore::Load(bool trust) {
          platform::ReadFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &done) &&
          done == bytes.size();
   platform::CloseFile(file);
-  // What the digest does not vouch for is not taken.
-  uint8_t digest[platform::kSha256Size];
-  const size_t body = bytes.size() - platform::kSha256Size;
-  if (!read || !platform::Sha256Of(bytes.data(), body, digest) ||
-      std::memcmp(digest, bytes.data() + body, sizeof(digest)) != 0) {
+  if (!read) {
     changed_ = true;
     return;
   }
   source_facts::Contents contents;
   try {
-    if (!source_facts::Parse(bytes.data(), body, &contents)) {
+    // A damaged or foreign file is not taken at all.
+    if (!source_facts::Parse(bytes.data(), bytes.size(), &contents)) {
       changed_ = true;
       return;
     }
@@ -173,11 +169,8 @@ void CSourceFactsStore::Record(std::string_view path, const platform::FileIdenti
   entry.found = true;
 }
 
-bool CSourceFactsStore::TableStands(const std::string& name, const uint8_t (&digest)[32]) const {
-  if (!trust_ || !has_table_ || table_.name != name ||
-      std::memcmp(table_.text_digest, digest, sizeof(digest)) != 0) {
-    return false;
-  }
+bool CSourceFactsStore::TableStands(const std::string& name, const std::string& text) const {
+  if (!trust_ || !has_table_ || table_.name != name || table_.text != text) return false;
   platform::FileIdentity identity;
   // A table kept from an earlier run must also have a time the run may leave.
   return platform::GetFileIdentity(name.c_str(), &identity) &&
@@ -185,25 +178,24 @@ bool CSourceFactsStore::TableStands(const std::string& name, const uint8_t (&dig
          platform::IsWithinSourceDateEpoch(identity.write_time);
 }
 
-void CSourceFactsStore::RecordTable(const std::string& name, const uint8_t (&digest)[32]) {
+void CSourceFactsStore::RecordTable(const std::string& name, const std::string& text) {
   platform::FileIdentity identity;
   if (!platform::GetFileIdentity(name.c_str(), &identity) || !Settled(identity)) {
     ForgetTable();
     return;
   }
   const source_facts::FileFacts file = RecordOf(identity);
-  if (has_table_ && table_.name == name && SameFacts(table_.file, file) &&
-      std::memcmp(table_.text_digest, digest, sizeof(digest)) == 0) {
+  if (has_table_ && table_.name == name && SameFacts(table_.file, file) && table_.text == text) {
     return;
   }
   try {
     table_.name = name;
+    table_.text = text;
   } catch (const std::bad_alloc&) {
     ForgetTable();
     return;
   }
   table_.file = file;
-  std::memcpy(table_.text_digest, digest, sizeof(digest));
   has_table_ = true;
   changed_ = true;
 }
@@ -211,6 +203,7 @@ void CSourceFactsStore::RecordTable(const std::string& name, const uint8_t (&dig
 void CSourceFactsStore::ForgetTable() {
   if (has_table_) changed_ = true;
   has_table_ = false;
+  table_ = source_facts::TableRecord();
 }
 
 bool CSourceFactsStore::Save(bool complete) {
@@ -242,9 +235,6 @@ bool CSourceFactsStore::Save(bool complete) {
       contents.sources.push_back(std::move(record));
     }
     bytes = source_facts::Write(contents);
-    uint8_t digest[platform::kSha256Size];
-    if (!platform::Sha256Of(bytes.data(), bytes.size(), digest)) return false;
-    bytes.insert(bytes.end(), digest, digest + sizeof(digest));
   } catch (const std::bad_alloc&) {
     return false;
   }

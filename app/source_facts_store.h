@@ -17,7 +17,7 @@
 // header facts come from the record. Program's thread only.
 //
 // A record is trusted only as far as it deserves: a file that is not this
-// layout, cut short or damaged (its digest) is ignored as a whole; a file
+// layout, cut short or damaged (its check value) is ignored as a whole; a file
 // modified or changed less than a second, in whole seconds, before the run
 // that read it began is not recorded, since a change in the same second
 // could leave its facts as they were (coarse file times); a source whose
@@ -40,13 +40,13 @@ class CSourceFactsStore {
   // opened, held `wave`; left out when the file was changed too recently.
   void Record(std::string_view path, const platform::FileIdentity& identity, const CWaveFile& wave);
 
-  // True when the table recorded under `name` was made from a text of
-  // `digest` and the file of that name still has the facts it had then.
-  bool TableStands(const std::string& name, const uint8_t (&digest)[32]) const;
+  // True when the table recorded under `name` was made from `text` and the
+  // file of that name still has the facts it had then.
+  bool TableStands(const std::string& name, const std::string& text) const;
   // Records the table that stands under `name` now (its facts looked up
-  // here) as made from a text of `digest`; nothing when it is too recent
-  // or cannot be looked up. ForgetTable drops the record.
-  void RecordTable(const std::string& name, const uint8_t (&digest)[32]);
+  // here) as made from `text`; drops the record instead when the file is
+  // too recent or cannot be looked up. ForgetTable drops it.
+  void RecordTable(const std::string& name, const std::string& text);
   void ForgetTable();
 
   // Writes the record file (through a temporary, synced) when what it

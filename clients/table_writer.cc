@@ -12,7 +12,6 @@
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "platform/replacement_set.h"
-#include "platform/sha256.h"
 #include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
@@ -168,7 +167,7 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   }
   DiscardWaiting();
   current_ = false;
-  digest_known_ = false;
+  text_.clear();
   const CString final_name = finished_name_;
   // A folder in the table's place could never be replaced by it: the run
   // stops here, before the link.
@@ -177,10 +176,14 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   }
   // A table made from this very text that stands as it was made is kept
   // without writing or compiling the text again.
-  digest_known_ =
-      platform::Sha256Of(text.GetData(), static_cast<size_t>(text.GetSize()), text_digest_);
-  if (digest_known_ && !rewrite_ && standing_check_ &&
-      standing_check_(final_name.GetText(), text_digest_)) {
+  try {
+    text_.assign(reinterpret_cast<const char*>(text.GetData()),
+                 static_cast<size_t>(text.GetSize()));
+  } catch (const std::bad_alloc&) {
+    text_.clear();  // no record is taken or made of it: written and compiled
+  }
+  if (!text_.empty() && !rewrite_ && standing_check_ &&
+      standing_check_(final_name.GetText(), text_)) {
     current_ = true;
     return true;
   }
@@ -218,12 +221,6 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   waiting_table_ = compiled;
   final_table_ = final_name;
   return KeepStandingIfSame();
-}
-
-bool CTableWriter::GetTextDigest(uint8_t (&digest)[32]) const {
-  if (!digest_known_) return false;
-  std::memcpy(digest, text_digest_, sizeof(digest));
-  return true;
 }
 
 bool CTableWriter::KeepStandingIfSame() {

@@ -28,16 +28,15 @@ class CTableWriter {
   // With true, the table is put in place even when the one that stands
   // under its name holds the same bytes. Before WriteAndCompile.
   void SetRewrite(bool rewrite) { rewrite_ = rewrite; }
-  // Answers whether the table standing under `name` was made from a text
-  // of the SHA-256 `digest` and has not changed since (a record the caller
-  // keeps). Then WriteAndCompile takes it as current without writing or
-  // compiling anything (unless SetRewrite). Before WriteAndCompile.
-  using StandingCheck = std::function<bool(const std::string& name, const uint8_t (&digest)[32])>;
+  // Answers whether the table standing under `name` was made from `text`
+  // and has not changed since (a record the caller keeps). Then
+  // WriteAndCompile takes it as current without writing or compiling
+  // anything (unless SetRewrite). Before WriteAndCompile.
+  using StandingCheck = std::function<bool(const std::string& name, const std::string& text)>;
   void SetStandingCheck(StandingCheck check) { standing_check_ = std::move(check); }
-  // After WriteAndCompile: the SHA-256 digest of the table's text (of the
-  // ".bgi" bytes for kind B); false when it could not be taken. And the
-  // table's own name.
-  bool GetTextDigest(uint8_t (&digest)[32]) const;
+  // After WriteAndCompile: the table's text (the ".bgi" bytes for kind B),
+  // and the table's own name.
+  const std::string& GetText() const { return text_; }
   const CString& GetFinishedName() const { return finished_name_; }
   void AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end, int32_t play_count);
   void AddCategoryRow(int32_t link, int32_t category);
@@ -99,6 +98,5 @@ class CTableWriter {
   bool rewrite_ = false;
   bool current_ = false;
   StandingCheck standing_check_;
-  uint8_t text_digest_[32] = {};
-  bool digest_known_ = false;
+  std::string text_;
 };

@@ -1,18 +1,28 @@
 #include "timetable/source_facts.h"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "little_endian.h"
 
 namespace source_facts {
 namespace {
 
-constexpr unsigned char kMagic[8] = {'S', 'B', 'F', 'A', 'C', 'T', 'S', 1};
+constexpr unsigned char kMagic[8] = {'S', 'B', 'F', 'A', 'C', 'T', 'S', 2};
 constexpr size_t kFileFactsBytes = 6 * 8;
 constexpr size_t kWaveFactsBytes = 3 * 4 + 1 + 3 * 4;
 constexpr unsigned char kEncodableFlag = 1;
 constexpr unsigned char kLoopFlag = 2;
 constexpr size_t kLongestText = 0xFFFF;
+constexpr size_t kLongestTable = size_t{1} << 30;
+constexpr size_t kCheckBytes = 8;
+
+// The check value of `size` bytes.
+uint64_t CheckValueOf(const unsigned char* bytes, size_t size) {
+  return static_cast<uint64_t>(
+      std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes), size)));
+}
 
 uint64_t ReadLe64(const unsigned char* p) {
   return static_cast<uint64_t>(ReadLe32(p)) | static_cast<uint64_t>(ReadLe32(p + 4)) << 32;
@@ -115,6 +125,9 @@ void AppendWave(std::vector<unsigned char>* out, const WaveFacts& wave) {
 }  // namespace
 
 bool Parse(const unsigned char* bytes, size_t size, Contents* contents) {
+  if (size < kCheckBytes) return false;
+  size -= kCheckBytes;
+  if (ReadLe64(bytes + size) != CheckValueOf(bytes, size)) return false;
   Reader reader(bytes, size);
   const unsigned char* p = nullptr;
   if (!reader.Take(sizeof(kMagic), &p) || std::memcmp(p, kMagic, sizeof(kMagic)) != 0) {
@@ -124,10 +137,12 @@ bool Parse(const unsigned char* bytes, size_t size, Contents* contents) {
   contents->has_table = p[0] == 1;
   if (contents->has_table) {
     if (!reader.Text(&contents->table.name) || !reader.File(&contents->table.file) ||
-        !reader.Take(sizeof(contents->table.text_digest), &p)) {
+        !reader.Take(4, &p)) {
       return false;
     }
-    std::memcpy(contents->table.text_digest, p, sizeof(contents->table.text_digest));
+    const size_t length = ReadLe32(p);
+    if (!reader.Take(length, &p)) return false;
+    contents->table.text.assign(reinterpret_cast<const char*>(p), length);
   }
   if (!reader.Take(4, &p)) return false;
   const uint32_t count = ReadLe32(p);
@@ -146,13 +161,14 @@ bool Parse(const unsigned char* bytes, size_t size, Contents* contents) {
 
 std::vector<unsigned char> Write(const Contents& contents) {
   std::vector<unsigned char> out(kMagic, kMagic + sizeof(kMagic));
-  const bool table = contents.has_table && contents.table.name.size() <= kLongestText;
+  const bool table = contents.has_table && contents.table.name.size() <= kLongestText &&
+                     contents.table.text.size() < kLongestTable;
   out.push_back(table ? 1 : 0);
   if (table) {
     AppendText(&out, contents.table.name);
     AppendFile(&out, contents.table.file);
-    out.insert(out.end(), contents.table.text_digest,
-               contents.table.text_digest + sizeof(contents.table.text_digest));
+    AppendLe32(&out, static_cast<uint32_t>(contents.table.text.size()));
+    out.insert(out.end(), contents.table.text.begin(), contents.table.text.end());
   }
   uint32_t count = 0;
   for (const SourceRecord& record : contents.sources) {
@@ -166,6 +182,7 @@ std::vector<unsigned char> Write(const Contents& contents) {
     AppendFile(&out, record.file);
     AppendWave(&out, record.wave);
   }
+  AppendLe64(&out, CheckValueOf(out.data(), out.size()));
   return out;
 }
 

@@ -6,15 +6,17 @@
 
 // "sonBinder.facts", beside the link script: what a run found in each
 // source it read, so that the next run need not open a source whose file
-// facts are all as they were. The file's own integrity (its trailing digest)
-// is the caller's; this is the layout of what the digest covers.
+// facts are all as they were.
 //
-//   8 bytes   "SBFACTS" and the layout's number, 1
+//   8 bytes   "SBFACTS" and the layout's number, 2
 //   1 byte    1 when a table record follows, else 0
-//   [table]   u16 name length, the name (CP932), file facts, 32-byte digest
+//   [table]   u16 name length, the name (CP932), file facts, u32 text
+//             length, the text the table was made from
 //   4 bytes   the number of source records
 //   records   u16 path length, the path (CP932, as the run forms it),
 //             file facts, wave facts
+//   8 bytes   the check value of every byte before it (std::hash of them
+//             as one string, widened to 64 bits): a damaged file is refused
 //
 // File facts: size, write time (a Windows file time), modification and
 // change times (ns since 1970, signed), file id, device: six 64-bit words.
@@ -52,12 +54,11 @@ struct SourceRecord {
   WaveFacts wave;
 };
 
-// The table that stands under `name` and the digest of the text it was
-// made from.
+// The table that stands under `name`, and the text it was made from.
 struct TableRecord {
   std::string name;
   FileFacts file;
-  uint8_t text_digest[32] = {};
+  std::string text;
 };
 
 struct Contents {
@@ -67,12 +68,13 @@ struct Contents {
 };
 
 // Reads `size` bytes laid out as above. False, with `*contents` of no use,
-// for anything else: another layout, a length or count beyond the bytes,
-// unknown flags, bytes left over. Never reads outside the bytes; throws
-// only std::bad_alloc.
+// for anything else: another layout, a check value that does not match, a
+// length or count beyond the bytes, unknown flags, bytes left over. Never
+// reads outside the bytes; throws only std::bad_alloc.
 bool Parse(const unsigned char* bytes, size_t size, Contents* contents);
-// The bytes of `contents`; paths and names longer than 65535 bytes are
-// left out (a record that cannot be written is a source read again).
+// The bytes of `contents`, check value included; paths and names longer
+// than 65535 bytes are left out (a record that cannot be written is a
+// source read again), as is a table text of 1 GiB or more.
 std::vector<unsigned char> Write(const Contents& contents);
 
 }  // namespace source_facts
