@@ -1,6 +1,8 @@
 #include "app/category_job.h"
 
+#include <charconv>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "audio/source_rules.h"
@@ -40,6 +42,7 @@ struct CCategoryJob::RowState {
   // The source folder, for looking its files up by name (with the
   // recorded facts only).
   std::unique_ptr<platform::FolderLookup> lookup;
+  std::string line;  // the result line in hand, its buffer kept from file to file
 };
 
 namespace {
@@ -47,6 +50,21 @@ namespace {
 // How long the program's thread waits for the encoding threads before it
 // pumps events again.
 constexpr int kPumpMilliseconds = 50;
+
+// Appends `value` as printf's "%0<width>d" writes it (a minus sign first,
+// counted in the width), without the cost of a formatted print per line.
+void AppendZeroPadded(std::string* out, int32_t value, int width) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+  const char* first = digits;
+  int length = static_cast<int>(end - digits);
+  if (value < 0) {
+    *out += '-';
+    ++first;
+  }
+  for (int column = length; column < width; ++column) *out += '0';
+  out->append(first, end);
+}
 
 }  // namespace
 
@@ -123,7 +141,7 @@ StepResult CCategoryJob::Run() {
       }
     }
     if (closed || finish_failed) break;
-    if (!row.pool_started) {
+    if (!row.pool_started && window_.ShowsStatus()) {
       // Nothing is being encoded: the file in hand is the one to show.
       line.Format("sonBinder: %s %d/%d %s", source.GetText(), i + 1, row.total,
                   list.GetName(i).GetText());
@@ -321,17 +339,31 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   ++tally_.stored;
 
   const CWaveFile& wave = *file.wave;
-  CString line;
+  std::string& line = row.line;
+  line.clear();
+  AppendZeroPadded(&line, entry_.drive_index, 2);
+  line += ":[";
+  line.append(name.GetText(), static_cast<size_t>(name.GetLength()));
+  line += '(';
+  AppendZeroPadded(&line, number, 5);
   if (kind_ == kLinkKindB) {
     table_.AddLoopRow(number, wave.loop_start, wave.loop_end, wave.loop_play_count);
-    line.Format("%02d:[%s(%05d)] (%08d-%08d:%04d)", entry_.drive_index, name.GetText(), number,
-                wave.loop_start, wave.loop_end, wave.loop_play_count);
+    // "%02d:[%s(%05d)] (%08d-%08d:%04d)"
+    line += ")] (";
+    AppendZeroPadded(&line, wave.loop_start, 8);
+    line += '-';
+    AppendZeroPadded(&line, wave.loop_end, 8);
+    line += ':';
+    AppendZeroPadded(&line, wave.loop_play_count, 4);
+    line += ')';
   } else {
     table_.AddCategoryRow(number, entry_.category);
-    line.Format("%02d:[%s(%05d)] category(%02d) ", entry_.drive_index, name.GetText(), number,
-                entry_.category);
+    // "%02d:[%s(%05d)] category(%02d) "
+    line += ")] category(";
+    AppendZeroPadded(&line, entry_.category, 2);
+    line += ") ";
   }
-  PrintLine(window_, line.GetText(), LogKind::kResult);
+  PrintLine(window_, line.c_str(), LogKind::kResult);
   ++row.done;
   return true;
 }

@@ -1,5 +1,6 @@
 // The tests of every system; POSIX-only ones are in category_job_posix_test.cc.
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "app/category_job_test_fixture.h"
@@ -33,8 +34,9 @@ TEST_F(JobFixture, RunHoldsTheSourceRulesOfEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(n++);
     const bool b = c.kind == kLinkKindB;
-    const RowRun run = RunFreshRow(b ? "seBA.QPK" : "seWA.QPK", "\"a\", 0, \"se\\\", \"wav\", 0, 0\r\n",
-                                   {{"x1.wav", Wave(c.format, c.loop)}});
+    const RowRun run =
+        RunFreshRow(b ? "seBA.QPK" : "seWA.QPK", "\"a\", 0, \"se\\\", \"wav\", 0, 0\r\n",
+                    {{"x1.wav", Wave(c.format, c.loop)}});
     EXPECT_EQ(run.err, "");
     const std::string start = "*** se\\実行開始 ***";
     if (c.broken != nullptr) {
@@ -75,6 +77,30 @@ TEST_F(JobFixture, LoopRowLineCarriesTheLoopValues) {
   EXPECT_EQ(out, Lines({"*** bgm\\実行開始 ***",
                         "01:[bgm012_loop.wav(01012)] (00000100-00000900:0003)"}));
   EXPECT_EQ(linker_.GetLinkCount(), 1012);
+}
+
+// The result line is the one printf's "%02d:[%s(%05d)] (%08d-%08d:%04d)"
+// gives, also for loop values that are negative as 32-bit numbers or wider
+// than their columns.
+TEST_F(JobFixture, LoopRowLineIsPrintfsForEveryWidthAndSign) {
+  ASSERT_TRUE(Prepare("bgmBA.QPK", "\"b\", 0, \"bgm\\\", \"wav\", 0, 1000\r\n"));
+  Folder("bgm");
+  const Loop loops[] = {
+      {0, 1, 0}, {0xFFFFFFFFu, 0x80000000u, 12345}, {123456789, 2147483647, 99999}};
+  std::vector<std::string> expected = {"*** bgm\\実行開始 ***"};
+  int i = 0;
+  for (const Loop& loop : loops) {
+    const std::string name = "bgm" + std::to_string(++i) + ".wav";
+    dir_.Write("bgm/" + name, PcmWave(kStereo16, Synthesize(kStereo16, 2205, 440, 0.2), &loop));
+    char line[256];
+    std::snprintf(line, sizeof(line), "%02d:[%s(%05d)] (%08d-%08d:%04d)", 1, name.c_str(), 1000 + i,
+                  static_cast<int32_t>(loop.start), static_cast<int32_t>(loop.end),
+                  static_cast<int32_t>(loop.play_count));
+    expected.push_back(line);
+  }
+  std::string out, err;
+  EXPECT_EQ(RunRow(0, &out, &err), StepResult::kDone);
+  EXPECT_EQ(out, Lines(expected));
 }
 
 TEST_F(JobFixture, OggRowStoresTheOggFile) {
@@ -192,10 +218,11 @@ TEST_F(JobFixture, MemoryThatRunsOutOnAnEncodingThreadIsToldByTheProgramsThread)
       "メモリ確保に失敗しました。確保容量[%dbyte]\nアプリケーションをを終了してください。\n";
   struct Case {
     const char* name;
-    bool other_sizes;           // false: the image of the source fails; true: Tunepress's result
+    bool other_sizes;          // false: the image of the source fails; true: Tunepress's result
     std::string after_memory;  // the message between the memory message and the row's own
   } cases[] = {
-      {"the source's image", false, "CMemoryFile::Load(se\\se1.wav) ファイルのロードに失敗しました"},
+      {"the source's image", false,
+       "CMemoryFile::Load(se\\se1.wav) ファイルのロードに失敗しました"},
       {"Tunepress's result", true, ""},
   };
   g_test_thread = std::this_thread::get_id();

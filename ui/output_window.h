@@ -35,6 +35,9 @@ class COutputWindow {
   void SetTitle(const char* text);
   // A status line (CP932): the stage of the run and the file in hand.
   void SetStatus(const char* text);
+  // False where SetStatus shows nothing (a terminal whose standard error is
+  // no terminal), so that a caller need not make the text.
+  bool ShowsStatus() const;
   // A status line for a running link: percent 0 to 100, file and volume names.
   void SetProgress(int percent, const char* file, const char* volume);
   // Removes any status line, e.g. when the link has ended.

@@ -119,6 +119,8 @@ void COutputWindow::SetStatus(const char* text) {
   DrawStatus();
 }
 
+bool COutputWindow::ShowsStatus() const { return created_ && !closed_ && g_status_terminal; }
+
 void COutputWindow::SetProgress(int percent, const char* file, const char* volume) {
   if (!created_ || closed_ || !g_status_terminal) return;
   g_status = TerminalProgressLine(percent, file, volume);

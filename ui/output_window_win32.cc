@@ -285,6 +285,8 @@ void COutputWindow::ShowNotice(const char* text) {
   }
 }
 
+bool COutputWindow::ShowsStatus() const { return true; }
+
 void COutputWindow::FlushLog() {}  // every line is in the pane as it is printed
 
 void COutputWindow::Close() {
