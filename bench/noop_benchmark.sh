@@ -12,7 +12,10 @@
 #     is written again; nothing else).
 #
 #   bash bench/noop_benchmark.sh [ROUNDS]      (default 5)
-#   environment: FILES ("2000 20000"), BUILD_DIR (build), ROWS ("ogg wav")
+#   environment: FILES ("2000 20000"), BUILD_DIR (build), ROWS ("ogg wav"),
+#                BEFORE: another build's sonbinder (its components beside it),
+#                timed in the same rounds on the same projects, for a
+#                before-and-after figure
 #
 # Each figure is the median of ROUNDS rounds, the program and its floor
 # alternating, each timed on its own (no subshell around either). Before
@@ -51,16 +54,22 @@ for files in $counts; do
     time_in "$work/ogg" "$program" Dir.hed
     sleep 1.1
     time_in "$work/ogg" "$program" Dir.hed
-    rerun=() floor=()
+    rerun=() floor=() before=()
     for ((r = 1; r <= rounds; r++)); do
       time_in "$work/ogg" "$program" Dir.hed && rerun+=("$TAKEN")
       time_in "$work/ogg" "$work/floor" music music/ogg && floor+=("$TAKEN")
+      if [ -n "${BEFORE:-}" ]; then time_in "$work/ogg" "$BEFORE" Dir.hed && before+=("$TAKEN"); fi
     done
     rr=$(median "${rerun[@]}") fl=$(median "${floor[@]}")
     echo "unchanged rerun: $files files of 0.2 s in one \"ogg\" row, rounds: $rounds"
     printf '%-60s %9.4f s\n' "sonbinder, unchanged rerun" "$rr"
     printf '%-60s %9.4f s\n' "floor: list, open + read 4 KiB of each WAV, stat each Ogg" "$fl"
     printf '%-60s %9.2f\n' "ratio (goal: at most 1.0)" "$(calc "$rr / $fl")"
+    if [ -n "${BEFORE:-}" ]; then
+      bf=$(median "${before[@]}")
+      printf '%-60s %9.4f s\n' "before ($BEFORE)" "$bf"
+      printf '%-60s %9.2f\n' "ratio before" "$(calc "$bf / $fl")"
+    fi
     rm -rf "$work/ogg"
   fi
 
@@ -72,10 +81,11 @@ for files in $counts; do
     sleep 1.1
     time_in "$work/wav" "$program" Dir.hed
     volume_mib=$(du -m "$work/wav/musicWA.qpk" | cut -f1)
-    rerun=() floor=() changed=()
+    rerun=() floor=() changed=() before=()
     for ((r = 1; r <= rounds; r++)); do
       time_in "$work/wav" "$program" Dir.hed && rerun+=("$TAKEN")
       time_in "$work/wav" "$work/floor" music && floor+=("$TAKEN")
+      if [ -n "${BEFORE:-}" ]; then time_in "$work/wav" "$BEFORE" Dir.hed && before+=("$TAKEN"); fi
       touch "$work/wav/music/m0001.wav"
       time_in "$work/wav" "$program" Dir.hed && changed+=("$TAKEN")
     done
@@ -84,6 +94,11 @@ for files in $counts; do
     printf '%-60s %9.4f s\n' "sonbinder, unchanged rerun" "$rr"
     printf '%-60s %9.4f s\n' "floor: list, open + read 4 KiB of each WAV" "$fl"
     printf '%-60s %9.2f\n' "ratio (goal: at most 1.0)" "$(calc "$rr / $fl")"
+    if [ -n "${BEFORE:-}" ]; then
+      bf=$(median "${before[@]}")
+      printf '%-60s %9.4f s\n' "before ($BEFORE)" "$bf"
+      printf '%-60s %9.2f\n' "ratio before" "$(calc "$bf / $fl")"
+    fi
     printf '%-60s %9.4f s\n' "sonbinder, rerun with one file changed (the volume written)" "$ch"
     rm -rf "$work/wav"
   fi
