@@ -242,6 +242,14 @@ StepResult CApp::RunOnce(StepResult* steps) {
   if (cache_ && *steps == StepResult::kClosed) cache_->Abandon();
   if (cache_) cache_->Finish();
   if (!encoder_->GetTimetable().SaveAll()) result = StepResult::kFailed;
+  if (facts_loaded_) {
+    if (table_written_ && !table_writer_->GetText().empty()) {
+      facts_.RecordTable(table_writer_->GetFinishedName().GetText(), table_writer_->GetText());
+    }
+    // A record that cannot be written costs the next run its reads only.
+    facts_.Save(*steps == StepResult::kDone);
+    facts_loaded_ = false;
+  }
   // What was measured is remembered whatever became of the run; a run that
   // did not reach every file keeps what it did not reach. Lost, it costs
   // the next run its measuring only.
@@ -389,6 +397,9 @@ StepResult CApp::RunSteps() {
   // What killed runs left is removed once the journal no longer needs it.
   leftovers_removed_ =
       RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, kJournalName), kJournalName);
+  // Before any source is looked at: the record's time rule counts from here.
+  facts_.Load(!rebuild_);
+  facts_loaded_ = true;
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   encoder_->SetIgnoreTimetable(rebuild_);
   if (audio_) {
@@ -403,6 +414,9 @@ StepResult CApp::RunSteps() {
   const LinkKind kind = script_->GetLinkKind();
   if (!table_writer_->Init(kind == kLinkKindB, link_name)) return StepResult::kFailed;
   table_writer_->SetRewrite(rebuild_);
+  table_writer_->SetStandingCheck([this](const std::string& name, const std::string& text) {
+    return facts_.TableStands(name, text);
+  });
   linker_->SetRewriteAll(rebuild_);
 
   for (int i = 0; i < script_->GetCount(); ++i) {
@@ -415,6 +429,7 @@ StepResult CApp::RunSteps() {
       return StepResult::kFailed;
     }
     if (cache_ && cache_->IsUsed()) job->SetCache(cache_.get(), i);
+    job->SetSourceFacts(&facts_);
     jobs_.push_back(std::move(job));
   }
   if (audio_ || !report_path_.empty()) {

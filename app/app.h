@@ -152,6 +152,10 @@ class CApp {
   // Writes report_ with the summary's volumes and table; false after a
   // message.
   bool WriteReport(const RunSummary& summary);
+  // What the sources were found to be, from one run to the next; loaded
+  // under the project's lock.
+  CSourceFactsStore facts_;
+  bool facts_loaded_ = false;
   // An interrupt that ended the run has been told already.
   bool interrupt_reported_ = false;
 };

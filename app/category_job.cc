@@ -1,6 +1,9 @@
 #include "app/category_job.h"
 
+#include <charconv>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "app/audio_check.h"
 #include "app/encoding_threads.h"
@@ -44,6 +47,10 @@ struct CCategoryJob::RowState {
   bool pool_started = false;
   CString progress_shown;
   const CFileList* list = nullptr;  // the row's files
+  // The source folder, for looking its files up by name (with the
+  // recorded facts only).
+  std::unique_ptr<platform::FolderLookup> lookup;
+  std::string line;  // the result line in hand, its buffer kept from file to file
 };
 
 namespace {
@@ -52,9 +59,42 @@ namespace {
 // pumps events again.
 constexpr int kPumpMilliseconds = 50;
 
+// Appends `value` as printf's "%0<width>d" writes it (a minus sign first,
+// counted in the width), without the cost of a formatted print per line.
+void AppendZeroPadded(std::string* out, int32_t value, int width) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+  const char* first = digits;
+  int length = static_cast<int>(end - digits);
+  if (value < 0) {
+    *out += '-';
+    ++first;
+  }
+  for (int column = length; column < width; ++column) *out += '0';
+  out->append(first, end);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes out the log lines a terminal holds back once the row is done,
+// however it ends.
+class LogFlushAtEnd {
+ public:
+  explicit LogFlushAtEnd(COutputWindow& window) : window_(window) {}
+  ~LogFlushAtEnd() { window_.FlushLog(); }
+  LogFlushAtEnd(const LogFlushAtEnd&) = delete;
+  LogFlushAtEnd& operator=(const LogFlushAtEnd&) = delete;
+
+ private:
+  COutputWindow& window_;
+};
+
 }  // namespace
 
 StepResult CCategoryJob::Run() {
+  const LogFlushAtEnd flush(window_);
   const CString& source = entry_.source_folder;
   CString line;
   line.Format("*** %s実行開始 ***", source.GetText());
@@ -76,6 +116,9 @@ StepResult CCategoryJob::Run() {
   row.total = list.GetCount();
   row.list = &list;
   if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
+  if (facts_ != nullptr) {
+    row.lookup.reset(new (std::nothrow) platform::FolderLookup(source.GetText()));
+  }
 
   // At most jobs_ files wait, open, while jobs_ are being encoded (each
   // thread reads its file's image when it starts on it); files that need no
@@ -107,7 +150,7 @@ StepResult CCategoryJob::Run() {
       }
     }
     if (closed || finish_failed) break;
-    if (!row.pool_started) {
+    if (!row.pool_started && window_.ShowsStatus()) {
       // Nothing is being encoded: the file in hand is the one to show.
       line.Format("sonBinder: %s %d/%d %s", source.GetText(), i + 1, row.total,
                   list.GetName(i).GetText());
@@ -173,16 +216,42 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   file->name = name;
   file->path = row.source + name;
   const CString& path = file->path;
-  // The one open of the source: its header here, its image (when it is to
-  // be encoded) or its sample data (when it is only measured) on the
-  // encoding thread, through the same handle.
-  std::unique_ptr<CFileReader> reader(new (std::nothrow) CFileReader);
-  const char* problem = reader ? "ファイルが開けません" : "解析用メモリが足りません";
-  if (reader && reader->Open(path)) file->wave = CWaveFile::ReadFrom(*reader, &problem);
-  if (!file->wave) {
-    failure->met = true;
-    failure->box.Format("[%s] %s", path.GetText(), problem);
-    return false;
+  const std::string_view key(path.GetText(), static_cast<size_t>(path.GetLength()));
+  // A source whose file facts are all as recorded was read and found so:
+  // it is not opened. The facts are looked up before any open, so that a
+  // record never joins what was read to facts of a later version.
+  platform::FileIdentity identity;
+  const bool looked =
+      facts_ != nullptr && row.lookup != nullptr && row.lookup->Look(name.GetText(), &identity);
+  if (looked) file->wave.reset(new (std::nothrow) CWaveFile);
+  bool from_record = file->wave && facts_->Find(key, identity, file->wave.get());
+  // A source still to be measured, or to be encoded, is read as any source
+  // that is not recorded.
+  if (from_record && audio_limits_ != nullptr) {
+    from_record = measurements_->Find(path, identity.size, identity.write_time,
+                                      audio_limits_->silence_dbfs, &file->measurement);
+  }
+  bool current = false;
+  if (from_record && entry_.ogg && BrokenSourceRule(*file->wave, kind_ == kLinkKindB) == nullptr) {
+    current = encoder_.IsCurrent(row.output_folder, name, identity.write_time, entry_.ratio,
+                                 &file->stored_facts, &file->stored_examined);
+    from_record = current;
+  }
+  // The one open of a source that is read: its header here, its sample data
+  // (when it is to be encoded or measured) on the encoding thread, through
+  // the same handle.
+  std::unique_ptr<CFileReader> reader;
+  if (!from_record) {
+    reader.reset(new (std::nothrow) CFileReader);
+    const char* problem = reader ? "ファイルが開けません" : "解析用メモリが足りません";
+    file->wave.reset();
+    if (reader && reader->Open(path)) file->wave = CWaveFile::ReadFrom(*reader, &problem);
+    if (!file->wave) {
+      failure->met = true;
+      failure->box.Format("[%s] %s", path.GetText(), problem);
+      return false;
+    }
+    if (looked) facts_->Record(key, identity, *file->wave);
   }
   if (const char* broken = BrokenSourceRule(*file->wave, kind_ == kLinkKindB)) {
     failure->met = true;
@@ -190,8 +259,8 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     return false;
   }
   ++tally_.checked;
-  file->wav_size = reader->GetSize();
-  file->write_time = reader->GetWriteTime();
+  file->wav_size = from_record ? identity.size : reader->GetSize();
+  file->write_time = from_record ? identity.write_time : reader->GetWriteTime();
   // A file remembered at this size and time is not measured again.
   bool measure = false;
   if (audio_limits_ != nullptr) {
@@ -205,43 +274,44 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     file->task.measure.silence_dbfs = audio_limits_->silence_dbfs;
   }
   if (!entry_.ogg) {
-    file->stored_facts.size = reader->GetSize();
-    file->stored_facts.write_time = reader->GetWriteTime();
+    file->stored_facts.size = file->wav_size;
+    file->stored_facts.write_time = file->write_time;
     file->stored_examined = true;
-  } else {
-    if (!encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio,
-                            &file->stored_facts, &file->stored_examined)) {
-      CString ogg_name;
-      if (!OggNameOf(name, &ogg_name)) {
+  } else if (!current && !encoder_.IsCurrent(row.output_folder, name, file->write_time,
+                                             entry_.ratio, &file->stored_facts,
+                                             &file->stored_examined)) {
+    CString ogg_name;
+    if (!OggNameOf(name, &ogg_name)) {
+      failure->met = true;
+      failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
+      return false;
+    }
+    // An Ogg file or a timetable marked read-only is never replaced: the
+    // row stops before this file is encoded and anything of it touched.
+    for (const CString& output :
+         {row.output_folder + ogg_name, row.output_folder + kTimetableFileName}) {
+      if (platform::IsReadOnlyFile(output.GetText())) {
         failure->met = true;
-        failure->box.Format("[%s]ogg圧縮に失敗しました", path.GetText());
+        failure->box = NotReplacedText(output.GetText(), platform::FileFailure::kReadOnly,
+                                       NotReplacedConsequence::kNone);
         return false;
       }
-      // An Ogg file or a timetable marked read-only is never replaced: the
-      // row stops before this file is encoded and anything of it touched.
-      for (const CString& output :
-           {row.output_folder + ogg_name, row.output_folder + kTimetableFileName}) {
-        if (platform::IsReadOnlyFile(output.GetText())) {
-          failure->met = true;
-          failure->box = NotReplacedText(output.GetText(), platform::FileFailure::kReadOnly,
-                                         NotReplacedConsequence::kNone);
-          return false;
-        }
-      }
-      file->task.source = std::move(reader);
-      file->task.source_path = path;
-      file->task.ratio = entry_.ratio;
-      file->task.ogg_path = row.output_folder + ogg_name;
-      file->task.name = name;
-      file->task.cache = cache_;
-      file->task.row = cache_row_;
-      file->task.durability =
-          encoder_.DurabilityFor(row.output_folder, name, file->write_time, entry_.ratio);
-      file->encoded = true;
     }
+    // Not current, so not taken from the record: the source was opened.
+    file->task.source = std::move(reader);
+    file->task.source_path = path;
+    file->task.ratio = entry_.ratio;
+    file->task.ogg_path = row.output_folder + ogg_name;
+    file->task.name = name;
+    file->task.cache = cache_;
+    file->task.row = cache_row_;
+    file->task.durability =
+        encoder_.DurabilityFor(row.output_folder, name, file->write_time, entry_.ratio);
+    file->encoded = true;
   }
   if (measure && !file->encoded) {
-    // Only measured, on the encoding threads, from the file in blocks.
+    // Only measured, on the encoding threads, from the file in blocks (a
+    // file still to be measured was opened).
     file->task.encode = false;
     file->task.source = std::move(reader);
     file->task.source_path = path;
@@ -361,17 +431,31 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   ++tally_.stored;
 
   const CWaveFile& wave = *file.wave;
-  CString line;
+  std::string& line = row.line;
+  line.clear();
+  AppendZeroPadded(&line, entry_.drive_index, 2);
+  line += ":[";
+  line.append(name.GetText(), static_cast<size_t>(name.GetLength()));
+  line += '(';
+  AppendZeroPadded(&line, number, 5);
   if (kind_ == kLinkKindB) {
     table_.AddLoopRow(number, wave.loop_start, wave.loop_end, wave.loop_play_count);
-    line.Format("%02d:[%s(%05d)] (%08d-%08d:%04d)", entry_.drive_index, name.GetText(), number,
-                wave.loop_start, wave.loop_end, wave.loop_play_count);
+    // "%02d:[%s(%05d)] (%08d-%08d:%04d)"
+    line += ")] (";
+    AppendZeroPadded(&line, wave.loop_start, 8);
+    line += '-';
+    AppendZeroPadded(&line, wave.loop_end, 8);
+    line += ':';
+    AppendZeroPadded(&line, wave.loop_play_count, 4);
+    line += ')';
   } else {
     table_.AddCategoryRow(number, entry_.category);
-    line.Format("%02d:[%s(%05d)] category(%02d) ", entry_.drive_index, name.GetText(), number,
-                entry_.category);
+    // "%02d:[%s(%05d)] category(%02d) "
+    line += ")] category(";
+    AppendZeroPadded(&line, entry_.category, 2);
+    line += ") ";
   }
-  PrintLine(window_, line.GetText(), LogKind::kResult);
+  PrintLine(window_, line.c_str(), LogKind::kResult);
   ++row.done;
   if (report_ != nullptr || audio_limits_ != nullptr) ReportFinished(file, path, number, action);
   return true;

@@ -7,6 +7,7 @@
 #include "app/measurement_store.h"
 #include "app/run_report.h"
 #include "app/run_summary.h"
+#include "app/source_facts_store.h"
 #include "audio/audio_limits.h"
 #include "audio/wave_file.h"
 #include "base/cstring.h"
@@ -65,6 +66,10 @@ class CCategoryJob {
     report_ = report;
     tally_.audio = limits != nullptr;
   }
+  // Before Run: the sources are looked up in `facts` first (null: every
+  // source is read); those found as recorded are not opened, and what the
+  // others are read to be is recorded there.
+  void SetSourceFacts(CSourceFactsStore* facts) { facts_ = facts; }
 
  private:
   // A failure met while reading or checking a file, shown only once every
@@ -138,5 +143,6 @@ class CCategoryJob {
   const AudioLimits* audio_limits_ = nullptr;
   CMeasurementStore* measurements_ = nullptr;
   ReportRow* report_ = nullptr;
+  CSourceFactsStore* facts_ = nullptr;
   RowTally tally_;
 };

@@ -1,5 +1,6 @@
 // The tests of every system; POSIX-only ones are in category_job_posix_test.cc.
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "app/category_job_test_fixture.h"
@@ -76,6 +77,30 @@ TEST_F(JobFixture, LoopRowLineCarriesTheLoopValues) {
   EXPECT_EQ(out, Lines({"*** bgm\\実行開始 ***",
                         "01:[bgm012_loop.wav(01012)] (00000100-00000900:0003)"}));
   EXPECT_EQ(linker_.GetLinkCount(), 1012);
+}
+
+// The result line is the one printf's "%02d:[%s(%05d)] (%08d-%08d:%04d)"
+// gives, also for loop values that are negative as 32-bit numbers or wider
+// than their columns.
+TEST_F(JobFixture, LoopRowLineIsPrintfsForEveryWidthAndSign) {
+  ASSERT_TRUE(Prepare("bgmBA.QPK", "\"b\", 0, \"bgm\\\", \"wav\", 0, 1000\r\n"));
+  Folder("bgm");
+  const Loop loops[] = {
+      {0, 1, 0}, {0xFFFFFFFFu, 0x80000000u, 12345}, {123456789, 2147483647, 99999}};
+  std::vector<std::string> expected = {"*** bgm\\実行開始 ***"};
+  int i = 0;
+  for (const Loop& loop : loops) {
+    const std::string name = "bgm" + std::to_string(++i) + ".wav";
+    dir_.Write("bgm/" + name, PcmWave(kStereo16, Synthesize(kStereo16, 2205, 440, 0.2), &loop));
+    char line[256];
+    std::snprintf(line, sizeof(line), "%02d:[%s(%05d)] (%08d-%08d:%04d)", 1, name.c_str(), 1000 + i,
+                  static_cast<int32_t>(loop.start), static_cast<int32_t>(loop.end),
+                  static_cast<int32_t>(loop.play_count));
+    expected.push_back(line);
+  }
+  std::string out, err;
+  EXPECT_EQ(RunRow(0, &out, &err), StepResult::kDone);
+  EXPECT_EQ(out, Lines(expected));
 }
 
 TEST_F(JobFixture, OggRowStoresTheOggFile) {

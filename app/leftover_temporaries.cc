@@ -9,6 +9,7 @@
 #include "platform/temporary_file.h"
 #include "script/link_name.h"
 #include "script/ogg_name.h"
+#include "timetable/source_facts.h"
 #include "timetable/timetable.h"
 #include "xxi_compiler_interface.h"
 
@@ -73,6 +74,7 @@ std::vector<LeftoverFolder> LeftoverFoldersOf(const CLinkScript& script,
   FolderFor(journal_name, &folders, &name)->replaced.insert(name);
   // The measurements that runs with --audio remember, in the script's folder.
   FolderFor(kMeasurementFileName, &folders, &name)->replaced.insert(name);
+  FolderFor(source_facts::kFileName, &folders, &name)->replaced.insert(name);
 
   const CString link_name = script.GetLinkName();
   CString base;

@@ -11,8 +11,10 @@
 #     bandwidth, other users), so the CPU time of xargs -P N oggenc and of
 #     `sonbinder --jobs 1` are shown beside it;
 #  2. the unchanged rerun of an "ogg" row of RERUN_FILES short files against
-#     its floor: one stat of every WAV and Ogg file plus a `cat` of the Ogg
-#     files (the bytes the volume stores).
+#     its floor (bench/rerun_floor.c, plain C, as bench/noop_benchmark.sh):
+#     list the source and ogg folders, open each WAV file and read its first
+#     4 KiB, stat each Ogg file; each side timed on its own, no subshell
+#     around either.
 #
 #   bash bench/parallel_benchmark.sh [ROUNDS]      (default 3)
 #   environment: SECONDS_PER_FILE (60), FILES (3 * nproc), RERUN_FILES (2000),
@@ -39,8 +41,10 @@ program=$(cd "$build/bin" && pwd)/sonbinder
 work=$(mktemp -d /tmp/sonbinder_parallel_bench_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# calc, median
+# calc, median; time_in
 source bench/stats.sh
+source bench/timing.sh
+cc -O2 -o "$work/floor" bench/rerun_floor.c
 # Runs a command and prints "wall user+system" in seconds.
 measure() {
   local out
@@ -92,18 +96,19 @@ fi
 
 # 2. The unchanged rerun over many short files.
 "$build/bin/make_example_sounds" --music "$rerun_files" 0.2 "$work/short"
-(cd "$work/short" && "$program" Dir.hed >/dev/null)
+time_in "$work/short" "$program" Dir.hed
+# The sources are settled (a source changed in the second before a run is
+# read again by the next one): the second run is the first to record them.
+sleep 1.1
+time_in "$work/short" "$program" Dir.hed
 rerun=() floor=()
 for ((r = 1; r <= rounds; r++)); do
-  read -r w c < <(cd "$work/short" && measure "$program" Dir.hed)
-  rerun+=("$w")
-  read -r w c < <(cd "$work/short/music" &&
-    measure sh -c 'stat -c %s *.wav ogg/*.ogg >/dev/null && cat ogg/*.ogg >../floor.bin')
-  floor+=("$w")
+  time_in "$work/short" "$program" Dir.hed && rerun+=("$TAKEN")
+  time_in "$work/short" "$work/floor" music music/ogg && floor+=("$TAKEN")
 done
 rr=$(median "${rerun[@]}"); fl=$(median "${floor[@]}")
 echo "unchanged rerun: $rerun_files files of 0.2 s in one \"ogg\" row, rounds: $rounds"
-printf '%-52s %9.3f s\n' "sonbinder, unchanged rerun (wall)" "$rr"
-printf '%-52s %9.3f s\n' "floor: stat of every WAV and Ogg file + cat of Ogg" "$fl"
-printf '%-52s %9.2f\n' "rerun ratio (at most 2)" "$(calc "$rr / $fl")"
+printf '%-52s %9.4f s\n' "sonbinder, unchanged rerun (wall)" "$rr"
+printf '%-52s %9.4f s\n' "floor: list, open + read 4 KiB of each WAV, stat Ogg" "$fl"
+printf '%-52s %9.2f\n' "rerun ratio (goal: at most 1.0)" "$(calc "$rr / $fl")"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

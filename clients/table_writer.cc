@@ -168,11 +168,25 @@ bool CTableWriter::WriteAndCompile(int32_t highest_link) {
   }
   DiscardWaiting();
   current_ = false;
+  text_.clear();
   const CString final_name = finished_name_;
   // A folder in the table's place could never be replaced by it: the run
   // stops here, before the link.
   if (platform::IsFolder(final_name.GetText())) {
     return ErrorBox("[%s]セーブに失敗しました", final_name.GetText());
+  }
+  // A table made from this very text that stands as it was made is kept
+  // without writing or compiling the text again.
+  try {
+    text_.assign(reinterpret_cast<const char*>(text.GetData()),
+                 static_cast<size_t>(text.GetSize()));
+  } catch (const std::bad_alloc&) {
+    text_.clear();  // no record is taken or made of it: written and compiled
+  }
+  if (!text_.empty() && !rewrite_ && standing_check_ &&
+      standing_check_(final_name.GetText(), text_)) {
+    current_ = true;
+    return true;
   }
   if (kind_b_) {
     CString temporary;

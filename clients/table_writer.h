@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "base/cstring.h"
 #include "base/memory.h"
@@ -26,6 +28,16 @@ class CTableWriter {
   // With true, the table is put in place even when the one that stands
   // under its name holds the same bytes. Before WriteAndCompile.
   void SetRewrite(bool rewrite) { rewrite_ = rewrite; }
+  // Answers whether the table standing under `name` was made from `text`
+  // and has not changed since (a record the caller keeps). Then
+  // WriteAndCompile takes it as current without writing or compiling
+  // anything (unless SetRewrite). Before WriteAndCompile.
+  using StandingCheck = std::function<bool(const std::string& name, const std::string& text)>;
+  void SetStandingCheck(StandingCheck check) { standing_check_ = std::move(check); }
+  // After WriteAndCompile: the table's text (the ".bgi" bytes for kind B),
+  // and the table's own name.
+  const std::string& GetText() const { return text_; }
+  const CString& GetFinishedName() const { return finished_name_; }
   void AddLoopRow(int32_t link, int32_t loop_start, int32_t loop_end, int32_t play_count);
   void AddCategoryRow(int32_t link, int32_t category);
   // Kind W: writes the text, compiles it to ".wai", deletes the text.
@@ -85,4 +97,6 @@ class CTableWriter {
   CString final_table_;
   bool rewrite_ = false;
   bool current_ = false;
+  StandingCheck standing_check_;
+  std::string text_;
 };

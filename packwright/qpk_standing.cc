@@ -9,6 +9,12 @@
 
 namespace {
 
+// Headers at most this far apart are read in one read, which takes at
+// most this many bytes: copying a few KiB of data costs less than another
+// read, and a span stays small however large the volume.
+constexpr uint64_t kGapBytes = 16 * 1024;
+constexpr uint64_t kSpanBytes = 1024 * 1024;
+
 // Reads `size` bytes at `offset` and compares them with `expected`.
 bool SameBytesAt(platform::FileHandle file, uint64_t offset, const uint8_t* expected, size_t size,
                  std::vector<uint8_t>& scratch) {
@@ -26,7 +32,8 @@ bool Compare(CQpkRegistry& registry, int32_t v, platform::FileHandle file,
   const CQpkVolume& volume = registry.volume(v);
   const std::vector<uint8_t>& table = volume.pointer_table;
   const size_t n = volume.entries.size();
-  const uint64_t footer_at = static_cast<uint64_t>(SectorAt(&table[3 * (n + 1)])) * qpk::kSectorSize;
+  const uint64_t footer_at =
+      static_cast<uint64_t>(SectorAt(&table[3 * (n + 1)])) * qpk::kSectorSize;
   platform::FileFacts facts;
   if (!platform::GetFileFacts(file, &facts) || facts.size != footer_at + qpk::kFooterSize ||
       !platform::IsWithinSourceDateEpoch(facts.write_time)) {
@@ -37,10 +44,36 @@ bool Compare(CQpkRegistry& registry, int32_t v, platform::FileHandle file,
   std::vector<uint8_t> tables(table);
   tables.insert(tables.end(), link_map.begin(), link_map.end());
   if (!SameBytesAt(file, 0, tables.data(), tables.size(), scratch)) return false;
-  for (size_t k = 1; k <= n; ++k) {
-    const CQpkEntry& entry = volume.entries[k - 1];
-    const uint64_t at = static_cast<uint64_t>(SectorAt(&table[3 * k])) * qpk::kSectorSize;
-    if (!SameBytesAt(file, at, entry.header.data(), entry.header.size(), scratch)) return false;
+  // The entry headers lie one per entry, each in front of its data: those
+  // of entries close together are read in one read of the span that holds
+  // them (up to kSpanBytes), so that a volume of small entries costs a few
+  // reads rather than one per entry. A large entry's data is skipped.
+  std::vector<uint8_t> span;
+  size_t k = 1;
+  while (k <= n) {
+    const uint64_t first = static_cast<uint64_t>(SectorAt(&table[3 * k])) * qpk::kSectorSize;
+    size_t last = k;
+    uint64_t end = first + volume.entries[k - 1].header.size();
+    while (last < n) {
+      const uint64_t next =
+          static_cast<uint64_t>(SectorAt(&table[3 * (last + 1)])) * qpk::kSectorSize;
+      const uint64_t next_end = next + volume.entries[last].header.size();
+      if (next < end || next - end > kGapBytes || next_end - first > kSpanBytes) break;
+      ++last;
+      end = next_end;
+    }
+    span.resize(static_cast<size_t>(end - first));
+    uint32_t done = 0;
+    if (!platform::ReadFileAt(file, first, span.data(), static_cast<uint32_t>(span.size()),
+                              &done) ||
+        done != span.size()) {
+      return false;
+    }
+    for (; k <= last; ++k) {
+      const std::vector<uint8_t>& header = volume.entries[k - 1].header;
+      const uint64_t at = static_cast<uint64_t>(SectorAt(&table[3 * k])) * qpk::kSectorSize;
+      if (std::memcmp(span.data() + (at - first), header.data(), header.size()) != 0) return false;
+    }
   }
   uint8_t footer[qpk::kFooterSize];
   qpk::BuildFooter(footer, v, static_cast<uint32_t>(n));

@@ -51,6 +51,10 @@ void WatchTerminalSize();
 
 void WriteStdout(const std::string& text);
 void WriteStderr(const std::string& text);
+// `hook` (null: none) runs at the start of every WriteStderr, so that text a
+// caller holds back for standard output goes out before anything on
+// standard error.
+void SetBeforeStderrWrite(void (*hook)());
 // Blocks until the user presses Enter (or standard input ends).
 void WaitForEnter();
 

@@ -114,7 +114,16 @@ void WatchTerminalSize() {
 }
 
 void WriteStdout(const std::string& text) { WriteAll(1, text); }
-void WriteStderr(const std::string& text) { WriteAll(2, text); }
+namespace {
+void (*g_before_stderr_write)() = nullptr;
+}  // namespace
+
+void SetBeforeStderrWrite(void (*hook)()) { g_before_stderr_write = hook; }
+
+void WriteStderr(const std::string& text) {
+  if (g_before_stderr_write != nullptr) g_before_stderr_write();
+  WriteAll(2, text);
+}
 
 void WaitForEnter() {
   char c;

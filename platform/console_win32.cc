@@ -226,7 +226,16 @@ int StderrColumns() {
 void WatchTerminalSize() {}
 
 void WriteStdout(const std::string& text) { WriteAll(STD_OUTPUT_HANDLE, text); }
-void WriteStderr(const std::string& text) { WriteAll(STD_ERROR_HANDLE, text); }
+namespace {
+void (*g_before_stderr_write)() = nullptr;
+}  // namespace
+
+void SetBeforeStderrWrite(void (*hook)()) { g_before_stderr_write = hook; }
+
+void WriteStderr(const std::string& text) {
+  if (g_before_stderr_write != nullptr) g_before_stderr_write();
+  WriteAll(STD_ERROR_HANDLE, text);
+}
 
 void WaitForEnter() {
   HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);

@@ -6,5 +6,5 @@
 #   copy_example_sources FROM TO
 copy_example_sources() {
   cp -a "$1" "$2"
-  rm -rf "$2"/*/ogg "$2"/*.qpk "$2"/*.wai "$2"/*.bgi "$2"/*.txt "$2"/sonBinder.lock
+  rm -rf "$2"/*/ogg "$2"/*.qpk "$2"/*.wai "$2"/*.bgi "$2"/*.txt "$2"/sonBinder.lock "$2"/sonBinder.facts
 }

@@ -32,6 +32,7 @@ fuzzers=(
   wave_reader_fuzz:audio/fuzz_corpus
   tunepress_wave_fuzz:tunepress/fuzz_corpus
   timetable_fuzz:timetable/timetable_corpus
+  source_facts_fuzz:timetable/source_facts_corpus
   qpk_tables_fuzz:packwright/fuzz_corpus
   script_run_fuzz:fuzz/run_corpus
   qpk_volume_fuzz:inspect/qpk_corpus

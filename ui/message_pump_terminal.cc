@@ -2,8 +2,12 @@
 // (SIGINT, SIGTERM or SIGHUP).
 #include "platform/console.h"
 #include "ui/message_pump.h"
+#include "ui/terminal_log.h"
 
-bool PumpMessages() { return !platform::TakeCloseRequest(); }
+bool PumpMessages() {
+  FlushTerminalLogWhenDue();
+  return !platform::TakeCloseRequest();
+}
 
 void WaitUntilClosed() {}
 

@@ -43,6 +43,9 @@ class COutputWindow {
   // SetStatus; the window adds the share done to its title (" (38%)") and
   // shows it on its taskbar button.
   void SetFileStatus(const char* text, int done, int total);
+  // False where SetStatus shows nothing (a terminal whose standard error is
+  // no terminal), so that a caller need not make the text.
+  bool ShowsStatus() const;
   // A status line for a running link: percent 0 to 100, file and volume names.
   void SetProgress(int percent, const char* file, const char* volume);
   // Removes any status line, e.g. when the link has ended.
@@ -60,6 +63,9 @@ class COutputWindow {
   // Marks the window closed (in the window program: closes it as the user
   // would): later calls do nothing.
   void Close();
+  // Writes out at once the log lines a terminal holds back for one write
+  // (ui/terminal_log.h); the window shows every line as it is printed.
+  void FlushLog();
 
   // True where the summary of every run belongs at the end of the log (the
   // window, which keeps its log on screen); a terminal shows it on request.

@@ -1,12 +1,14 @@
 // The output window as a terminal program: log lines go to standard output,
 // the title and a status line to standard error when it is a terminal that
 // takes escape sequences.
+#include <chrono>
 #include <string>
 
 #include "base/error_report.h"
 #include "platform/console.h"
 #include "platform/text_encoding.h"
 #include "ui/output_window.h"
+#include "ui/terminal_log.h"
 #include "ui/terminal_text.h"
 
 namespace {
@@ -24,6 +26,18 @@ bool g_attribute_log = false;
 // The terminal's title was pushed on its title stack and must be popped.
 bool g_title_saved = false;
 
+// Log lines held back (ui/terminal_log.h), and since when the first waits.
+std::string g_held_log;
+std::chrono::steady_clock::time_point g_held_since;
+// Held lines go out in blocks of about this size at most.
+constexpr size_t kHeldLogBytes = 64 * 1024;
+
+void HoldLogLine(const std::string& line, bool now) {
+  if (g_held_log.empty()) g_held_since = std::chrono::steady_clock::now();
+  g_held_log += line;
+  if (now || g_held_log.size() >= kHeldLogBytes) FlushTerminalLog();
+}
+
 void EraseStatus() {
   if (!g_status.empty()) platform::WriteStderr("\r\x1b[2K");
 }
@@ -39,9 +53,28 @@ void DrawStatus() {
 
 }  // namespace
 
+void FlushTerminalLog() {
+  if (g_held_log.empty()) return;
+  std::string lines;
+  lines.swap(g_held_log);
+  platform::WriteStdout(lines);
+  // The block's memory is kept for the next lines.
+  lines.clear();
+  g_held_log.swap(lines);
+}
+
+void FlushTerminalLogWhenDue() {
+  if (!g_held_log.empty() && std::chrono::steady_clock::now() - g_held_since >=
+                                 std::chrono::milliseconds(kTerminalLogWaitMs)) {
+    FlushTerminalLog();
+  }
+}
+
 COutputWindow::COutputWindow() = default;
 
 COutputWindow::~COutputWindow() {
+  FlushTerminalLog();
+  platform::SetBeforeStderrWrite(nullptr);
   ClearProgress();
   if (g_title_saved) platform::WriteStderr("\x1b[23;0t");  // xterm: pop the saved title
   g_title_saved = false;
@@ -49,6 +82,8 @@ COutputWindow::~COutputWindow() {
 
 bool COutputWindow::Create(int forced_exit_code) {
   platform::InstallCloseHandlers(forced_exit_code);
+  // Held log lines go out before any message, notice or status line.
+  platform::SetBeforeStderrWrite(FlushTerminalLog);
   // A console that reads no escape sequences gets none: no status line, no
   // title, colours only through its text attributes.
   g_status_terminal = platform::StderrStyle() == platform::ConsoleStyle::kEscapes;
@@ -66,14 +101,19 @@ bool COutputWindow::Create(int forced_exit_code) {
 
 void COutputWindow::Print(const char* text, int red, int green, int blue) {
   if (!created_ || closed_) return;
-  if (quiet_ && LogKindOfColour(red, green, blue) != LogKind::kProblem) return;
+  const LogKind kind = LogKindOfColour(red, green, blue);
+  if (quiet_ && kind != LogKind::kProblem) return;
   std::string line = TerminalLogLine(text, red, green, blue, g_colour_log);
   bool status_shown = g_status_terminal && !g_status.empty();
-  if (status_shown) EraseStatus();
+  if (status_shown) EraseStatus();  // writes out the held lines first
   if (g_attribute_log) {
+    // Coloured through the console's attributes: each line at once, after
+    // the held ones.
+    FlushTerminalLog();
     platform::WriteStdoutInColour(line, TerminalBasicColour(red, green, blue));
   } else {
-    platform::WriteStdout(line);
+    // Stage and problem lines, and every line under a status line, go out at once.
+    HoldLogLine(line, status_shown || kind != LogKind::kResult);
   }
   if (status_shown) DrawStatus();
 }
@@ -93,6 +133,7 @@ void COutputWindow::SetStatus(const char* text) {
 }
 
 void COutputWindow::SetFileStatus(const char* text, int, int) { SetStatus(text); }
+bool COutputWindow::ShowsStatus() const { return created_ && !closed_ && g_status_terminal; }
 
 void COutputWindow::SetProgress(int percent, const char* file, const char* volume) {
   if (!created_ || closed_ || !g_status_terminal) return;
@@ -117,12 +158,17 @@ void COutputWindow::ShowNotice(const char* text) {
   ReportNotice("%s", text != nullptr ? text : "");
 }
 
-void COutputWindow::Close() { closed_ = true; }
+void COutputWindow::FlushLog() { FlushTerminalLog(); }
+
+void COutputWindow::Close() {
+  FlushTerminalLog();
+  closed_ = true;
+}
 
 bool COutputWindow::ShowsSummaryInLog() const { return false; }
 
 void COutputWindow::BeginRun() {}
 
-void COutputWindow::EndRun(const char*, StepResult) {}
+void COutputWindow::EndRun(const char*, StepResult) { FlushTerminalLog(); }
 
 bool COutputWindow::TakeRunRequest(std::string*, RunKind*) { return false; }

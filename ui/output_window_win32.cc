@@ -453,6 +453,10 @@ void COutputWindow::ShowNotice(const char* text) {
   }
 }
 
+bool COutputWindow::ShowsStatus() const { return true; }
+
+void COutputWindow::FlushLog() {}  // every line is in the pane as it is printed
+
 void COutputWindow::Close() {
   if (frame_ != nullptr && frame_->Exists()) ::SendMessageW(frame_->GetHandle(), WM_CLOSE, 0, 0);
   closed_ = true;

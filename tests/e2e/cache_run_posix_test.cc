@@ -76,7 +76,9 @@ void Snapshot(const std::string& root, const std::string& rel, Tree* out) {
   if (dir == nullptr) return;
   while (dirent* e = readdir(dir)) {
     const std::string n = e->d_name;
-    if (n == "." || n == ".." || n == "sonBinder.lock") continue;
+    // The lock, and the record of the sources' file facts (this copy's own
+    // file ids and change times), are no outputs.
+    if (n == "." || n == ".." || n == "sonBinder.lock" || n == "sonBinder.facts") continue;
     const std::string path = root + rel + n;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) continue;

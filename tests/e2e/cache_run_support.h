@@ -33,9 +33,11 @@ inline void Collect(const std::string& root, const std::string& rel,
   for (const test_support::FolderEntry& e : test_support::ListEntries(root + rel)) {
     if (e.is_folder) {
       Collect(root, rel + e.name + "/", files);
-    } else if (e.name != "sonBinder.lock" &&
+    } else if (e.name != "sonBinder.lock" && e.name != "sonBinder.facts" &&
                !(e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".qpk") == 0)) {
-      // A volume holds the write time of every stored file: not compared.
+      // A volume holds the write time of every stored file: not compared;
+      // nor are the lock and the record of this copy's own file facts,
+      // which are no outputs.
       (*files)[rel + e.name] = test_support::ReadWholeFile(root + rel + e.name);
     }
   }

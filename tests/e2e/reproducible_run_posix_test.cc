@@ -79,11 +79,15 @@ std::vector<e2e::StoredFile> Stored(const std::string& root) {
 using Tree = e2e::FileTree;
 
 // Every file under `root` but the project's lock, which the first run makes
-// empty and no run writes: it is no output, its time is when it was made.
+// empty and no run writes: it is no output, its time is when it was made;
+// and but the record of the sources' file facts, which names this copy's
+// own files (file ids, change times): no output either, and no two copies
+// share it.
 Tree SnapshotOf(const std::string& root) {
   Tree tree;
   e2e::Snapshot(root, "", &tree);
   tree.erase("sonBinder.lock");
+  tree.erase("sonBinder.facts");
   return tree;
 }
 

@@ -96,11 +96,15 @@ std::set<std::string> OutputFiles(const std::string& folder) {
 
 // Every file of the folder tree with its bytes and write time, to compare
 // the state after two runs.
+// Every file under `root` but the record of the sources' file facts
+// ("sonBinder.facts"): the run's own bookkeeping, no output, written by
+// whichever run first finds the sources a second old.
 void Snapshot(const std::string& root, const std::string& rel,
               std::map<std::string, std::pair<std::string, uint64_t>>* out) {
   for (const test_support::FolderEntry& e : test_support::ListEntries(root + rel)) {
     const std::string& n = e.name;
     std::string path = root + rel + n;
+    if (rel.empty() && n == "sonBinder.facts") continue;
     if (e.is_folder) {
       Snapshot(root, rel + n + "/", out);
     } else {

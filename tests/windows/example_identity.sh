@@ -42,9 +42,12 @@ run() {
 
 # tree DIR: every file under DIR with its last-write time to the
 # nanosecond, sorted. The project's lock is left out: made empty by the
-# first run and never written, it is no output of a run.
+# first run and never written, it is no output of a run; so is the record
+# of the sources' file facts, which names this copy's own files (their
+# file ids and change times) and is no output either.
 tree() {
-  (cd "$1" && find . -type f ! -path ./sonBinder.lock -printf '%P %T@\n' | LC_ALL=C sort)
+  (cd "$1" && find . -type f ! -path ./sonBinder.lock ! -path ./sonBinder.facts \
+    -printf '%P %T@\n' | LC_ALL=C sort)
 }
 
 # compare KIND PASS: the files both runs left, with their times, and the
