@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/console_style.h"
 #include "platform/end_request.h"
+#include "platform/folder_watch.h"
 #include "platform/wide_text_win32.h"
 
 namespace platform {
@@ -70,8 +71,8 @@ ConsoleStyle AskStyle(DWORD which, int slot) {
   const bool refused = TermRefusesEscapes();
   ConsoleModeAnswers answers;
   DWORD mode = 0;
-  answers.console = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-                    ::GetConsoleMode(handle, &mode) != 0;
+  answers.console =
+      handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
   answers.had_escapes = (mode & kVirtualTerminal) != 0;
   if (answers.console && !answers.had_escapes && !refused) {
     answers.set_accepted = ::SetConsoleMode(handle, mode | kVirtualTerminal) != 0;
@@ -150,6 +151,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     RestoreConsole();
     ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
   }
+  // A watch that waits for changes hears of the request at once.
+  WakeFolderWatches();
   if (action == EndAction::kStopWithGrace) {
     // The system ends the process when this returns: give the run the
     // few seconds Windows allows to stop and write its timetables.
