@@ -45,6 +45,10 @@ constexpr int kStoreWaitMilliseconds = 100;
 // next in the same window.
 const char kRunSeparator[] = "--------";
 
+// After each run or check of the watch mode on a terminal (the window says
+// it in its title).
+const char kWatchingNotice[] = "変更を待っています(Ctrl+Cで終了)";
+
 // The window whose log takes the problems of a check (CApp::CheckInLog).
 COutputWindow* g_check_window = nullptr;
 
@@ -170,6 +174,7 @@ bool CApp::WaitForNextRun(std::string* next, RunKind* kind, StepResult* result) 
 StepResult CApp::Check() {
   StepResult result = CheckOnce();
   if (!watch_loop_) return result;
+  if (!window_->ShowsSummaryInLog()) ReportNotice("%s", kWatchingNotice);
   for (;;) {
     watch_loop_->Follow(WatchTargetsNow());
     const WatchWake wake = watch_loop_->WaitForChange(PumpMessages, [] { return false; });
@@ -179,6 +184,7 @@ StepResult CApp::Check() {
     separator.Format("%s %s %s", kRunSeparator, script_path_.GetText(), kRunSeparator);
     platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(separator.GetText()) + "\n");
     result = CheckOnce();
+    if (!window_->ShowsSummaryInLog()) ReportNotice("%s", kWatchingNotice);
   }
 }
 
@@ -314,8 +320,10 @@ StepResult CApp::RunOnce(StepResult* steps) {
   window_->EndRun(OutcomeTitle(result).GetText(), result);
   // A terminal, whose title is its own, says on its status line that it
   // watches.
-  if (watch_loop_ && !window_->ShowsSummaryInLog())
+  if (watch_loop_ && !window_->ShowsSummaryInLog()) {
     window_->SetStatus(OutcomeTitle(result).GetText());
+    ReportNotice("%s", kWatchingNotice);
+  }
   return result;
 }
 

@@ -111,6 +111,8 @@ class BackgroundProgram {
   // Waits at most `milliseconds` for the program to end: its exit code, or
   // -1 when it still runs.
   int Wait(int milliseconds);
+  // The process's identifier (0 before Start).
+  unsigned long Pid() const;
 
  private:
   struct State;

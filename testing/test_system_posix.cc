@@ -247,6 +247,10 @@ bool BackgroundProgram::Interrupt() {
   return state_->pid > 0 && state_->exit_code < 0 && ::kill(state_->pid, SIGINT) == 0;
 }
 
+unsigned long BackgroundProgram::Pid() const {
+  return state_->pid > 0 ? static_cast<unsigned long>(state_->pid) : 0;
+}
+
 int BackgroundProgram::Wait(int milliseconds) {
   if (state_->pid <= 0) return -1;
   for (int waited = 0; state_->exit_code < 0; waited += 10) {

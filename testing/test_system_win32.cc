@@ -331,6 +331,8 @@ bool BackgroundProgram::Interrupt() {
          ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, state_->process_id) != 0;
 }
 
+unsigned long BackgroundProgram::Pid() const { return state_->process_id; }
+
 int BackgroundProgram::Wait(int milliseconds) {
   if (state_->process == nullptr) return -1;
   if (state_->exit_code < 0 &&
