@@ -223,8 +223,7 @@ void CApp::CheckInLog() {
             LogKind::kStage);
   CString title;
   window_->EndRun(
-      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText())
-          .GetText(),
+      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText()).GetText(),
       passed ? StepResult::kDone : StepResult::kFailed);
 }
 
@@ -320,7 +319,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
   window_->EndRun(OutcomeTitle(result).GetText(), result);
   // A terminal, whose title is its own, says on its status line that it
   // watches.
-  if (watch_loop_ && !window_->ShowsSummaryInLog()) {
+  if (watch_loop_ && result != StepResult::kClosed && !window_->ShowsSummaryInLog()) {
     window_->SetStatus(OutcomeTitle(result).GetText());
     ReportNotice("%s", kWatchingNotice);
   }
@@ -408,7 +407,9 @@ CString CApp::OutcomeTitle(StepResult result) const {
   if (result == StepResult::kFailed) outcome = "失敗";
   if (result == StepResult::kClosed) outcome = "中断";
   CString title;
-  title.Format(watch_loop_ ? "sonBinder: %s %s・監視中" : "sonBinder: %s %s",
+  // An interrupted run ends the watch too.
+  const bool watching = watch_loop_ && result != StepResult::kClosed;
+  title.Format(watching ? "sonBinder: %s %s・監視中" : "sonBinder: %s %s",
                project_label_.GetText(), outcome);
   return title;
 }

@@ -71,8 +71,8 @@ ConsoleStyle AskStyle(DWORD which, int slot) {
   const bool refused = TermRefusesEscapes();
   ConsoleModeAnswers answers;
   DWORD mode = 0;
-  answers.console =
-      handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+  answers.console = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+                    ::GetConsoleMode(handle, &mode) != 0;
   answers.had_escapes = (mode & kVirtualTerminal) != 0;
   if (answers.console && !answers.had_escapes && !refused) {
     answers.set_accepted = ::SetConsoleMode(handle, mode | kVirtualTerminal) != 0;
