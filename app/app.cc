@@ -45,8 +45,8 @@ constexpr int kStoreWaitMilliseconds = 100;
 // next in the same window.
 const char kRunSeparator[] = "--------";
 
-// After each run or check of the watch mode on a terminal (the window says
-// it in its title).
+// After each run or check of the watch mode on a terminal, once the watch
+// stands (the window says it in its title).
 const char kWatchingNotice[] = "変更を待っています(Ctrl+Cで終了)";
 
 // The window whose log takes the problems of a check (CApp::CheckInLog).
@@ -155,6 +155,8 @@ bool CApp::WaitForNextRun(std::string* next, RunKind* kind, StepResult* result) 
   auto requested = [&] { return window_->TakeRunRequest(next, kind); };
   if (!watch_loop_) return WaitUntilClosedOr(requested);
   watch_loop_->Follow(WatchTargetsNow());
+  // Said once the watch stands: a change from now on starts a run.
+  if (!window_->ShowsSummaryInLog()) ReportNotice("%s", kWatchingNotice);
   switch (watch_loop_->WaitForChange(PumpMessages, requested)) {
     case WatchWake::kChanged:
       // A change runs the project again, as F5 does.
@@ -174,9 +176,9 @@ bool CApp::WaitForNextRun(std::string* next, RunKind* kind, StepResult* result) 
 StepResult CApp::Check() {
   StepResult result = CheckOnce();
   if (!watch_loop_) return result;
-  if (!window_->ShowsSummaryInLog()) ReportNotice("%s", kWatchingNotice);
   for (;;) {
     watch_loop_->Follow(WatchTargetsNow());
+    if (!window_->ShowsSummaryInLog()) ReportNotice("%s", kWatchingNotice);
     const WatchWake wake = watch_loop_->WaitForChange(PumpMessages, [] { return false; });
     if (wake == WatchWake::kClosed) return StepResult::kClosed;
     // The check's lines are on standard error: its separator goes there too.
@@ -184,7 +186,6 @@ StepResult CApp::Check() {
     separator.Format("%s %s %s", kRunSeparator, script_path_.GetText(), kRunSeparator);
     platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(separator.GetText()) + "\n");
     result = CheckOnce();
-    if (!window_->ShowsSummaryInLog()) ReportNotice("%s", kWatchingNotice);
   }
 }
 
@@ -321,7 +322,6 @@ StepResult CApp::RunOnce(StepResult* steps) {
   // watches.
   if (watch_loop_ && result != StepResult::kClosed && !window_->ShowsSummaryInLog()) {
     window_->SetStatus(OutcomeTitle(result).GetText());
-    ReportNotice("%s", kWatchingNotice);
   }
   return result;
 }
@@ -409,8 +409,8 @@ CString CApp::OutcomeTitle(StepResult result) const {
   CString title;
   // An interrupted run ends the watch too.
   const bool watching = watch_loop_ && result != StepResult::kClosed;
-  title.Format(watching ? "sonBinder: %s %s・監視中" : "sonBinder: %s %s",
-               project_label_.GetText(), outcome);
+  title.Format(watching ? "sonBinder: %s %s・監視中" : "sonBinder: %s %s", project_label_.GetText(),
+               outcome);
   return title;
 }
 

@@ -117,14 +117,21 @@ void CWatchLoop::Follow(const WatchTargets& targets) {
   for (const WatchedFolderRule& rule : rules_) watch_->Add(rule.path.c_str());
 }
 
-CWatchLoop::FileLook CWatchLoop::LookAt(const std::string& path) {
+CWatchLoop::FileLook CWatchLoop::LookAt(const std::string& path, bool read_header) {
   FileLook look;
   platform::FileFacts facts;
-  platform::FileHandle file = platform::OpenFileForRead(path.c_str(), &facts);
-  if (file == platform::kInvalidFile) return look;
+  // The name's own facts, without an open: on Windows an open for reading
+  // would stand in the way of an editor that opens the file to write it.
+  if (!platform::GetOwnPlainFileFacts(path.c_str(), &facts) &&
+      !platform::GetReadableFileFacts(path.c_str(), &facts)) {
+    return look;
+  }
   look.exists = true;
   look.size = facts.size;
   look.time = facts.write_time;
+  if (!read_header) return look;
+  platform::FileHandle file = platform::OpenFileForRead(path.c_str());
+  if (file == platform::kInvalidFile) return look;
   // "RIFF", the size of what follows, "WAVE": a file shorter than its header
   // says is still being written (or cut, which the run reports).
   unsigned char header[12];
@@ -164,7 +171,7 @@ void CWatchLoop::TakeChanges(const std::vector<FolderChange>& changes) {
       std::string path = rule->path;
       if (path.empty() || path.back() != '/') path += '/';
       path += change.name;
-      if (changed_files_.find(path) == changed_files_.end()) changed_files_[path] = LookAt(path);
+      if (changed_files_.find(path) == changed_files_.end()) changed_files_[path] = LookAt(path, false);
     }
   }
 }
@@ -173,10 +180,12 @@ bool CWatchLoop::FilesAtRest(bool* incomplete) {
   bool at_rest = true;
   *incomplete = false;
   for (auto& entry : changed_files_) {
-    const FileLook now = LookAt(entry.first);
+    FileLook now = LookAt(entry.first, false);
     if (!(now == entry.second)) at_rest = false;
-    if (now.exists && !now.whole) *incomplete = true;
     entry.second = now;
+    // Its header only once it holds still: the file is opened then alone.
+    if (at_rest && now.exists) now = LookAt(entry.first, true);
+    if (now.exists && !now.whole) *incomplete = true;
   }
   return at_rest;
 }

@@ -110,7 +110,9 @@ class CWatchLoop {
       return exists == other.exists && size == other.size && time == other.time;
     }
   };
-  static FileLook LookAt(const std::string& path);
+  // The file's size and time; with `read_header` also whether its RIFF
+  // header says it is whole (the file opened for that alone).
+  static FileLook LookAt(const std::string& path, bool read_header);
   // True when every changed file looks as it did at the last look; takes a
   // new look at each.
   bool FilesAtRest(bool* incomplete);

@@ -194,16 +194,35 @@ void TakeSystemNotifications(FolderWatch::Backend*, size_t folder, const void* b
 WatchWait WaitForSystemChanges(FolderWatch::Backend* backend, int milliseconds,
                                std::vector<FolderChange>* changes, bool* lost_folder) {
   HANDLE wake = WakeEvent();
-  const DWORD waited =
-      ::MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, &wake,
-                                    milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds),
-                                    QS_ALLINPUT, MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
+  const DWORD timeout = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+  // The window program waits for its messages too. USER32.dll is looked up,
+  // not imported: the console programs import the system's core DLLs only,
+  // and a program that has loaded USER32.dll is one with windows.
+  using MsgWait = DWORD(WINAPI*)(DWORD, const HANDLE*, DWORD, DWORD, DWORD);
+  static const MsgWait msg_wait = [] {
+    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    return user32 != nullptr ? reinterpret_cast<MsgWait>(reinterpret_cast<void*>(
+                                   ::GetProcAddress(user32, "MsgWaitForMultipleObjectsEx")))
+                             : nullptr;
+  }();
+  DWORD waited;
+  if (msg_wait != nullptr) {
+    waited = msg_wait(wake != nullptr ? 1 : 0, &wake, timeout, QS_ALLINPUT,
+                      MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
+  } else if (wake != nullptr) {
+    waited = ::WaitForSingleObjectEx(wake, timeout, TRUE);
+  } else {
+    waited = ::SleepEx(timeout, TRUE) == WAIT_IO_COMPLETION ? WAIT_IO_COMPLETION : WAIT_TIMEOUT;
+  }
   const bool had = !backend->arrived.empty();
   changes->insert(changes->end(), backend->arrived.begin(), backend->arrived.end());
   backend->arrived.clear();
   if (backend->lost_folder) *lost_folder = true;
   if (wake != nullptr && waited == WAIT_OBJECT_0) return WatchWait::kWoken;
-  if (waited == WAIT_OBJECT_0 + (wake != nullptr ? 1 : 0)) return WatchWait::kWoken;  // messages
+  // Window messages wait.
+  if (msg_wait != nullptr && waited == WAIT_OBJECT_0 + (wake != nullptr ? 1 : 0)) {
+    return WatchWait::kWoken;
+  }
   if (waited == WAIT_FAILED) return WatchWait::kWoken;
   return had ? WatchWait::kChanges : WatchWait::kTimeout;
 }
