@@ -171,7 +171,8 @@ void CWatchLoop::TakeChanges(const std::vector<FolderChange>& changes) {
       std::string path = rule->path;
       if (path.empty() || path.back() != '/') path += '/';
       path += change.name;
-      if (changed_files_.find(path) == changed_files_.end()) changed_files_[path] = LookAt(path, false);
+      if (changed_files_.find(path) == changed_files_.end())
+        changed_files_[path] = LookAt(path, false);
     }
   }
 }
