@@ -18,6 +18,7 @@
 #include "platform/end_request.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
+#include "platform/path_text.h"
 #include "platform/power.h"
 #include "platform/replacement_set.h"
 #include "platform/text_encoding.h"
@@ -44,6 +45,10 @@ constexpr int kStoreWaitMilliseconds = 100;
 // Around the script's path, between the log of one run and that of the
 // next in the same window.
 const char kRunSeparator[] = "--------";
+
+// After each run or check of the watch mode on a terminal, once the watch
+// stands (the window says it in its title).
+const char kWatchingNotice[] = "変更を待っています(Ctrl+Cで終了)";
 
 // The window whose log takes the problems of a check (CApp::CheckInLog).
 COutputWindow* g_check_window = nullptr;
@@ -123,7 +128,72 @@ void CApp::SetReporting(bool quiet, bool summary, bool verbose) {
   if (window_) window_->SetQuiet(quiet);
 }
 
+void CApp::SetWatch(bool watch, int poll_milliseconds) {
+  watch_loop_.reset(watch ? new (std::nothrow) CWatchLoop(poll_milliseconds) : nullptr);
+}
+
+WatchTargets CApp::WatchTargetsNow() {
+  WatchTargets targets;
+  targets.script_folder = platform::FolderOfPath(script_path_.GetText());
+  targets.script_name = script_file_name_.GetText();
+  // Read without a word: the run that read it has told what is wrong.
+  CLinkScript script;
+  ListProblems(true, [](const char*) {});
+  const bool loaded = script.Load(script_file_name_);
+  ListProblems(false);
+  if (!loaded) {
+    if (watched_.script_folder == targets.script_folder &&
+        watched_.script_name == targets.script_name) {
+      targets.row_folders = watched_.row_folders;
+    }
+    return targets;
+  }
+  for (int i = 0; i < script.GetCount(); ++i) {
+    targets.row_folders.push_back(script.GetEntry(i)->source_folder.GetText());
+  }
+  watched_ = targets;
+  return targets;
+}
+
+bool CApp::WaitForNextRun(std::string* next, RunKind* kind, StepResult* result) {
+  auto requested = [&] { return window_->TakeRunRequest(next, kind); };
+  if (!watch_loop_) return WaitUntilClosedOr(requested);
+  watch_loop_->Follow(WatchTargetsNow());
+  // Said once the watch stands: a change from now on starts a run.
+  if (!window_->ShowsSummaryInLog()) ReportNotice("%s", kWatchingNotice);
+  switch (watch_loop_->WaitForChange(PumpMessages, requested)) {
+    case WatchWake::kChanged:
+      // A change runs the project again, as F5 does.
+      next->clear();
+      *kind = RunKind::kRun;
+      return true;
+    case WatchWake::kRequested:
+      return true;
+    case WatchWake::kClosed:
+    case WatchWake::kTimedOut:  // no limit was set
+      break;
+  }
+  *result = StepResult::kClosed;
+  return false;
+}
+
 StepResult CApp::Check() {
+  StepResult result = CheckOnce();
+  if (!watch_loop_) return result;
+  for (;;) {
+    watch_loop_->Follow(WatchTargetsNow());
+    if (!window_->ShowsSummaryInLog()) ReportNotice("%s", kWatchingNotice);
+    const WatchWake wake = watch_loop_->WaitForChange(PumpMessages, [] { return false; });
+    if (wake == WatchWake::kClosed) return StepResult::kClosed;
+    // The check's lines are on standard error: its separator goes there too.
+    CString separator;
+    separator.Format("%s %s %s", kRunSeparator, script_path_.GetText(), kRunSeparator);
+    platform::WriteStderr(platform::Cp932ToUtf8ForDisplay(separator.GetText()) + "\n");
+    result = CheckOnce();
+  }
+}
+
+StepResult CApp::CheckOnce() {
   ListProblems(true);
   CProjectCheck check;
   report_ = RunReport();
@@ -171,7 +241,7 @@ StepResult CApp::Run() {
   if (steps == StepResult::kClosed) return result;
   std::string next;
   RunKind kind = RunKind::kRun;
-  while (WaitUntilClosedOr([&] { return window_->TakeRunRequest(&next, &kind); })) {
+  while (WaitForNextRun(&next, &kind, &result)) {
     // The separator names the script that runs or is checked next: the same
     // one (F5, Shift+F5) or the one dropped on the window.
     CString separator;
@@ -269,6 +339,11 @@ StepResult CApp::RunOnce(StepResult* steps) {
   ReleaseClients();
   lock_.Unlock();
   window_->EndRun(OutcomeTitle(result).GetText(), result);
+  // A terminal, whose title is its own, says on its status line that it
+  // watches.
+  if (watch_loop_ && result != StepResult::kClosed && !window_->ShowsSummaryInLog()) {
+    window_->SetStatus(OutcomeTitle(result).GetText());
+  }
   return result;
 }
 
@@ -353,7 +428,10 @@ CString CApp::OutcomeTitle(StepResult result) const {
   if (result == StepResult::kFailed) outcome = "失敗";
   if (result == StepResult::kClosed) outcome = "中断";
   CString title;
-  title.Format("sonBinder: %s %s", project_label_.GetText(), outcome);
+  // An interrupted run ends the watch too.
+  const bool watching = watch_loop_ && result != StepResult::kClosed;
+  title.Format(watching ? "sonBinder: %s %s・監視中" : "sonBinder: %s %s", project_label_.GetText(),
+               outcome);
   return title;
 }
 

@@ -9,6 +9,7 @@
 #include "app/measurement_store.h"
 #include "app/run_report.h"
 #include "app/run_summary.h"
+#include "app/watch_loop.h"
 #include "audio/audio_settings.h"
 #include "base/cstring.h"
 #include "base/step_result.h"
@@ -81,6 +82,13 @@ class CApp {
   // non-empty `report` (taken from the current folder as it is now) is the
   // JSON report written after each run or check.
   void SetAudio(bool audio, const std::string& report);
+  // Before Run or Check: after each run (or check), watch the script,
+  // "sonbinder.ini" and every row's source folder, and when they have
+  // changed and come to rest run again as F5 does, after the separator
+  // line, until the user closes the window or presses Ctrl+C (then kClosed).
+  // `poll_milliseconds` above 0 compares the folders at that interval
+  // instead of asking the system.
+  void SetWatch(bool watch, int poll_milliseconds);
 
  private:
   // The run: reads the script, starts the three clients, makes one job per
@@ -101,8 +109,20 @@ class CApp {
   // of the timetables), the table writer, the linker client and the script,
   // in this order.
   void ReleaseClients();
-  // The window's title once a run has ended with `result`.
+  // The window's title once a run has ended with `result`; while watching
+  // it says so.
   CString OutcomeTitle(StepResult result) const;
+  // Between runs: waits for the window's next request, or while watching
+  // also for the project to change (then `*next` empty, `*kind` kRun, as
+  // F5 asks). False when the window was closed; while watching that ends
+  // the watch and makes `*result` kClosed.
+  bool WaitForNextRun(std::string* next, RunKind* kind, StepResult* result);
+  // What the watch looks at now: the script's folder and name, and the
+  // rows of the script as it reads now (the rows of the last script read
+  // when it cannot be read).
+  WatchTargets WatchTargetsNow();
+  // One check as Check makes it, without the watch.
+  StepResult CheckOnce();
   // What the run did, from the jobs that ran and the files on disk.
   RunSummary CollectSummary() const;
   // Opens the cache named by SetCache once the encoder is loaded; a cache
@@ -158,4 +178,7 @@ class CApp {
   bool facts_loaded_ = false;
   // An interrupt that ended the run has been told already.
   bool interrupt_reported_ = false;
+  // Set by SetWatch: the wait between runs (null without --watch).
+  std::unique_ptr<CWatchLoop> watch_loop_;
+  WatchTargets watched_;  // the last targets that were read whole
 };

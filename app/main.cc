@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     CacheChoice cache = ChooseCache(options, CacheVariable(), read_only_variable);
     app.SetCache(cache.location, cache.read_only);
     app.SetAudio(options.audio, options.report);
+    app.SetWatch(options.watch, options.watch_poll);
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {

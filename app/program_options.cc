@@ -49,6 +49,18 @@ const OptionRule kOptions[] = {
        o->report = value;
        return !value.empty();
      }},
+    {"--watch", nullptr, false,
+     [](ProgramOptions* o, const std::string&) { return o->watch = true; }},
+    {"--watch-poll", nullptr, true,
+     [](ProgramOptions* o, const std::string& value) {
+       int32_t milliseconds = 0;
+       if (!ParseBoundedNumber(value, kLeastWatchPoll, kMostWatchPoll, &milliseconds)) {
+         return false;
+       }
+       o->watch_poll = milliseconds;
+       o->watch = true;
+       return true;
+     }},
 };
 
 const OptionRule* FindOption(const std::string& arg) {
@@ -91,6 +103,16 @@ const char kOptionsHelp[] =
     "  --report FILE.json\n"
     "               write what the run or check found, file by file, as JSON\n"
     "               (relative to where the program was started)\n"
+    "  --watch      after the run, watch the script, sonbinder.ini and every row's\n"
+    "               source folder; once they change and have been quiet for\n"
+    "               200 ms (a WAV file still being written is waited for), run\n"
+    "               again, after a separator line; the program's own writes\n"
+    "               start no run; Ctrl+C ends the watch (exit 3). With --check:\n"
+    "               check again on every change\n"
+    "  --watch-poll MS\n"
+    "               --watch, comparing the folders' file sizes and times every MS\n"
+    "               milliseconds (10 to 3600000) instead of the system's change\n"
+    "               notifications (for shares that give none)\n"
     "  -h, --help   print this help\n"
     "  -V, --version\n"
     "               print the version\n";

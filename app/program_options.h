@@ -7,6 +7,9 @@
 
 // The most encoding threads that --jobs takes.
 constexpr int kMostJobs = 256;
+// The range of --watch-poll, in milliseconds.
+constexpr int kLeastWatchPoll = 10;
+constexpr int kMostWatchPoll = 3600000;
 
 // What the command line asks for.
 struct ProgramOptions {
@@ -22,7 +25,9 @@ struct ProgramOptions {
   bool no_cache = false;         // --no-cache: no cache, whatever SONBINDER_CACHE says
   bool audio = false;            // --audio: measure every source, list its problems
   std::string report;            // --report FILE.json: what the run or check found, as JSON
-  std::string path;              // the script path: all of the text after the options
+  bool watch = false;            // --watch: run again whenever the project changes
+  int watch_poll = 0;  // --watch-poll MS: compare the folders every MS ms (implies --watch)
+  std::string path;    // the script path: all of the text after the options
 };
 
 // The value of a yes-or-no environment variable: 1, true, yes, on (any

@@ -129,6 +129,35 @@ TEST(ProgramOptionsTest, AudioAndReportOptions) {
   ParsesAs("--audio=1 Dir.hed", false, "unknown option: --audio=1", &joined);
 }
 
+TEST(ProgramOptionsTest, WatchOptions) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool watch;
+    int poll;
+    const char* path_or_error;
+  };
+  const Case cases[] = {
+      {"--watch Dir.hed", true, true, 0, "Dir.hed"},
+      {"--watch --check Dir.hed", true, true, 0, "Dir.hed"},
+      {"--watch-poll 500 Dir.hed", true, true, 500, "Dir.hed"},  // implies --watch
+      {"--watch-poll 10 Dir.hed", true, true, 10, "Dir.hed"},
+      {"--watch-poll 3600000 Dir.hed", true, true, 3600000, "Dir.hed"},
+      {"Dir.hed", true, false, 0, "Dir.hed"},
+      {"--watch-poll 9 Dir.hed", false, false, 0, "option --watch-poll: bad value 9"},
+      {"--watch-poll 3600001 Dir.hed", false, false, 0, "option --watch-poll: bad value 3600001"},
+      {"--watch-poll", false, false, 0, "option --watch-poll needs a value"},
+      {"--watch=1 Dir.hed", false, false, 0, "unknown option: --watch=1"},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    ParsesAs(c.text, c.ok, c.path_or_error, &options);
+    if (!c.ok) continue;
+    EXPECT_EQ(options.watch, c.watch) << c.text;
+    EXPECT_EQ(options.watch_poll, c.poll) << c.text;
+  }
+}
+
 TEST(ProgramOptionsTest, CacheChoiceFromOptionsAndEnvironment) {
   struct Case {
     const char* text;

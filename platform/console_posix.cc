@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "platform/console.h"
+#include "platform/folder_watch.h"
 
 // The user closes a terminal program with SIGINT, SIGTERM or SIGHUP.
 namespace platform {
@@ -39,6 +40,8 @@ void OnCloseSignal(int) {
     }
     _exit(g_forced_exit_code);
   }
+  // A watch that waits for changes hears of the request at once.
+  WakeFolderWatches();
 }
 
 void WriteAll(int fd, const std::string& text) {

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/console_style.h"
 #include "platform/end_request.h"
+#include "platform/folder_watch.h"
 #include "platform/wide_text_win32.h"
 
 namespace platform {
@@ -150,6 +151,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     RestoreConsole();
     ::ExitProcess(static_cast<UINT>(g_forced_exit_code));
   }
+  // A watch that waits for changes hears of the request at once.
+  WakeFolderWatches();
   if (action == EndAction::kStopWithGrace) {
     // The system ends the process when this returns: give the run the
     // few seconds Windows allows to stop and write its timetables.

@@ -86,4 +86,37 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "",
                       std::string program = "");
 
+// A program left running while a test acts on its files (the watch mode):
+// its standard output and error go to files that the test reads as they
+// grow. Started by StartProgram; the program is ended (killed) by the
+// destructor if it still runs.
+class BackgroundProgram {
+ public:
+  BackgroundProgram();
+  ~BackgroundProgram();
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+  // Starts `program` (default: ProgramPath()) with `args` in `cwd`, as
+  // RunProgram would. False when it could not be started.
+  bool Start(const std::vector<std::string>& args, const std::string& cwd,
+             std::string program = "");
+  // What the program wrote so far.
+  std::string Out() const;
+  std::string Err() const;
+  // Asks the program to stop as the user would with Ctrl+C: SIGINT on POSIX;
+  // on Windows Ctrl+Break to its own process group. False when that could
+  // not be sent.
+  bool Interrupt();
+  // Waits at most `milliseconds` for the program to end: its exit code, or
+  // -1 when it still runs.
+  int Wait(int milliseconds);
+  // The process's identifier (0 before Start).
+  unsigned long Pid() const;
+
+ private:
+  struct State;
+  State* state_;
+};
+
 }  // namespace test_support

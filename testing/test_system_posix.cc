@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -187,6 +188,82 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& c
   ::unlink(out_name);
   ::unlink(err_name);
   return run;
+}
+
+struct BackgroundProgram::State {
+  pid_t pid = -1;
+  int exit_code = -1;
+  std::string out_name;
+  std::string err_name;
+};
+
+BackgroundProgram::BackgroundProgram() : state_(new State) {}
+
+BackgroundProgram::~BackgroundProgram() {
+  if (state_->pid > 0 && state_->exit_code < 0) {
+    ::kill(state_->pid, SIGKILL);
+    int status = 0;
+    ::waitpid(state_->pid, &status, 0);
+  }
+  if (!state_->out_name.empty()) ::unlink(state_->out_name.c_str());
+  if (!state_->err_name.empty()) ::unlink(state_->err_name.c_str());
+  delete state_;
+}
+
+bool BackgroundProgram::Start(const std::vector<std::string>& args, const std::string& cwd,
+                              std::string program) {
+  if (program.empty()) program = ProgramPath();
+  char out_name[] = "/tmp/sonbinder_out_XXXXXX";
+  char err_name[] = "/tmp/sonbinder_err_XXXXXX";
+  int out_fd = ::mkstemp(out_name);
+  int err_fd = ::mkstemp(err_name);
+  if (out_fd < 0 || err_fd < 0) return false;
+  state_->out_name = out_name;
+  state_->err_name = err_name;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in_fd = ::open("/dev/null", O_RDONLY);
+    ::dup2(in_fd, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(out_fd);
+  ::close(err_fd);
+  state_->pid = pid;
+  return pid > 0;
+}
+
+std::string BackgroundProgram::Out() const { return ReadWholeFile(state_->out_name); }
+std::string BackgroundProgram::Err() const { return ReadWholeFile(state_->err_name); }
+
+bool BackgroundProgram::Interrupt() {
+  return state_->pid > 0 && state_->exit_code < 0 && ::kill(state_->pid, SIGINT) == 0;
+}
+
+unsigned long BackgroundProgram::Pid() const {
+  return state_->pid > 0 ? static_cast<unsigned long>(state_->pid) : 0;
+}
+
+int BackgroundProgram::Wait(int milliseconds) {
+  if (state_->pid <= 0) return -1;
+  for (int waited = 0; state_->exit_code < 0; waited += 10) {
+    int status = 0;
+    const pid_t done = ::waitpid(state_->pid, &status, WNOHANG);
+    if (done == state_->pid) {
+      state_->exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (waited >= milliseconds) break;
+    ::usleep(10000);
+  }
+  return state_->exit_code;
 }
 
 }  // namespace test_support

@@ -268,4 +268,80 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& c
   return run;
 }
 
+struct BackgroundProgram::State {
+  HANDLE process = nullptr;
+  int exit_code = -1;
+  DWORD process_id = 0;
+  std::string folder;
+};
+
+BackgroundProgram::BackgroundProgram() : state_(new State) {}
+
+BackgroundProgram::~BackgroundProgram() {
+  if (state_->process != nullptr) {
+    if (state_->exit_code < 0) {
+      ::TerminateProcess(state_->process, 137);
+      ::WaitForSingleObject(state_->process, 5000);
+    }
+    ::CloseHandle(state_->process);
+  }
+  if (!state_->folder.empty()) RemoveTree(state_->folder);
+  delete state_;
+}
+
+bool BackgroundProgram::Start(const std::vector<std::string>& args, const std::string& cwd,
+                              std::string program) {
+  if (program.empty()) program = ProgramPath();
+  state_->folder = MakeTemporaryFolder();
+  HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = InheritableFile(Wide(state_->folder + "out"), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = InheritableFile(Wide(state_->folder + "err"), GENERIC_WRITE, CREATE_ALWAYS);
+  std::wstring command = L"\"" + WithBackslashes(Wide(program)) + L"\"";
+  for (const std::string& a : args) command += L" " + Wide(a);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process = {};
+  std::wstring wide_cwd = WithBackslashes(Wide(cwd));
+  const bool started =
+      ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
+                       nullptr, cwd.empty() ? nullptr : wide_cwd.c_str(), &startup, &process) != 0;
+  ::CloseHandle(in);
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  if (!started) return false;
+  ::CloseHandle(process.hThread);
+  state_->process = process.hProcess;
+  state_->process_id = process.dwProcessId;
+  return true;
+}
+
+std::string BackgroundProgram::Out() const {
+  return state_->folder.empty() ? std::string() : ReadBack(Wide(state_->folder + "out"));
+}
+std::string BackgroundProgram::Err() const {
+  return state_->folder.empty() ? std::string() : ReadBack(Wide(state_->folder + "err"));
+}
+
+bool BackgroundProgram::Interrupt() {
+  return state_->process != nullptr && state_->exit_code < 0 &&
+         ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, state_->process_id) != 0;
+}
+
+unsigned long BackgroundProgram::Pid() const { return state_->process_id; }
+
+int BackgroundProgram::Wait(int milliseconds) {
+  if (state_->process == nullptr) return -1;
+  if (state_->exit_code < 0 &&
+      ::WaitForSingleObject(state_->process, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    ::GetExitCodeProcess(state_->process, &code);
+    state_->exit_code = static_cast<int>(code);
+  }
+  return state_->exit_code;
+}
+
 }  // namespace test_support

@@ -39,6 +39,9 @@ class COutputPane : public CBaseWindow {
   // or, when the last one is less than the redraw interval ago, once that
   // has passed. Nothing once the pane has no window.
   void AddLine(const CString& text, int red, int green, int blue);
+  // A run starts: the log drops the oldest runs beyond its bound
+  // (CPaneView::StartRun) and repaints when it did.
+  void StartRun();
   // The font and the line height for another `dpi`; repaints.
   void SetDpi(int dpi);
   // A key pressed in the pane or the program window: true when it is one

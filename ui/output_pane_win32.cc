@@ -178,6 +178,14 @@ void COutputPane::AddLine(const CString& text, int red, int green, int blue) {
   if (wait > 0) ::SetTimer(window_, kRedrawTimer, static_cast<UINT>(wait), nullptr);
 }
 
+void COutputPane::StartRun() {
+  const int32_t before = static_cast<int32_t>(view_.lines().size());
+  view_.StartRun();
+  if (window_ != nullptr && static_cast<int32_t>(view_.lines().size()) != before) {
+    ::InvalidateRect(window_, nullptr, FALSE);
+  }
+}
+
 MessageResult COutputPane::OnTimer(WindowHandle window, MessageWord timer, MessageLong) {
   if (timer != kRedrawTimer) return 0;
   ::KillTimer(window, kRedrawTimer);

@@ -466,6 +466,8 @@ bool COutputWindow::ShowsSummaryInLog() const { return true; }
 
 void COutputWindow::BeginRun() {
   if (frame_ == nullptr) return;
+  // A window that runs all day keeps the newest runs' lines only.
+  frame_->pane().StartRun();
   frame_->SetRunning(true);
   frame_->ShowTaskbar(TaskbarAtStart());
 }

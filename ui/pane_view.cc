@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+
+#include "ui/log_kind.h"
 
 namespace {
 
@@ -30,7 +33,39 @@ void CPaneView::AddLine(const CString& text, int red, int green, int blue) {
 
 void CPaneView::Clear() {
   lines_.clear();
+  run_starts_.clear();
+  dropped_lines_ = 0;
   longest_stored_ = 0;
+}
+
+void CPaneView::StartRun(int32_t most_kept) {
+  if (lines_.empty()) return;  // the first run starts the log
+  if (!run_starts_.empty() && run_starts_.back() == lines_.size()) return;
+  run_starts_.push_back(lines_.size());
+  const size_t note = dropped_lines_ > 0 ? 1 : 0;
+  // The runs before this one: from the first kept line to the new start.
+  size_t first_kept = note;
+  size_t run = 0;
+  while (run + 1 < run_starts_.size() &&
+         lines_.size() - first_kept > static_cast<size_t>(std::max(most_kept, 0))) {
+    first_kept = run_starts_[run++];
+  }
+  if (run == 0) return;
+  dropped_lines_ += static_cast<int64_t>(first_kept - note);
+  lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(first_kept));
+  CLogLine line;
+  line.text.Format("(以前の実行のログ%lld行を省きました)", static_cast<long long>(dropped_lines_));
+  line.colour = LogColour(kStageColour.red, kStageColour.green, kStageColour.blue);
+  lines_.insert(lines_.begin(), line);
+  const size_t removed = first_kept - 1;  // the note took one line's place
+  run_starts_.erase(run_starts_.begin(), run_starts_.begin() + static_cast<std::ptrdiff_t>(run));
+  for (size_t& start : run_starts_) start -= removed;
+  first_visible_line_ = static_cast<int32_t>(std::max<int64_t>(
+      static_cast<int64_t>(first_visible_line_) - static_cast<int64_t>(removed), 0));
+  longest_stored_ = 0;
+  for (const CLogLine& kept : lines_) {
+    longest_stored_ = std::max(longest_stored_, static_cast<int32_t>(kept.text.GetLength()));
+  }
 }
 
 void CPaneView::Layout(int32_t client_width, int32_t client_height) {

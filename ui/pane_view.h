@@ -51,6 +51,15 @@ class CPaneView {
   void AddLine(const CString& text, int red, int green, int blue);
   // Removes every line; the scroll positions stay.
   void Clear();
+  // The most lines the log keeps of the runs before the current one.
+  static constexpr int32_t kMostKeptLines = 20000;
+  // A run (or check) starts with the next line. Where the lines of the runs
+  // before it exceed `most_kept`, the oldest whole runs are dropped (never
+  // the last one before it) and the first line says how many lines went,
+  // so that a window that watches a project all day keeps its memory
+  // bounded. The view keeps showing the same lines where they are still
+  // there.
+  void StartRun(int32_t most_kept = kMostKeptLines);
 
   // The first part of a paint: visible lines = height / line height and
   // visible columns = width / (line height / 2), by integer division; the
@@ -121,6 +130,8 @@ class CPaneView {
   void UpdateFollow();
 
   std::vector<CLogLine> lines_;
+  std::vector<size_t> run_starts_;  // the first line of every run after the first
+  int64_t dropped_lines_ = 0;       // dropped by StartRun; the note's line is the first
   int32_t longest_stored_ = 0;  // the greatest length among lines_, kept by AddLine
   int32_t line_height_ = kLineHeight;
   int32_t first_visible_line_ = 0;

@@ -458,3 +458,59 @@ TEST(PaneViewTest, TenThousandLinesAreKeptInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of `lines` lines each; line text "r<run>l<line>".
+void AddRuns(CPaneView* view, int first_run, int runs, int lines) {
+  for (int run = first_run; run < first_run + runs; ++run) {
+    view->StartRun(25);
+    for (int line = 0; line < lines; ++line) {
+      CString text;
+      view->AddLine(text.Format("r%dl%d", run, line), 0, 0, 0);
+    }
+  }
+}
+
+TEST(PaneViewRunsTest, OldRunsBeyondTheBoundGoWholeWithANoteAndTheLastRunStays) {
+  struct Case {
+    int runs;
+    int lines;
+    const char* first_kept;  // the line after the note, or the first line
+    size_t count;            // lines kept, the note included
+  };
+  const Case cases[] = {
+      {2, 10, "r0l0", 20},   // within the bound: nothing goes
+      {4, 10, "r1l0", 31},   // runs 1 and 2 (20 lines) are before run 3 with the note
+      {10, 10, "r7l0", 31},  // always the newest whole runs
+      {3, 40, "r1l0", 81},   // the run before the current one stays, however long
+  };
+  for (const Case& c : cases) {
+    CPaneView view;
+    AddRuns(&view, 0, c.runs, c.lines);
+    EXPECT_EQ(view.lines().size(), c.count) << c.runs << "x" << c.lines;
+    const bool noted = view.lines().size() < static_cast<size_t>(c.runs * c.lines);
+    const size_t first = noted ? 1 : 0;
+    ASSERT_GT(view.lines().size(), first);
+    EXPECT_STREQ(view.lines()[first].text.GetText(), c.first_kept) << c.runs << "x" << c.lines;
+    if (noted) {
+      CString note;
+      note.Format("(以前の実行のログ%d行を省きました)",
+                  c.runs * c.lines - static_cast<int>(c.count - 1));
+      EXPECT_STREQ(view.lines()[0].text.GetText(), note.GetText());
+    }
+  }
+}
+
+TEST(PaneViewRunsTest, TheViewKeepsShowingTheSameLines) {
+  CPaneView view;
+  AddRuns(&view, 0, 3, 10);
+  view.Layout(400, 5 * CPaneView::kLineHeight);
+  view.ScrollToStart();
+  view.ScrollLines(25);  // r2l5 in the top row
+  AddRuns(&view, 3, 1, 10);
+  ASSERT_LT(view.first_visible_line(), static_cast<int32_t>(view.lines().size()));
+  EXPECT_STREQ(view.lines()[static_cast<size_t>(view.first_visible_line())].text.GetText(), "r2l5");
+}
+
+}  // namespace
