@@ -22,8 +22,15 @@ struct ProgramOptions {
   bool no_cache = false;         // --no-cache: no cache, whatever SONBINDER_CACHE says
   bool audio = false;            // --audio: measure every source, list its problems
   std::string report;            // --report FILE.json: what the run or check found, as JSON
+  std::string report_page;       // --report FILE.html: the same as a page (IsReportPagePath)
   std::string path;              // the script path: all of the text after the options
 };
+
+// True when --report's value names a page: it ends in ".html" or ".htm",
+// in any letter case. Any other name is the JSON report. One of each may
+// be given; a second of the same kind replaces the first, as any repeated
+// option does.
+bool IsReportPagePath(const std::string& path);
 
 // The value of a yes-or-no environment variable: 1, true, yes, on (any
 // letter case) are true; 0, false, no, off and the empty text false. False

@@ -63,6 +63,8 @@ void CProjectCheck::CheckRow(const CCategoryEntry& entry, LinkKind kind) {
   for (int i = 0; i < list.GetCount(); ++i) CheckSource(entry, kind, list.GetName(i), &row);
   if (audio_) {
     const AudioLimits& limits = settings_.LimitsOf(entry.source_folder.GetText());
+    row.has_limits = true;
+    row.limits = limits;
     for (size_t i : AddLoudnessSpread(limits, &row)) {
       const CString line =
           AudioProblemLine(entry.source_folder + row.files[i].name, row.files[i].problems.back());
