@@ -10,7 +10,7 @@ th{background:#f2f2f2;font-weight:600}
 .facts th{background:none;font-weight:normal;color:#444}
 .num td,.num th,table.files td,table.files th{text-align:right;font-variant-numeric:tabular-nums}
 .num td:nth-child(-n+3),.num th:nth-child(-n+3),table.files td:nth-child(2),table.files th:nth-child(2),table.files td:last-child,table.files th:last-child{text-align:left}
-table.files td:nth-child(2){white-space:nowrap}
+table.files td{white-space:nowrap}
 table.files th{cursor:pointer;user-select:none;position:sticky;top:0}
 th[aria-sort=ascending]::after{content:" \25B2"}
 th[aria-sort=descending]::after{content:" \25BC"}
