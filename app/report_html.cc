@@ -116,11 +116,10 @@ void AppendRows(const RunReport& report, std::string* out) {
     const ReportCounts& c = row.counts;
     *out += "<tr><td>" + std::to_string(r + 1) + "<td><a href=\"#r" + std::to_string(r + 1) +
             "\">" + HtmlText(row.folder) + "</a><td>" + (row.ogg ? "ogg" : "wav") + "<td>" +
-            std::to_string(row.files.size()) + count(c.checked, true) +
-            count(c.encoded, row.ogg) + count(c.fetched, row.ogg) + count(c.current, row.ogg) +
-            count(c.stored, true) + "<td>" + HtmlBytes(in) + "<td>" +
-            (report.check ? std::string() : HtmlBytes(out_bytes)) + "<td>" +
-            (report.audio ? std::to_string(ProblemCount(row)) : std::string()) + "\n";
+            std::to_string(row.files.size()) + count(c.checked, true) + count(c.encoded, row.ogg) +
+            count(c.fetched, row.ogg) + count(c.current, row.ogg) + count(c.stored, true) + "<td>" +
+            HtmlBytes(in) + "<td>" + (report.check ? std::string() : HtmlBytes(out_bytes)) +
+            "<td>" + (report.audio ? std::to_string(ProblemCount(row)) : std::string()) + "\n";
   }
   *out += "</tbody></table>\n";
 }
@@ -147,8 +146,8 @@ void AppendProblems(const RunReport& report, std::string* out) {
       for (const AudioProblem& problem : row.files[f].problems) {
         if (listed++ >= kListedProblemsMost) continue;
         *out += "<li><a href=\"#" + FileId(r, f) + "\">" + HtmlText(row.folder) +
-                HtmlText(row.files[f].name) + "</a> <code>" +
-                AudioProblemName(problem.kind) + "</code> " + HtmlEscaped(problem.text) + "\n";
+                HtmlText(row.files[f].name) + "</a> <code>" + AudioProblemName(problem.kind) +
+                "</code> " + HtmlEscaped(problem.text) + "\n";
       }
     }
   }
@@ -238,13 +237,17 @@ void AppendCharts(const ReportRow& row, size_t r, ChartStyle style, std::string*
   }
   if (no_loudness > 0) {
     loudness.note += (loudness.note.empty() ? "" : " ") + std::to_string(no_loudness) +
-                     " files have no loudness (under 400 ms, or silent).";
+                     (no_loudness == 1 ? " file has" : " files have") +
+                     " no loudness (under 400 ms, or silent).";
   }
   if (row.has_limits && !limits.IsOff(AudioProblemKind::kTruePeak)) {
     peak.lines.push_back(
         {limits.true_peak_max_dbtp, "ceiling " + Fixed(limits.true_peak_max_dbtp, 1), true});
   }
-  if (no_peak > 0) peak.note = std::to_string(no_peak) + " silent files have no peak.";
+  if (no_peak > 0) {
+    peak.note = std::to_string(no_peak) +
+                (no_peak == 1 ? " silent file has" : " silent files have") + " no peak.";
+  }
   if (MedianLoudness(seconds, &median)) {
     duration.lines.push_back({median, "median " + Fixed(median, 2), false});
   }
@@ -258,8 +261,9 @@ void AppendCharts(const ReportRow& row, size_t r, ChartStyle style, std::string*
   AppendChart(peak, style, out);
   AppendChart(duration, style, out);
   AppendChart(size, style, out);
-  *out += "</div>\n<p class=legend>&#9679; a file &ensp; &#9650; a file with a problem "
-          "(a link to its row) &ensp; solid line: the median &ensp; dashed line: a limit";
+  *out +=
+      "</div>\n<p class=legend>&#9679; a file &ensp; &#9650; a file with a problem "
+      "(a link to its row) &ensp; solid line: the median &ensp; dashed line: a limit";
   if (style == ChartStyle::kHistogram) {
     *out += " &ensp; bars: files per range, hatched: those with problems";
   }
@@ -315,8 +319,9 @@ void AppendRowSection(const RunReport& report, size_t r, ChartStyle style, std::
   *out += "<section id=r" + number + "><h2>Row " + number + ": " + HtmlText(row.folder) + " (" +
           (row.ogg ? "ogg" : "wav") + ", " + std::to_string(row.files.size()) + " files)</h2>\n";
   if (row.files.empty()) {
-    *out += "<p>No files: the run stopped before this row, or its folder holds no WAV "
-            "file.</p></section>\n";
+    *out +=
+        "<p>No files: the run stopped before this row, or its folder holds no WAV "
+        "file.</p></section>\n";
     return;
   }
   bool measured = false;
@@ -346,14 +351,17 @@ void AppendRowSection(const RunReport& report, size_t r, ChartStyle style, std::
 std::string FormatReportHtml(const RunReport& report) {
   std::string out;
   out.reserve(4096 + FileCount(report) * 220);
-  out += "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>\n"
-         "<meta name=viewport content=\"width=device-width\">\n<title>sonBinder report: " +
-         HtmlText(report.script) + "</title>\n<style>" + kReportPageStyle + "</style></head>\n<body>\n";
+  out +=
+      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>\n"
+      "<meta name=viewport content=\"width=device-width\">\n<title>sonBinder report: " +
+      HtmlText(report.script) + "</title>\n<style>" + kReportPageStyle +
+      "</style></head>\n<body>\n";
   // The hatching of a histogram's files with problems, shared by every chart.
-  out += "<svg width=0 height=0 style=\"position:absolute\" aria-hidden=true><defs>"
-         "<pattern id=hatch width=4 height=4 patternUnits=userSpaceOnUse "
-         "patternTransform=\"rotate(45)\"><rect width=4 height=4 fill=\"#f07800\"/>"
-         "<path d=\"M0 0V4\" stroke=\"#000\" stroke-width=1.5/></pattern></defs></svg>\n";
+  out +=
+      "<svg width=0 height=0 style=\"position:absolute\" aria-hidden=true><defs>"
+      "<pattern id=hatch width=4 height=4 patternUnits=userSpaceOnUse "
+      "patternTransform=\"rotate(45)\"><rect width=4 height=4 fill=\"#f07800\"/>"
+      "<path d=\"M0 0V4\" stroke=\"#000\" stroke-width=1.5/></pattern></defs></svg>\n";
   AppendRunFacts(report, &out);
   AppendOutputs(report, &out);
   AppendRows(report, &out);

@@ -132,9 +132,7 @@ void AppendMark(const ChartSpec& spec, const ChartMark& mark, double x, double y
 
 // A height for the i-th mark: spread over the band so that marks of like
 // value stay apart, the same on every run.
-double JitterOf(size_t i) {
-  return kMarksTop + 4 + static_cast<double>((i * 37) % 67);
-}
+double JitterOf(size_t i) { return kMarksTop + 4 + static_cast<double>((i * 37) % 67); }
 
 void AppendStrip(const ChartSpec& spec, const Domain& domain, std::string* out) {
   // The files with problems last, on top.

@@ -19,7 +19,7 @@ struct ChartMark {
 
 struct ChartLine {
   double value = 0;
-  std::string label;  // HTML text: "median -20.1", "max -20.0"
+  std::string label;   // HTML text: "median -20.1", "max -20.0"
   bool limit = false;  // dashed: a limit; solid: the median
 };
 

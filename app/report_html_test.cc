@@ -84,11 +84,11 @@ TEST(ReportHtmlTest, NamesAreEscapedAsHtmlText) {
       {"a<b>.wav", "a&lt;b&gt;.wav"},
       {"R&D.wav", "R&amp;D.wav"},
       {"say \"hi\" 'x'.wav", "say &quot;hi&quot; &#39;x&#39;.wav"},
-      {"\x95\\\x8c\xbb.wav", "\xe8\xa1\xa8\xe7\x8f\xbe.wav"},             // 表現.wav
-      {"\x83\x5c\x83\x8a.wav", "\xe3\x82\xbd\xe3\x83\xaa.wav"},           // ソリ: 0x5C trail byte
-      {"<\x95\\\x8c\xbb&>", "&lt;\xe8\xa1\xa8\xe7\x8f\xbe&amp;&gt;"},     // <表現&>
-      {"\x85\x40.wav", "\\x85\\x40.wav"},                                  // no character
-      {"a\x01\x7f.wav", "a\\x01\\x7F.wav"},                               // control bytes
+      {"\x95\\\x8c\xbb.wav", "\xe8\xa1\xa8\xe7\x8f\xbe.wav"},          // 表現.wav
+      {"\x83\x5c\x83\x8a.wav", "\xe3\x82\xbd\xe3\x83\xaa.wav"},        // ソリ: 0x5C trail byte
+      {"<\x95\\\x8c\xbb&>", "&lt;\xe8\xa1\xa8\xe7\x8f\xbe&amp;&gt;"},  // <表現&>
+      {"\x85\x40.wav", "\\x85\\x40.wav"},                              // no character
+      {"a\x01\x7f.wav", "a\\x01\\x7F.wav"},                            // control bytes
       {"&amp;", "&amp;amp;"},
   };
   for (const EscapeCase& c : cases) {
@@ -114,9 +114,16 @@ TEST(ReportHtmlTest, ByteCountsInGroupsOfThree) {
   const std::pair<uint64_t, const char*> cases[] = {
       {0, "0"},
       {999, "999"},
-      {1000, "1\xE2\x80\xAF" "000"},
-      {175376, "175\xE2\x80\xAF" "376"},
-      {1234567, "1\xE2\x80\xAF" "234\xE2\x80\xAF" "567"},
+      {1000,
+       "1\xE2\x80\xAF"
+       "000"},
+      {175376,
+       "175\xE2\x80\xAF"
+       "376"},
+      {1234567,
+       "1\xE2\x80\xAF"
+       "234\xE2\x80\xAF"
+       "567"},
   };
   for (const auto& c : cases) EXPECT_EQ(HtmlBytes(c.first), c.second) << c.first;
 }
@@ -136,7 +143,9 @@ TEST(ReportHtmlTest, APageWithAudioHoldsTheRunTheNumbersAndTheProblems) {
   }
   // The file's numbers as the JSON writes them.
   EXPECT_NE(page.find("<tr id=f1-2 class=p><td>2<td>se002.wav<td>2<td>0.500<td>2/44100/16"
-                      "<td>encoded<td>88\xE2\x80\xAF" "244<td>4\xE2\x80\xAF" "316<td>-18.500"
+                      "<td>encoded<td>88\xE2\x80\xAF"
+                      "244<td>4\xE2\x80\xAF"
+                      "316<td>-18.500"
                       "<td>-18.000<td>0.500<td>0.250<td>4 0<td>\xE2\x88\x92\xE2\x88\x9E -80.125"
                       "<td>0.000<td>12.500<td>true_peak loudness\n"),
             std::string::npos)
@@ -154,7 +163,8 @@ TEST(ReportHtmlTest, APageWithAudioHoldsTheRunTheNumbersAndTheProblems) {
                       "0.50 dBTP, above -1.00 dBTP"),
             std::string::npos);
   // The row's counts and bytes.
-  EXPECT_NE(page.find("<td>ogg<td>2<td>2<td>1<td>0<td>1<td>2<td>176\xE2\x80\xAF" "488<td>8\xE2\x80\xAF"
+  EXPECT_NE(page.find("<td>ogg<td>2<td>2<td>1<td>0<td>1<td>2<td>176\xE2\x80\xAF"
+                      "488<td>8\xE2\x80\xAF"
                       "632<td>2"),
             std::string::npos);
   // Four charts, every file a mark linking to its row; the file with a
@@ -179,8 +189,10 @@ TEST(ReportHtmlTest, APageWithoutAudioHasNoChartsNorLevels) {
   EXPECT_NE(page.find("audio not measured"), std::string::npos);
   EXPECT_EQ(page.find("<figure"), std::string::npos);
   EXPECT_EQ(page.find("<th data-k=n>LUFS"), std::string::npos);
-  EXPECT_NE(page.find("<tr id=f1-1><td>1<td>se001.wav<td>1<td>encoded<td>88\xE2\x80\xAF" "244"
-                      "<td>4\xE2\x80\xAF" "316\n"),
+  EXPECT_NE(page.find("<tr id=f1-1><td>1<td>se001.wav<td>1<td>encoded<td>88\xE2\x80\xAF"
+                      "244"
+                      "<td>4\xE2\x80\xAF"
+                      "316\n"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("Problems (0)</h2>\n<p>None.</p>"), std::string::npos);
