@@ -138,25 +138,48 @@ void AppendProblems(const RunReport& report, std::string* out) {
     *out += "</ol>\n";
   }
   if (audio == 0) return;
-  *out += "<ul class=problems>";
+  // How many of each kind, then every problem with a link to its file,
+  // folded when they are many.
+  int kinds[kAudioProblemKinds] = {};
+  for (const ReportRow& row : report.rows) {
+    for (const ReportFile& file : row.files) {
+      for (const AudioProblem& problem : file.problems) ++kinds[static_cast<int>(problem.kind)];
+    }
+  }
+  *out += "<p>";
+  for (int k = 0, shown = 0; k < kAudioProblemKinds; ++k) {
+    if (kinds[k] == 0) continue;
+    *out += std::string(shown++ > 0 ? ", " : "") + "<code>" +
+            AudioProblemName(static_cast<AudioProblemKind>(k)) + "</code> " +
+            std::to_string(kinds[k]);
+  }
+  *out += "</p>\n<details id=problem-list" +
+          std::string(audio <= kOpenProblemsMost ? " open" : "") +
+          "><summary>The audio problems file by file (" + std::to_string(audio) +
+          ")</summary>\n<ul class=problems>";
   size_t listed = 0;
   for (size_t r = 0; r < report.rows.size(); ++r) {
     const ReportRow& row = report.rows[r];
     for (size_t f = 0; f < row.files.size(); ++f) {
       for (const AudioProblem& problem : row.files[f].problems) {
         if (listed++ >= kListedProblemsMost) continue;
+        // The text begins with the kind ("clipping: ..."): the kind as code.
+        const std::string kind = AudioProblemName(problem.kind);
+        std::string text = problem.text;
+        if (text.compare(0, kind.size() + 2, kind + ": ") == 0) text.erase(0, kind.size() + 2);
         *out += "<li><a href=\"#" + FileId(r, f) + "\">" + HtmlText(row.folder) +
-                HtmlText(row.files[f].name) + "</a> <code>" + AudioProblemName(problem.kind) +
-                "</code> " + HtmlEscaped(problem.text) + "\n";
+                HtmlText(row.files[f].name) + "</a> <code>" + kind + "</code> " +
+                HtmlEscaped(text) + "\n";
       }
     }
   }
-  *out += "</ul>\n";
+  *out += "</ul>";
   if (listed > kListedProblemsMost) {
     *out += "<p class=note>" + std::to_string(listed - kListedProblemsMost) +
             " more problems are marked &#9650; in the tables below (&ldquo;problems "
-            "only&rdquo;).</p>\n";
+            "only&rdquo;).</p>";
   }
+  *out += "</details>\n";
 }
 
 std::string Fixed(double value, int decimals) {

@@ -25,3 +25,5 @@ constexpr size_t kOpenFilesMost = 500;
 constexpr size_t kMarkedFilesMost = 2000;
 // The problems listed one by one at the top; the tables hold the rest.
 constexpr size_t kListedProblemsMost = 1000;
+// The list of problems is folded when it holds more than this many.
+constexpr size_t kOpenProblemsMost = 50;

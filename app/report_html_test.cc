@@ -159,8 +159,11 @@ TEST(ReportHtmlTest, APageWithAudioHoldsTheRunTheNumbersAndTheProblems) {
   const size_t problems = page.find("<h2 id=problems>Problems (2)</h2>");
   ASSERT_NE(problems, std::string::npos);
   EXPECT_LT(problems, page.find("<section id=r1>"));
-  EXPECT_NE(page.find("<li><a href=\"#f1-2\">se\\se002.wav</a> <code>true_peak</code> true_peak: "
-                      "0.50 dBTP, above -1.00 dBTP"),
+  EXPECT_NE(page.find("<p><code>true_peak</code> 1, <code>loudness</code> 1</p>\n"
+                      "<details id=problem-list open>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<li><a href=\"#f1-2\">se\\se002.wav</a> <code>true_peak</code> "
+                      "0.50 dBTP, above -1.00 dBTP\n"),
             std::string::npos);
   // The row's counts and bytes.
   EXPECT_NE(page.find("<td>ogg<td>2<td>2<td>1<td>0<td>1<td>2<td>176\xE2\x80\xAF"
@@ -278,6 +281,7 @@ TEST(ReportHtmlTest, SixtyThousandFilesTakeUnderThreeHundredBytesEach) {
   EXPECT_EQ(Count(page, "<tr id=f"), files);
   EXPECT_EQ(Count(page, "<li><a href=\"#f"), kListedProblemsMost);
   EXPECT_NE(page.find("5000 more problems are marked"), std::string::npos);
+  EXPECT_NE(page.find("<details id=problem-list><summary>"), std::string::npos);
 }
 
 TEST(ReportHtmlTest, FewFilesAreMarkedOneByOne) {
