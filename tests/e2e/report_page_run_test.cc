@@ -28,6 +28,12 @@ std::string Tone(double amplitude) {
   return PcmWave(Format{1, 1, 44100, 16}, samples);
 }
 
+// A path as the program shows it: a Windows path with backslashes.
+std::string Shown(std::string path) {
+  if (path.size() > 1 && path[1] == ':') path = test_support::WithBackslashes(path);
+  return path;
+}
+
 void Lay(const TempFolder& dir) {
   dir.Write("Dir.hed",
             "\"#SonBinder\"\r\n\"seWA.QPK\"\r\n\"a\", 1, \"se\\\", \"ogg\", 40, 0\r\n"
@@ -35,7 +41,7 @@ void Lay(const TempFolder& dir) {
   ASSERT_TRUE(test_support::CreateFolder(dir.Path("se")));
   ASSERT_TRUE(test_support::CreateFolder(dir.Path("vo")));
   dir.Write("se/se001.wav", Tone(0.3));
-  dir.Write("se/R&D<2>.wav", Tone(3.0));  // clipped
+  dir.Write("se/R&D '2'.wav", Tone(3.0));  // clipped
   dir.Write("vo/vo101.wav", Tone(0.3));
 }
 
@@ -47,13 +53,13 @@ TEST(ReportPageRunTest, APageBesideTheJsonAndItsPathLast) {
                                "--report", page, dir.path() + "Dir.hed"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The summary ends with the page's path.
-  const std::string last = "  report page " + page + "\n";
+  const std::string last = "  report page " + Shown(page) + "\n";
   ASSERT_GE(run.err.size(), last.size());
   EXPECT_EQ(run.err.substr(run.err.size() - last.size()), last) << run.err;
   const std::string json = dir.Read("out.json");
   const std::string html = dir.Read("out.html");
-  EXPECT_NE(json.find("\"name\": \"R&D<2>.wav\""), std::string::npos) << json;
-  EXPECT_NE(html.find("<td>R&amp;D&lt;2&gt;.wav<td>"), std::string::npos);
+  EXPECT_NE(json.find("\"name\": \"R&D '2'.wav\""), std::string::npos) << json;
+  EXPECT_NE(html.find("<td>R&amp;D &#39;2&#39;.wav<td>"), std::string::npos);
   EXPECT_NE(html.find("<code>clipping</code>"), std::string::npos);
   EXPECT_NE(html.find("done, exit code 0"), std::string::npos);
   EXPECT_NE(html.find("<tr><th>link name<td>seWA.QPK"), std::string::npos);
@@ -81,7 +87,7 @@ TEST(ReportPageRunTest, AFailedRunAndACheckNameTheirMessages) {
   const std::string html = dir.Read("out.html");
   EXPECT_NE(html.find("failed, exit code 1"), std::string::npos);
   EXPECT_NE(html.find("<ol class=errors><li>[vo\\vo102.wav]"), std::string::npos) << html;
-  EXPECT_NE(run.err.find("  report page " + page + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("  report page " + Shown(page) + "\n"), std::string::npos) << run.err;
 
   ProgramRun check = RunProgram({"--check", "--audio", "--report", page, dir.path() + "Dir.hed"});
   EXPECT_EQ(check.exit_code, 1);
@@ -89,7 +95,7 @@ TEST(ReportPageRunTest, AFailedRunAndACheckNameTheirMessages) {
   EXPECT_NE(checked.find("a check (--check)"), std::string::npos);
   EXPECT_NE(checked.find("<ol class=errors><li>[vo\\vo102.wav]"), std::string::npos) << checked;
   // The audio problem is the file's own, not a second message.
-  EXPECT_EQ(checked.find("<li>[se\\R&amp;D&lt;2&gt;.wav] clipping"), std::string::npos);
+  EXPECT_EQ(checked.find("<li>[se\\R&amp;D &#39;2&#39;.wav] clipping"), std::string::npos);
   EXPECT_NE(checked.find("<code>clipping</code>"), std::string::npos);
 
   // A page that cannot be written is an error; the run's outputs stand.
