@@ -76,11 +76,13 @@ double TickStep(const Domain& domain) {
   return 10 * power;
 }
 
-void AppendAxis(const Domain& domain, int decimals, std::string* out) {
+void AppendAxis(const Domain& domain, std::string* out) {
   *out += "<path class=ax d=\"M" + Coordinate(kLeft) + " " + Coordinate(kAxis) + "H" +
           Coordinate(kRight) + "\"/>";
   const double step = TickStep(domain);
-  const int tick_decimals = step >= 1 ? 0 : std::min(decimals, 3);
+  // As many decimals as the step needs (0.05: two), so no two ticks read alike.
+  const int tick_decimals =
+      step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
   for (double tick = std::ceil(domain.low / step) * step; tick <= domain.high + step * 1e-6;
        tick += step) {
     const std::string x = Coordinate(domain.X(tick));
@@ -194,7 +196,7 @@ void AppendChart(const ChartSpec& spec, ChartStyle style, std::string* out) {
     *out += "<svg viewBox=\"0 0 " + Coordinate(kWidth) + " " + Coordinate(kHeight) +
             "\" role=\"img\"><title>" + spec.title + "</title>";
     AppendLines(spec, domain, out);
-    AppendAxis(domain, spec.decimals, out);
+    AppendAxis(domain, out);
     if (style == ChartStyle::kStrip) {
       AppendStrip(spec, domain, out);
     } else {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/report_html_text.h"
 #include "app/report_json.h"
@@ -179,6 +180,28 @@ TEST(ReportHtmlTest, APageWithAudioHoldsTheRunTheNumbersAndTheProblems) {
   EXPECT_NE(page.find(">median -20.9</text>"), std::string::npos);
   EXPECT_NE(page.find(">ceiling -1.0</text>"), std::string::npos);
   EXPECT_NE(page.find("<title>se002.wav: -18.5 LUFS</title>"), std::string::npos);
+}
+
+// Axis labels of a narrow range carry the decimals its step needs.
+TEST(ReportHtmlTest, NoTwoTicksOfAnAxisReadAlike) {
+  RunReport report = Sample();
+  report.rows[0].has_limits = false;
+  report.rows[0].files[0].audio.lufs = -9.31;
+  report.rows[0].files[1].audio.lufs = -9.16;
+  const std::string page = FormatReportHtml(report);
+  const size_t chart = page.find("<figcaption>Loudness");
+  const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
+  std::vector<std::string> ticks;
+  for (size_t at = svg.find("\">"); at != std::string::npos; at = svg.find("\">", at + 1)) {
+    const size_t end = svg.find("</text>", at);
+    if (end != std::string::npos && svg.rfind("<text x=", at) != std::string::npos &&
+        svg.compare(svg.rfind("<text", at), 8, "<text x=") == 0 && end - at < 12) {
+      ticks.push_back(svg.substr(at + 2, end - at - 2));
+    }
+  }
+  ASSERT_GE(ticks.size(), 3u) << svg;
+  for (size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i], ticks[i - 1]) << svg;
+  EXPECT_NE(svg.find(">-9.25</text>"), std::string::npos) << svg;
 }
 
 TEST(ReportHtmlTest, APageWithoutAudioHasNoChartsNorLevels) {
