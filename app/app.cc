@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/audio_check.h"
 #include "app/leftover_temporaries.h"
 #include "app/project_check.h"
+#include "app/report_html.h"
 #include "app/report_json.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
@@ -57,7 +59,52 @@ void PrintCheckProblem(const char* line) {
   if (g_check_window != nullptr) PrintLine(*g_check_window, line, LogKind::kProblem);
 }
 
+// Where the error channel's record of the run in hand goes (SetProblemRecord).
+std::vector<CString>* g_recorded_errors = nullptr;
+
+void RecordError(const char* text) {
+  if (g_recorded_errors != nullptr) g_recorded_errors->push_back(CString(text));
+}
+
+// Records every message of the error channel into `errors` while it lives.
+struct ErrorRecording {
+  explicit ErrorRecording(std::vector<CString>* errors) {
+    errors->clear();
+    g_recorded_errors = errors;
+    SetProblemRecord(RecordError);
+  }
+  ~ErrorRecording() {
+    SetProblemRecord(nullptr);
+    g_recorded_errors = nullptr;
+  }
+  ErrorRecording(const ErrorRecording&) = delete;
+  ErrorRecording& operator=(const ErrorRecording&) = delete;
+};
+
+// A moment as the report writes it: "2026-01-02 03:04:05 UTC".
+std::string UtcText(std::chrono::system_clock::time_point moment) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+  const std::tm* utc = std::gmtime(&seconds);
+  char text[40] = "";
+  if (utc == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S UTC", utc) == 0) {
+    return std::string();
+  }
+  return text;
+}
+
 }  // namespace
+
+int ExitCodeOf(StepResult result) {
+  switch (result) {
+    case StepResult::kDone:
+      return kExitSuccess;
+    case StepResult::kFailed:
+      return kExitFailed;
+    case StepResult::kClosed:
+      return kExitClosed;
+  }
+  return kExitFailed;
+}
 
 CApp::CApp() = default;
 
@@ -198,12 +245,38 @@ StepResult CApp::CheckOnce() {
   CProjectCheck check;
   report_ = RunReport();
   report_.script = script_file_name_;
-  check.SetAudio(audio_, report_path_.empty() ? nullptr : &report_);
+  const bool reports = !report_path_.empty() || !page_path_.empty();
+  check.SetAudio(audio_, reports ? &report_ : nullptr);
+  started_ = std::chrono::steady_clock::now();
+  started_at_ = std::chrono::system_clock::now();
+  ErrorRecording recording(&run_errors_);
   check.SetThreads(encoding_threads_);
   bool passed = check.Run(script_file_name_);
   ListProblems(false);
-  if (!report_path_.empty() && !WriteReportFile(report_path_.c_str(), FormatReportJson(report_))) {
-    passed = false;
+  if (reports) {
+    // The audio problems are the files' own in the report; the listed
+    // lines that told them are left out of its messages.
+    std::vector<CString> audio_lines;
+    for (const ReportRow& row : report_.rows) {
+      for (const ReportFile& file : row.files) {
+        for (const AudioProblem& problem : file.problems) {
+          audio_lines.push_back(AudioProblemLine(row.folder + file.name, problem));
+        }
+      }
+    }
+    std::vector<CString> errors;
+    for (const CString& error : run_errors_) {
+      bool audio_line = false;
+      for (const CString& line : audio_lines) audio_line = audio_line || line == error;
+      if (!audio_line) errors.push_back(error);
+    }
+    run_errors_ = errors;
+    FillRunFacts(
+        passed ? StepResult::kDone : StepResult::kFailed,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count());
+    report_.check = true;
+    bool page_written = false;
+    if (!WriteReportFiles(&page_written)) passed = false;
   }
   return passed ? StepResult::kDone : StepResult::kFailed;
 }
@@ -229,7 +302,8 @@ void CApp::CheckInLog() {
             LogKind::kStage);
   CString title;
   window_->EndRun(
-      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText()).GetText(),
+      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText())
+          .GetText(),
       passed ? StepResult::kDone : StepResult::kFailed);
 }
 
@@ -273,6 +347,9 @@ StepResult CApp::RunOnce(StepResult* steps) {
     ~AwakeUntilReturn() { platform::KeepSystemAwake(false); }
   } awake;
   started_ = std::chrono::steady_clock::now();
+  started_at_ = std::chrono::system_clock::now();
+  // Every message from here to the report's writing is the report's.
+  ErrorRecording recording(&run_errors_);
   jobs_run_ = 0;
   all_rows_run_ = false;
   measurements_loaded_ = false;
@@ -326,13 +403,20 @@ StepResult CApp::RunOnce(StepResult* steps) {
   if (measurements_loaded_ && !measurements_.Save(all_rows_run_)) {
     window_->ShowNotice("[sonBinder.audio]セーブに失敗しました。次回また測定します");
   }
-  if (summary_ || window_->ShowsSummaryInLog() || !report_path_.empty()) {
-    const RunSummary summary = CollectSummary();
+  if (summary_ || window_->ShowsSummaryInLog() || !report_path_.empty() || !page_path_.empty()) {
+    RunSummary summary = CollectSummary();
+    // The run's outputs stand whatever becomes of the report; the summary
+    // after it names the page that was written.
+    bool page_written = false;
+    if ((!report_path_.empty() || !page_path_.empty()) &&
+        !WriteReport(summary, result, &page_written)) {
+      result = StepResult::kFailed;
+    }
+    if (page_written) summary.report_page = page_path_.c_str();
+    window_->SetReportPage(page_written ? page_path_.c_str() : "");
     if (summary_ || window_->ShowsSummaryInLog()) {
       window_->ShowSummary(FormatRunSummary(summary).c_str());
     }
-    // The run's outputs stand whatever becomes of the report.
-    if (!report_path_.empty() && !WriteReport(summary)) result = StepResult::kFailed;
   }
   // All is written: the project is free for the next run, also while the
   // window stays open with this run's log.
@@ -347,16 +431,18 @@ StepResult CApp::RunOnce(StepResult* steps) {
   return result;
 }
 
-void CApp::SetAudio(bool audio, const std::string& report) {
+void CApp::SetAudio(bool audio, const std::string& report, const std::string& page) {
   audio_ = audio;
   report_path_ = report;
+  page_path_ = page;
   std::string absolute;
   if (!report.empty() && platform::MakeAbsolutePath(report.c_str(), &absolute)) {
     report_path_ = absolute;
   }
+  if (!page.empty() && platform::MakeAbsolutePath(page.c_str(), &absolute)) page_path_ = absolute;
 }
 
-bool CApp::WriteReport(const RunSummary& summary) {
+bool CApp::WriteReport(const RunSummary& summary, StepResult result, bool* page_written) {
   report_.script = script_file_name_;
   report_.volumes.clear();
   for (const VolumeSize& volume : summary.volumes) {
@@ -365,7 +451,46 @@ bool CApp::WriteReport(const RunSummary& summary) {
   report_.has_table = summary.table_name.GetLength() > 0;
   report_.table_name = summary.table_name;
   report_.table_written = !summary.table_current;
-  return WriteReportFile(report_path_.c_str(), FormatReportJson(report_));
+  // The rows' counts as the jobs kept them (the summary's), for the page.
+  for (size_t i = 0; i < summary.rows.size() && i < report_.rows.size(); ++i) {
+    const RowTally& tally = summary.rows[i];
+    report_.rows[i].has_counts = true;
+    report_.rows[i].counts = {tally.checked, tally.encoded, tally.fetched, tally.current,
+                              tally.stored};
+  }
+  FillRunFacts(result, summary.elapsed_seconds);
+  return WriteReportFiles(page_written);
+}
+
+void CApp::FillRunFacts(StepResult result, double seconds) {
+  report_.check = false;
+  report_.audio = audio_;
+  report_.script_path = script_path_;
+  report_.link_name = script_ ? script_->GetLinkName() : CString();
+  report_.started = UtcText(started_at_);
+  report_.outcome = result == StepResult::kDone     ? "done"
+                    : result == StepResult::kClosed ? "interrupted"
+                                                    : "failed";
+  report_.exit_code = ExitCodeOf(result);
+  report_.seconds = seconds;
+  report_.errors = run_errors_;
+}
+
+bool CApp::WriteReportFiles(bool* page_written) {
+  *page_written = false;
+  bool written = true;
+  if (!report_path_.empty() && !WriteReportFile(report_path_.c_str(), FormatReportJson(report_))) {
+    written = false;
+    // The page tells of the failure it follows.
+    report_.outcome = "failed";
+    report_.exit_code = ExitCodeOf(StepResult::kFailed);
+    report_.errors = run_errors_;  // with the message just shown
+  }
+  if (!page_path_.empty()) {
+    *page_written = WriteReportFile(page_path_.c_str(), FormatReportHtml(report_));
+    written = written && *page_written;
+  }
+  return written;
 }
 
 void CApp::SaveAsTheSessionEnds() {
@@ -516,6 +641,8 @@ StepResult CApp::RunSteps() {
       ReportRow row;
       row.folder = script_->GetEntry(i)->source_folder;
       row.ogg = script_->GetEntry(i)->ogg;
+      row.has_limits = audio_;
+      if (audio_) row.limits = audio_settings_.LimitsOf(row.folder.GetText());
       report_.rows.push_back(row);
     }
     for (int i = 0; i < script_->GetCount(); ++i) {

@@ -29,6 +29,9 @@ enum ExitCode : int {
   kExitClosed = 3,       // the user closed the window before the run finished
 };
 
+// The exit code of a run or check that ended with `result`.
+int ExitCodeOf(StepResult result);
+
 // Owns everything that lives for a run and drives it: read the script,
 // prepare the clients, run one job per script row, write the table, link.
 class CApp {
@@ -80,8 +83,10 @@ class CApp {
   void SetCache(const std::string& location, bool read_only);
   // Before Init: `audio` measures every source (Run and Check); a
   // non-empty `report` (taken from the current folder as it is now) is the
-  // JSON report written after each run or check.
-  void SetAudio(bool audio, const std::string& report);
+  // JSON report written after each run or check, a non-empty `page` the
+  // report as an HTML page (report_html.h), whose path the summary's last
+  // line names and the window's context menu opens.
+  void SetAudio(bool audio, const std::string& report, const std::string& page = std::string());
   // Before Run or Check: after each run (or check), watch the script,
   // "sonbinder.ini" and every row's source folder, and when they have
   // changed and come to rest run again as F5 does, after the separator
@@ -168,10 +173,19 @@ class CApp {
   CMeasurementStore measurements_;    // with --audio: what earlier runs measured
   bool measurements_loaded_ = false;  // this run read them: it writes them
   bool all_rows_run_ = false;         // every job ran to its end
-  RunReport report_;                  // the rows as the jobs finish their files
-  // Writes report_ with the summary's volumes and table; false after a
-  // message.
-  bool WriteReport(const RunSummary& summary);
+  RunReport report_;       // the rows as the jobs finish their files
+  std::string page_path_;  // absolute, CP932; empty: no page
+  // The messages of the run or check in hand, for the report (SetProblemRecord).
+  std::vector<CString> run_errors_;
+  std::chrono::system_clock::time_point started_at_;  // the wall clock's, for the report
+  // Writes report_ with the summary's volumes, table and time and the
+  // run's `result` as the JSON report and the page that were asked for;
+  // `*page_written` tells whether the page was. False after a message.
+  bool WriteReport(const RunSummary& summary, StepResult result, bool* page_written);
+  // The run's own facts in report_: what ran, when, how it ended.
+  void FillRunFacts(StepResult result, double seconds);
+  // Writes report_ to the paths asked for; false after a message.
+  bool WriteReportFiles(bool* page_written);
   // What the sources were found to be, from one run to the next; loaded
   // under the project's lock.
   CSourceFactsStore facts_;

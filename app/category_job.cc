@@ -108,6 +108,7 @@ StepResult CCategoryJob::Run() {
   if (list.GetCount() == 0) {
     line.Format("[%s]にwavファイルがありません", source.GetText());
     PrintLine(window_, line.GetText(), LogKind::kProblem);
+    RecordProblem(line.GetText());
     return StepResult::kFailed;
   }
   RowState row;
@@ -540,5 +541,6 @@ void CCategoryJob::Show(const Failure& failure) {
   if (failure.box.GetLength() > 0) ErrorBox("%s", failure.box.GetText());
   if (failure.red_line.GetLength() > 0) {
     PrintLine(window_, failure.red_line.GetText(), LogKind::kProblem);
+    RecordProblem(failure.red_line.GetText());
   }
 }

@@ -20,18 +20,6 @@ namespace {
 
 const char kUsage[] = "usage: sonbinder [options] path/to/Dir.hed\n";
 
-int ExitCodeFor(StepResult result) {
-  switch (result) {
-    case StepResult::kDone:
-      return kExitSuccess;
-    case StepResult::kFailed:
-      return kExitFailed;
-    case StepResult::kClosed:
-      return kExitClosed;
-  }
-  return kExitFailed;
-}
-
 // SONBINDER_CACHE as the program's CP932 text. ASCII (a URL, most paths,
 // a UNC path) is the same in every code page; other text is the system's
 // and converted like a name it gave. Null when unset or not convertible
@@ -112,12 +100,12 @@ int main(int argc, char** argv) {
     app.SetRebuild(options.rebuild);
     CacheChoice cache = ChooseCache(options, CacheVariable(), read_only_variable);
     app.SetCache(cache.location, cache.read_only);
-    app.SetAudio(options.audio, options.report);
+    app.SetAudio(options.audio, options.report, options.report_page);
     app.SetWatch(options.watch, options.watch_poll);
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {
-      code = ExitCodeFor(options.check ? app.Check() : app.Run());
+      code = ExitCodeOf(options.check ? app.Check() : app.Run());
     }
   }
   return code;

@@ -46,7 +46,7 @@ const OptionRule kOptions[] = {
      [](ProgramOptions* o, const std::string&) { return o->audio = true; }},
     {"--report", nullptr, true,
      [](ProgramOptions* o, const std::string& value) {
-       o->report = value;
+       (IsReportPagePath(value) ? o->report_page : o->report) = value;
        return !value.empty();
      }},
     {"--watch", nullptr, false,
@@ -103,6 +103,9 @@ const char kOptionsHelp[] =
     "  --report FILE.json\n"
     "               write what the run or check found, file by file, as JSON\n"
     "               (relative to where the program was started)\n"
+    "  --report FILE.html\n"
+    "               the same as one page to look at in a browser (offline; may\n"
+    "               be given beside FILE.json)\n"
     "  --watch      after the run, watch the script, sonbinder.ini and every row's\n"
     "               source folder; once they change and have been quiet for\n"
     "               200 ms (a WAV file still being written is waited for), run\n"
@@ -147,6 +150,21 @@ bool ParseProgramOptions(const std::vector<platform::CommandArgument>& arguments
 
 bool ParseProgramOptions(const std::string& text, ProgramOptions* options, std::string* error) {
   return ParseProgramOptions(platform::SplitCommandLine(text), options, error);
+}
+
+bool IsReportPagePath(const std::string& path) {
+  for (const char* suffix : {".html", ".htm"}) {
+    const std::string end = suffix;
+    if (path.size() < end.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < end.size(); ++i) {
+      char c = path[path.size() - end.size() + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      same = same && c == end[i];
+    }
+    if (same) return true;
+  }
+  return false;
 }
 
 bool ParseSwitchWord(const char* text, bool* value) {

@@ -27,8 +27,15 @@ struct ProgramOptions {
   std::string report;            // --report FILE.json: what the run or check found, as JSON
   bool watch = false;            // --watch: run again whenever the project changes
   int watch_poll = 0;  // --watch-poll MS: compare the folders every MS ms (implies --watch)
-  std::string path;    // the script path: all of the text after the options
+  std::string report_page;       // --report FILE.html: the same as a page (IsReportPagePath)
+  std::string path;              // the script path: all of the text after the options
 };
+
+// True when --report's value names a page: it ends in ".html" or ".htm",
+// in any letter case. Any other name is the JSON report. One of each may
+// be given; a second of the same kind replaces the first, as any repeated
+// option does.
+bool IsReportPagePath(const std::string& path);
 
 // The value of a yes-or-no environment variable: 1, true, yes, on (any
 // letter case) are true; 0, false, no, off and the empty text false. False

@@ -158,6 +158,30 @@ TEST(ProgramOptionsTest, WatchOptions) {
   }
 }
 
+TEST(ProgramOptionsTest, TheReportsExtensionChoosesJsonOrThePage) {
+  struct Case {
+    const char* text;
+    const char* json;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"--report r.html Dir.hed", "", "r.html"},
+      {"--report R.HTM Dir.hed", "", "R.HTM"},
+      {"--report out/r.Html --report out/r.json Dir.hed", "out/r.json", "out/r.Html"},
+      {"--report r.json --report r.html Dir.hed", "r.json", "r.html"},
+      {"--report a.html --report b.html Dir.hed", "", "b.html"},  // the last of a kind
+      {"--report r.txt Dir.hed", "r.txt", ""},
+      {"--report html Dir.hed", "html", ""},
+      {"--report r.html.json Dir.hed", "r.html.json", ""},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    ASSERT_TRUE(ParsesAs(c.text, true, "Dir.hed", &options)) << c.text;
+    EXPECT_EQ(options.report, c.json) << c.text;
+    EXPECT_EQ(options.report_page, c.page) << c.text;
+  }
+}
+
 TEST(ProgramOptionsTest, CacheChoiceFromOptionsAndEnvironment) {
   struct Case {
     const char* text;

@@ -112,6 +112,8 @@ void CProjectCheck::CheckRow(const CCategoryEntry& entry, LinkKind kind) {
   pool.Stop();
   if (audio_) {
     const AudioLimits& limits = settings_.LimitsOf(entry.source_folder.GetText());
+    row.has_limits = true;
+    row.limits = limits;
     for (size_t i : AddLoudnessSpread(limits, &row)) {
       const CString line =
           AudioProblemLine(entry.source_folder + row.files[i].name, row.files[i].problems.back());

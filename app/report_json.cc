@@ -1,20 +1,16 @@
 #include "app/report_json.h"
 
-#include <cmath>
 #include <cstdio>
 
+#include "app/report_text.h"
 #include "base/error_report.h"
 #include "platform/file_system.h"
-#include "platform/text_encoding.h"
 
 namespace {
 
 // A JSON string of CP932 text.
 std::string Quoted(const CString& cp932) {
-  std::string utf8;
-  if (!platform::Cp932ToUtf8(cp932.GetText(), &utf8)) {
-    utf8 = platform::Cp932ToUtf8ForDisplay(cp932.GetText());
-  }
+  const std::string utf8 = ReportUtf8(cp932);
   std::string out = "\"";
   for (char c : utf8) {
     const unsigned char b = static_cast<unsigned char>(c);
@@ -33,12 +29,8 @@ std::string Quoted(const CString& cp932) {
 }
 
 std::string Level(double value) {
-  if (!std::isfinite(value)) return "null";
-  char text[40];
-  std::snprintf(text, sizeof(text), "%.3f", value);
-  // No "-0.000": the same text for a value just below and just above 0.
-  if (std::string(text) == "-0.000") return "0.000";
-  return text;
+  const std::string text = ReportLevelText(value);
+  return text.empty() ? "null" : text;
 }
 
 std::string Number(uint64_t value) { return std::to_string(value); }

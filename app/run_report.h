@@ -9,7 +9,7 @@
 #include "base/cstring.h"
 
 // What a run or a check found, file by file: the model that the report
-// writers (report_json.h) turn into a file. Texts are CP932 as the program
+// writers (report_json.h, report_html.h) turn into a file. Texts are CP932 as the program
 // holds them; the writers convert.
 struct ReportFile {
   CString name;      // the WAV file's name, as on disk
@@ -23,10 +23,25 @@ struct ReportFile {
   std::vector<AudioProblem> problems;
 };
 
+// What a run's job counted of its row (RowTally): the files read and
+// within the rules, encoded, written from the encode cache, found current,
+// registered for the archive.
+struct ReportCounts {
+  int checked = 0;
+  int encoded = 0;
+  int fetched = 0;
+  int current = 0;
+  int stored = 0;
+};
+
 struct ReportRow {
   CString folder;  // as the script writes it
   bool ogg = false;
   std::vector<ReportFile> files;
+  bool has_counts = false;  // a run's row (a check counts nothing)
+  ReportCounts counts;
+  bool has_limits = false;  // with --audio: the limits the files were held against
+  AudioLimits limits;
 };
 
 struct ReportVolume {
@@ -42,4 +57,19 @@ struct RunReport {
   bool has_table = false;
   CString table_name;
   bool table_written = false;
+
+  // The run itself, for the page (report_html.h): what ran, when and how
+  // it ended. Filled as the report is written.
+  bool check = false;            // a --check, not a run
+  bool audio = false;            // --audio measured the files
+  CString script_path;           // absolute, CP932
+  CString link_name;             // empty when the script was not read
+  std::string started;           // UTC, "2026-01-02 03:04:05 UTC"
+  const char* outcome = "done";  // "done", "failed", "interrupted"
+  int exit_code = 0;
+  double seconds = 0;  // time taken
+  // The messages the run or check showed (ErrorBox, its detail lines, the
+  // listed problems and the red lines of a broken rule), CP932, in order;
+  // the audio problems are the files' own.
+  std::vector<CString> errors;
 };

@@ -49,5 +49,10 @@ std::string FormatRunSummary(const RunSummary& summary) {
     text += line;
   }
   std::snprintf(line, sizeof(line), "  elapsed %.2f s\n", summary.elapsed_seconds);
-  return text + line;
+  text += line;
+  // The last line, also the window's last log line: where the page is.
+  if (summary.report_page.GetLength() > 0) {
+    text += std::string("  report page ") + summary.report_page.GetText() + "\n";
+  }
+  return text;
 }

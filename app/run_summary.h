@@ -42,6 +42,7 @@ struct RunSummary {
   bool table_current = false;  // the table stood current, left untouched
   int leftovers_removed = 0;   // temporaries of earlier runs removed (told when above 0)
   double elapsed_seconds = 0;
+  CString report_page;  // the page written (--report FILE.html), absolute; empty: none
 };
 
 // The summary as CP932 text, one line feed after each line:
@@ -53,6 +54,7 @@ struct RunSummary {
 //     table soundWA.wai written       (or "current": it stood as it would be)
 //     removed 3 leftover temporary files     (only when some were)
 //     elapsed 0.42 s
+//     report page /home/me/nightly/report.html   (only when one was written)
 // "no table written" and "no volume written" stand for what is missing.
 // With an encode cache, an "ogg" row's line reads
 //     row se\ (ogg): 16 checked, 3 encoded, 10 from cache, 3 current, 16 stored;

@@ -27,6 +27,7 @@ int g_problem_count = 0;
 std::string g_problem_place;
 void (*g_echo)(const char*) = nullptr;
 void (*g_detail_log)(const char*) = nullptr;
+void (*g_record)(const char*) = nullptr;
 
 // One listed line: the current place before a text that names none,
 // control bytes shown.
@@ -35,6 +36,7 @@ void WriteListedLine(const char* text) {
   if (!g_problem_place.empty() && line.compare(0, 1, "[") != 0) {
     line = "[" + g_problem_place + "]" + line;
   }
+  if (g_record != nullptr) g_record(line.c_str());
   // Control bytes are single bytes below 0x20 in CP932 as in UTF-8: the
   // escape is the same on either text.
   if (g_list_log != nullptr) {
@@ -76,6 +78,7 @@ bool ErrorBox(const char* format, ...) {
   if (g_listing) {
     ReportProblem(g_error_area);
   } else {
+    if (g_record != nullptr) g_record(g_error_area);
     if (g_echo != nullptr) g_echo(g_error_area);
     platform::ShowModalNotice("[sonBinder]", g_error_area);
   }
@@ -93,7 +96,10 @@ void ProblemDetail(const char* format, ...) {
   va_end(args);
   if (g_listing) {
     WriteListedLine(area);
-  } else if (g_detail_log != nullptr) {
+    return;
+  }
+  if (g_record != nullptr) g_record(area);
+  if (g_detail_log != nullptr) {
     g_detail_log(area);
   } else {
     platform::WriteStderr(
@@ -104,6 +110,13 @@ void ProblemDetail(const char* format, ...) {
 void SetProblemDetailLog(void (*log)(const char* text)) { g_detail_log = log; }
 
 void SetErrorEcho(void (*echo)(const char* text)) { g_echo = echo; }
+
+void SetProblemRecord(void (*record)(const char* text)) { g_record = record; }
+
+void RecordProblem(const char* text) {
+  CheckProgramThread("RecordProblem");
+  if (g_record != nullptr) g_record(text != nullptr ? text : "");
+}
 
 void ReportNotice(const char* format, ...) {
   CheckProgramThread("ReportNotice");

@@ -13,6 +13,15 @@ bool ErrorBox(const char* format, ...) SONBINDER_PRINTF(1, 2);  // always false
 // well, before the notice is shown: the window program keeps it in its log,
 // where it stays after the box is dismissed. Null: no echo (the default).
 void SetErrorEcho(void (*echo)(const char* text));
+// Gives the text (CP932, formatted) of every later ErrorBox, ProblemDetail
+// and ReportProblem (as listed, with its place), and every RecordProblem,
+// to `record` as well, listing or not: the report keeps what a run or a
+// check met. Null: none (the default).
+void SetProblemRecord(void (*record)(const char* text));
+// A problem that the log shows as a red line of its own (a source that
+// breaks a rule, a folder without WAV files): given to SetProblemRecord's
+// `record` alone; it shows nothing.
+void RecordProblem(const char* text);
 // Shows a message under "[sonBinder]" like ErrorBox, without waiting for
 // the user: news that needs no answer.
 void ReportNotice(const char* format, ...) SONBINDER_PRINTF(1, 2);

@@ -12,6 +12,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev curl nginx-light  # the encode cache: hashes, HTTP, its test server
   clang libclang-rt-14-dev clang-format
   python3
+  chromium  # the report page's browser test (headless, offline)
   dpkg-dev file groff-base  # the Debian package and its test
 )
 

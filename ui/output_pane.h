@@ -12,7 +12,7 @@
 // once per redraw interval; the view follows the end of the log until the
 // user scrolls up (CPaneView). Keys (arrows, Page Up/Down, Home/End), the
 // wheel, Ctrl+A / Ctrl+C and the context menu ("すべてコピー", and
-// "チェック", which it hands to the program window) reach it directly or
+// "チェック" and "レポートを開く", which it hands to the program window) reach it directly or
 // from the program window. Main thread only.
 class COutputPane : public CBaseWindow {
  public:
@@ -25,6 +25,10 @@ class COutputPane : public CBaseWindow {
   // The command the context menu's "チェック" sends to the parent window
   // (WM_COMMAND): check the project.
   static constexpr int kCheckCommand = 2;
+  // The command of the context menu's "レポートを開く": open the report page
+  // the last run wrote. Greyed while there is none (SetReportOpenable).
+  static constexpr int kOpenReportCommand = 3;
+  void SetReportOpenable(bool openable) { report_openable_ = openable; }
 
   // The most times a second that new lines are drawn: one draw per interval.
   static constexpr int kRedrawMilliseconds = 100;
@@ -77,6 +81,7 @@ class COutputPane : public CBaseWindow {
 
   CRedrawThrottle throttle_{kRedrawMilliseconds};
   int32_t wheel_remainder_ = 0;
+  bool report_openable_ = false;
 
   CPaneView view_;
   FontHandle font_ = nullptr;

@@ -295,13 +295,17 @@ MessageResult COutputPane::OnRightUp(WindowHandle window, MessageWord, MessageLo
   if (menu == nullptr) return 0;
   ::AppendMenuW(menu, MF_STRING, kCopyAllCommand, L"\x3059\x3079\x3066\x30B3\x30D4\x30FC");  // すべてコピー
   ::AppendMenuW(menu, MF_STRING, kCheckCommand, L"\x30C1\x30A7\x30C3\x30AF");  // チェック
+  ::AppendMenuW(menu, MF_STRING | (report_openable_ ? 0 : MF_GRAYED), kOpenReportCommand,
+                L"\x30EC\x30DD\x30FC\x30C8\x3092\x958B\x304F");  // レポートを開く
   POINT at = {static_cast<short>(LOWORD(value)), static_cast<short>(HIWORD(value))};
   ::ClientToScreen(window, &at);
   const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
       menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
   ::DestroyMenu(menu);
   if (chosen == kCopyAllCommand) CopyAll();
-  if (chosen == kCheckCommand) ::SendMessageW(::GetParent(window), WM_COMMAND, kCheckCommand, 0);
+  if (chosen == kCheckCommand || chosen == kOpenReportCommand) {
+    ::SendMessageW(::GetParent(window), WM_COMMAND, chosen, 0);
+  }
   return 0;
 }
 

@@ -85,6 +85,10 @@ class COutputWindow {
   // the same project (Shift+F5, the context menu's "チェック"), kRun
   // otherwise. A terminal never has one.
   bool TakeRunRequest(std::string* script_path, RunKind* kind = nullptr);
+  // The report page the last run wrote (CP932 path; empty: none): the
+  // window's context menu opens it with the system's browser
+  // ("レポートを開く"). A terminal has no menu.
+  void SetReportPage(const char* path);
   // Quiet: only problem lines (LogKindOfColour) are printed; the stage and
   // result lines are left out.
   void SetQuiet(bool quiet) { quiet_ = quiet; }

@@ -55,6 +55,13 @@ class COutputWindowFrame : public CBaseWindow {
   // While a run is going, F5 and dropped files ask for nothing, and the
   // system's shutdown screen names the run as a reason to wait.
   void SetRunning(bool running);
+  // The page the context menu's "レポートを開く" opens (CP932; empty: none,
+  // the item greyed).
+  void SetReportPage(const std::string& path) {
+    report_page_ = path;
+    pane_.SetReportOpenable(!path.empty());
+  }
+  const std::string& report_page() const { return report_page_; }
   // See COutputWindow::TakeRunRequest; `*kind` is always set.
   bool TakeRunRequest(std::string* script_path, RunKind* kind);
 
@@ -87,6 +94,7 @@ class COutputWindowFrame : public CBaseWindow {
   bool running_ = true;
   bool requested_ = false;
   std::string requested_path_;  // CP932; empty: the same project again
+  std::string report_page_;     // CP932; empty: no page to open
   RunKind requested_kind_ = RunKind::kRun;
   std::wstring pending_title_;
   CRedrawThrottle title_throttle_{COutputPane::kRedrawMilliseconds};

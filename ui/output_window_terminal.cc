@@ -167,6 +167,9 @@ void COutputWindow::Close() {
 
 bool COutputWindow::ShowsSummaryInLog() const { return false; }
 
+// The summary's last line names the page; there is no menu to open it from.
+void COutputWindow::SetReportPage(const char*) {}
+
 void COutputWindow::BeginRun() {}
 
 void COutputWindow::EndRun(const char*, StepResult) { FlushTerminalLog(); }

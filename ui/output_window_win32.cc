@@ -320,6 +320,15 @@ MessageResult COutputWindowFrame::OnDropFiles(WindowHandle, MessageWord word, Me
 MessageResult COutputWindowFrame::OnCommand(WindowHandle, MessageWord word, MessageLong) {
   // The pane's context menu asks for a check as Shift+F5 does.
   if (LOWORD(word) == COutputPane::kCheckCommand) RequestRun(RunKind::kCheck);
+  if (LOWORD(word) == COutputPane::kOpenReportCommand && !report_page_.empty()) {
+    // The system's browser, as a double click on the file would open it.
+    std::wstring wide;
+    const bool converted = platform::Cp932ToWide(report_page_, &wide);
+    if (!converted || reinterpret_cast<INT_PTR>(::ShellExecuteW(
+                          window_, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
+      ErrorBox("[%s]レポートを開けません", report_page_.c_str());
+    }
+  }
   return 0;
 }
 
@@ -463,6 +472,10 @@ void COutputWindow::Close() {
 }
 
 bool COutputWindow::ShowsSummaryInLog() const { return true; }
+
+void COutputWindow::SetReportPage(const char* path) {
+  if (frame_ != nullptr) frame_->SetReportPage(path != nullptr ? path : "");
+}
 
 void COutputWindow::BeginRun() {
   if (frame_ == nullptr) return;

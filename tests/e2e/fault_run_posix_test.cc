@@ -338,7 +338,12 @@ TEST_F(FaultRunTest, ASecondInterruptEndsTheRunAtOnceAndSaysSo) {
   run.Signal(SIGINT);
   run.Signal(SIGINT);
   EXPECT_EQ(run.Wait(), 3);
-  EXPECT_EQ(run.err().rfind(Notice("実行を中断しました"), 0), 0u) << run.err();
+  // The log reaches the pipe in blocks: by the time the first file's line
+  // is read the run may be linking already, which tells its own interrupt.
+  const bool told =
+      run.err().rfind(Notice("実行を中断しました"), 0) == 0 ||
+      run.err().rfind(Notice("リンクを中断しました。以前のボリュームはそのままです"), 0) == 0;
+  EXPECT_TRUE(told) << run.err();
   // No volume, no table; the timetable, if any, holds whole records.
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"Dir.hed", "se", "sonBinder.lock", "sys"}));
   EXPECT_EQ((dir_.Read("se/ogg/timetable.dat").size() + 18) % 22, 0u);

@@ -111,13 +111,15 @@ for kind in w b; do
   fi
   # The audio measurements: the same report, byte for byte, from a check
   # and from a run (nothing in it depends on the time), and from a rerun
-  # that measures nothing (the run remembered every file).
+  # that measures nothing (the run remembered every file); and the same page
+  # but for the script's path, the start and the time taken.
   for mode in check run rerun; do
-    flags=(--audio --report "../report-$mode-linux-$kind.json")
+    flags=(--audio --report "../report-$mode-linux-$kind.json" --report "../report-$mode-linux-$kind.html")
     [ "$mode" = check ] && flags+=(--check)
     (cd "$work/linux-$kind" && "$linux_build/bin/sonbinder" "${flags[@]}" Dir.hed \
       >"$work/audio-$mode-linux-$kind.log" 2>&1 </dev/null) || true
     flags[2]="../report-$mode-windows-$kind.json"
+    flags[4]="../report-$mode-windows-$kind.html"
     (cd "$work/windows-$kind" && "$wine" "$windows_bin/sonbinder-console.exe" "${flags[@]}" Dir.hed \
       >"$work/audio-$mode-windows-$kind.log" 2>&1 </dev/null) || true
     if [ ! -s "$work/report-$mode-linux-$kind.json" ] ||
@@ -127,6 +129,21 @@ for kind in w b; do
       status=1
     else
       echo "$kind: the $mode's audio report compared ($(wc -c <"$work/report-$mode-linux-$kind.json") bytes)"
+    fi
+    for side in linux windows; do
+      sed -e 's|<tr><th>script<td>.*|<tr><th>script<td>(path)|' \
+        -e 's|^<tr><th>started<td>.*|<tr><th>started<td>(time)|' \
+        -e 's|^<tr><th>time taken<td>.*|<tr><th>time taken<td>(time)|' \
+        "$work/report-$mode-$side-$kind.html" >"$work/page-$mode-$side-$kind.html" 2>/dev/null || true
+    done
+    if [ ! -s "$work/page-$mode-linux-$kind.html" ] ||
+      ! grep -q '^<tr><th>started<td>(time)$' "$work/page-$mode-linux-$kind.html" ||
+      ! cmp -s "$work/page-$mode-linux-$kind.html" "$work/page-$mode-windows-$kind.html"; then
+      echo "$kind: the --report page of the $mode differs between Linux and Windows (times aside)" >&2
+      diff "$work/page-$mode-linux-$kind.html" "$work/page-$mode-windows-$kind.html" >&2 || true
+      status=1
+    else
+      echo "$kind: the $mode's report page compared ($(wc -c <"$work/page-$mode-linux-$kind.html") bytes)"
     fi
   done
   # ... and the same files remembered. Not byte for byte: a true peak or
