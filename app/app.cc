@@ -10,6 +10,7 @@
 #include "app/leftover_temporaries.h"
 #include "app/project_check.h"
 #include "app/report_json.h"
+#include "app/run_journal.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "clients/replacement_message.h"
@@ -32,9 +33,6 @@ namespace {
 
 // The lock file of a project, in its script folder.
 const char kLockName[] = "sonBinder.lock";
-// The journal of the volumes and table being put in place, beside the lock:
-// a run killed meanwhile leaves it, and the next run finishes the set.
-const char kJournalName[] = "sonBinder.journal";
 // How often a run that waits for another one tries the lock again.
 constexpr int kLockRetryMilliseconds = 200;
 // How long a run that waits for the cache's stores waits between looks at
@@ -154,7 +152,8 @@ void CApp::CheckInLog() {
             LogKind::kStage);
   CString title;
   window_->EndRun(
-      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText()).GetText(),
+      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText())
+          .GetText(),
       passed ? StepResult::kDone : StepResult::kFailed);
 }
 
@@ -372,9 +371,9 @@ StepResult CApp::RunSteps() {
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;
   if (!FinishInterruptedLink()) return StepResult::kFailed;
-  // What killed runs left is removed once the journal no longer needs it.
-  leftovers_removed_ =
-      RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, kJournalName), kJournalName);
+  // What killed runs left is removed once the journals no longer need it.
+  const std::string journal = JournalName();
+  leftovers_removed_ = RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, journal), journal);
   if (!encoder_->Init(*script_)) return StepResult::kFailed;
   encoder_->SetIgnoreTimetable(rebuild_);
   StartCache();
@@ -434,7 +433,7 @@ StepResult CApp::RunSteps() {
       ErrorBox("メモリが足りません(CApp::Run())");
       return StepResult::kFailed;
     }
-    linker_->SetJournal(kJournalName);
+    linker_->SetJournal(journal.c_str());
     const StepResult linked = linker_->Link();
     interrupt_reported_ = linked == StepResult::kClosed;
     // A link that did not finish has left the earlier volumes in place; the
@@ -449,9 +448,13 @@ StepResult CApp::RunSteps() {
   return StepResult::kDone;
 }
 
-bool CApp::FinishInterruptedLink() {
-  // The journal is followed only as far as it names this link's own files:
-  // its volumes and its table.
+std::string CApp::JournalName() const {
+  // The journal of the volumes and table being put in place, beside the
+  // lock: a run killed meanwhile leaves it, and the next run finishes the set.
+  return JournalNameOf(script_file_name_.GetText());
+}
+
+std::vector<std::string> CApp::SetFinalNames() const {
   const CString link_name = script_->GetLinkName();
   std::vector<std::string> finals;
   CString base_name;
@@ -461,7 +464,28 @@ bool CApp::FinishInterruptedLink() {
     }
   }
   finals.push_back(FinishedTableNameOf(link_name, script_->GetLinkKind()).GetText());
-  const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName, finals);
+  return finals;
+}
+
+bool CApp::FinishInterruptedLink() {
+  // A journal is followed only as far as it names this link's own files:
+  // its volumes and its table.
+  const std::vector<std::string> finals = SetFinalNames();
+  const std::string own = JournalName();
+  if (!FinishJournal(own, finals)) return false;
+  // A journal of another script of this folder, or the one that earlier
+  // versions shared among all scripts (kSharedJournalName), is followed
+  // when it records files of this link: that set is completed before this
+  // run writes the same names. Any other is left for its own script's run.
+  for (const std::string& journal : StandingJournals("")) {
+    if (journal == own || !JournalNamesAnyOf(journal, finals)) continue;
+    if (!FinishJournal(journal, finals)) return false;
+  }
+  return true;
+}
+
+bool CApp::FinishJournal(const std::string& journal, const std::vector<std::string>& finals) {
+  const platform::SetResult finished = platform::FinishInterruptedSet(journal, finals);
   if (finished.in_place) return true;
   if (finished.foreign) {
     return ErrorBox(

@@ -1,5 +1,6 @@
 #include "app/leftover_temporaries.h"
 
+#include "app/run_journal.h"
 #include "archive_linker_interface.h"
 #include "platform/file_system.h"
 #include "platform/folder_place.h"
@@ -69,7 +70,9 @@ std::vector<LeftoverFolder> LeftoverFoldersOf(const CLinkScript& script,
                                               const std::string& journal_name) {
   std::vector<LeftoverFolder> folders;
   std::string name;
-  FolderFor(journal_name, &folders, &name)->replaced.insert(name);
+  LeftoverFolder* journals = FolderFor(journal_name, &folders, &name);
+  journals->replaced.insert(name);
+  journals->journal_folder = true;
 
   const CString link_name = script.GetLinkName();
   CString base;
@@ -99,6 +102,7 @@ bool IsLeftoverName(const LeftoverFolder& folder, const std::string& name) {
   std::string final_name;
   if (platform::FinalNameOfTemporary(name, ".tmp", &final_name)) {
     if (folder.replaced.count(final_name) > 0) return true;
+    if (folder.journal_folder && IsJournalName(final_name)) return true;
     // The encoder writes "<x>.ogg" and the timetable through temporaries.
     if (folder.ogg_folder && (final_name == kTimetableFileName || EndsWith(final_name, ".ogg"))) {
       return true;
@@ -120,14 +124,20 @@ bool IsLeftoverName(const LeftoverFolder& folder, const std::string& name) {
 
 int RemoveLeftoverTemporaries(const std::vector<LeftoverFolder>& folders,
                               const std::string& journal_name, uint64_t now) {
-  // A journal that still stands names files that finishing its set needs.
+  // A journal that still stands names files that finishing its set needs:
+  // this run's own, or another script's of the folder, which that script's
+  // next run finishes.
+  std::vector<std::string> journals = StandingJournals(platform::FolderOfPath(journal_name));
+  journals.push_back(journal_name);
   std::set<std::string> needed;
-  std::vector<platform::JournalRecord> records;
-  platform::ReadReplacementJournal(journal_name, &records);
-  for (const platform::JournalRecord& record : records) {
-    for (const std::string* path :
-         {&record.replacement.temporary, &record.backup, &record.replacement.final_path}) {
-      needed.insert(platform::ToSlashSeparators(*path));
+  for (const std::string& journal : journals) {
+    std::vector<platform::JournalRecord> records;
+    platform::ReadReplacementJournal(journal, &records);
+    for (const platform::JournalRecord& record : records) {
+      for (const std::string* path :
+           {&record.replacement.temporary, &record.backup, &record.replacement.final_path}) {
+        needed.insert(platform::ToSlashSeparators(*path));
+      }
     }
   }
 
