@@ -20,6 +20,7 @@
 #include "platform/http_client.h"
 #include "platform/power.h"
 #include "platform/replacement_set.h"
+#include "platform/symbolic_link.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
 #include "script/link_name.h"
@@ -47,6 +48,15 @@ COutputWindow* g_check_window = nullptr;
 
 void PrintCheckProblem(const char* line) {
   if (g_check_window != nullptr) PrintLine(*g_check_window, line, LogKind::kProblem);
+}
+
+// The names among `paths` that are symbolic links.
+std::vector<std::string> SymbolicLinksAmong(const std::vector<std::string>& paths) {
+  std::vector<std::string> links;
+  for (const std::string& path : paths) {
+    if (platform::IsSymbolicLink(path.c_str())) links.push_back(path);
+  }
+  return links;
 }
 
 }  // namespace
@@ -421,6 +431,13 @@ StepResult CApp::RunSteps() {
   window_->SetStatus("sonBinder: table");
   const int32_t highest_link = linker_->GetLinkCount();
   if (!table_writer_->WriteAndCompile(highest_link)) return StepResult::kFailed;
+  // A volume or the table that stands as a symbolic link is replaced like
+  // any other file: by a file of its own under the link's name, put in place
+  // with the set, all or nothing, in the project's folders (never through
+  // the link into a folder that no lock of this project guards); what the
+  // link points at stays as it was. A volume that is current is not
+  // written, and its link stays.
+  const std::vector<std::string> links = SymbolicLinksAmong(SetFinalNames());
   // A script without rows registers nothing: there are no volumes to write,
   // which is not a failure of the linker.
   if (highest_link > 0) {
@@ -444,6 +461,16 @@ StepResult CApp::RunSteps() {
     return StepResult::kFailed;
   }
   table_written_ = true;
+  // The user who linked a file into its place on purpose is told.
+  for (const std::string& link : links) {
+    if (platform::IsSymbolicLink(link.c_str())) continue;
+    CString notice;
+    window_->ShowNotice(notice
+                            .Format("[%s]はシンボリックリンクでした。リンク先はそのままにして、"
+                                    "ファイルで置き換えました",
+                                    link.c_str())
+                            .GetText());
+  }
   PrintLine(*window_, "*** リンク終了 ***", LogKind::kStage);
   return StepResult::kDone;
 }

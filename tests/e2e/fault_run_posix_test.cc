@@ -534,6 +534,70 @@ TEST_F(FaultRunTest, TwoScriptsInOneFolderEachCompleteTheirOwnSet) {
   }
 }
 
+// A volume or the table that a user has made a symbolic link (to a file in
+// a game's folder, say) is replaced by a file of its own when the link
+// writes it, with the rest of the set; the file the link points at stays as
+// it was, and a notice names each link replaced. A link to a volume or
+// table that stays current is left, and so is a link at a name the link
+// does not write.
+TEST_F(FaultRunTest, ASymbolicLinkAtAVolumesOrTheTablesNameIsReplacedByAFile) {
+  struct Case {
+    const char* what;
+    std::function<void(test_support::TempFolder&)> change;
+    std::vector<std::string> replaced;  // the links that become files
+  } cases[] = {
+      {"the second volume changes",
+       [](test_support::TempFolder& dir) { dir.Write("sys/sys001.wav", Tone(4410, 40)); },
+       {"seWB.qpk"}},
+      // Every volume holds the link map, which changes with it.
+      {"a file more: every volume and the table change",
+       [](test_support::TempFolder& dir) { dir.Write("se/se004.wav", Tone(4410, 41)); },
+       {"seWA.qpk", "seWB.qpk", "seWA.wai"}},
+      {"nothing changes", [](test_support::TempFolder&) {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ClearFolder(dir_.path());
+    SetUp();
+    RunClean();
+    ASSERT_EQ(mkdir(dir_.Path("game").c_str(), 0777), 0);
+    std::vector<std::string> targets;
+    for (const char* name : kSetNames) {
+      const std::string target = std::string("game/") + name;
+      ASSERT_EQ(rename(dir_.Path(name).c_str(), dir_.Path(target).c_str()), 0);
+      ASSERT_EQ(symlink(target.c_str(), dir_.Path(name).c_str()), 0);
+      targets.push_back(dir_.Read(target));
+    }
+    c.change(dir_);
+
+    Program run(dir_.path());
+    EXPECT_EQ(run.Wait(), 0) << run.err();
+    std::string notices;
+    for (const std::string& name : c.replaced) {
+      notices += Notice("[" + name +
+                        "]はシンボリックリンクでした。リンク先はそのままにして、"
+                        "ファイルで置き換えました");
+    }
+    EXPECT_EQ(run.err(), notices);
+    for (size_t i = 0; i < std::size(kSetNames); ++i) {
+      const std::string name = kSetNames[i];
+      SCOPED_TRACE(name);
+      const bool replaced =
+          std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
+      struct stat st;
+      ASSERT_EQ(lstat(dir_.Path(name).c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), !replaced);
+      EXPECT_EQ(S_ISREG(st.st_mode), replaced);
+      // What the link pointed at is as it was, whatever happened to the link.
+      EXPECT_EQ(dir_.Read("game/" + name), targets[i]);
+      if (replaced) {
+        EXPECT_NE(dir_.Read(name), targets[i]);
+      }
+    }
+    EXPECT_EQ(dir_.Names("game"), (std::vector<std::string>{"seWA.qpk", "seWA.wai", "seWB.qpk"}));
+  }
+}
+
 // The names a run's temporaries and backups take: eight letters and digits
 // between the file's name and the extension.
 bool LooksLikeATemporary(const std::string& name) {
