@@ -162,8 +162,7 @@ void CApp::CheckInLog() {
             LogKind::kStage);
   CString title;
   window_->EndRun(
-      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText())
-          .GetText(),
+      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText()).GetText(),
       passed ? StepResult::kDone : StepResult::kFailed);
 }
 
