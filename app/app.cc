@@ -12,6 +12,7 @@
 #include "app/project_check.h"
 #include "app/report_html.h"
 #include "app/report_json.h"
+#include "app/run_journal.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/path_too_long.h"
@@ -23,6 +24,7 @@
 #include "platform/path_text.h"
 #include "platform/power.h"
 #include "platform/replacement_set.h"
+#include "platform/symbolic_link.h"
 #include "platform/text_encoding.h"
 #include "platform/threads.h"
 #include "script/link_name.h"
@@ -36,9 +38,6 @@ namespace {
 
 // The lock file of a project, in its script folder.
 const char kLockName[] = "sonBinder.lock";
-// The journal of the volumes and table being put in place, beside the lock:
-// a run killed meanwhile leaves it, and the next run finishes the set.
-const char kJournalName[] = "sonBinder.journal";
 // How often a run that waits for another one tries the lock again.
 constexpr int kLockRetryMilliseconds = 200;
 // How long a run that waits for the cache's stores waits between looks at
@@ -90,6 +89,15 @@ std::string UtcText(std::chrono::system_clock::time_point moment) {
     return std::string();
   }
   return text;
+}
+
+// The names among `paths` that are symbolic links.
+std::vector<std::string> SymbolicLinksAmong(const std::vector<std::string>& paths) {
+  std::vector<std::string> links;
+  for (const std::string& path : paths) {
+    if (platform::IsSymbolicLink(path.c_str())) links.push_back(path);
+  }
+  return links;
 }
 
 }  // namespace
@@ -597,9 +605,9 @@ StepResult CApp::RunSteps() {
   const StepResult locked = LockProject();
   if (locked != StepResult::kDone) return locked;
   if (!FinishInterruptedLink()) return StepResult::kFailed;
-  // What killed runs left is removed once the journal no longer needs it.
-  leftovers_removed_ =
-      RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, kJournalName), kJournalName);
+  // What killed runs left is removed once the journals no longer need it.
+  const std::string journal = JournalName();
+  leftovers_removed_ = RemoveLeftoverTemporaries(LeftoverFoldersOf(*script_, journal), journal);
   // Before any source is looked at: the record's time rule counts from here.
   facts_.Load(!rebuild_);
   facts_loaded_ = true;
@@ -663,6 +671,13 @@ StepResult CApp::RunSteps() {
   window_->SetStatus("sonBinder: table");
   const int32_t highest_link = linker_->GetLinkCount();
   if (!table_writer_->WriteAndCompile(highest_link)) return StepResult::kFailed;
+  // A volume or the table that stands as a symbolic link is replaced like
+  // any other file: by a file of its own under the link's name, put in place
+  // with the set, all or nothing, in the project's folders (never through
+  // the link into a folder that no lock of this project guards); what the
+  // link points at stays as it was. A volume that is current is not
+  // written, and its link stays.
+  const std::vector<std::string> links = SymbolicLinksAmong(SetFinalNames());
   // A script without rows registers nothing: there are no volumes to write,
   // which is not a failure of the linker.
   if (highest_link > 0) {
@@ -675,7 +690,7 @@ StepResult CApp::RunSteps() {
       ErrorBox("メモリが足りません(CApp::Run())");
       return StepResult::kFailed;
     }
-    linker_->SetJournal(kJournalName);
+    linker_->SetJournal(journal.c_str());
     const StepResult linked = linker_->Link();
     interrupt_reported_ = linked == StepResult::kClosed;
     // A link that did not finish has left the earlier volumes in place; the
@@ -686,13 +701,27 @@ StepResult CApp::RunSteps() {
     return StepResult::kFailed;
   }
   table_written_ = true;
+  // The user who linked a file into its place on purpose is told.
+  for (const std::string& link : links) {
+    if (platform::IsSymbolicLink(link.c_str())) continue;
+    CString notice;
+    window_->ShowNotice(notice
+                            .Format("[%s]はシンボリックリンクでした。リンク先はそのままにして、"
+                                    "ファイルで置き換えました",
+                                    link.c_str())
+                            .GetText());
+  }
   PrintLine(*window_, "*** リンク終了 ***", LogKind::kStage);
   return StepResult::kDone;
 }
 
-bool CApp::FinishInterruptedLink() {
-  // The journal is followed only as far as it names this link's own files:
-  // its volumes and its table.
+std::string CApp::JournalName() const {
+  // The journal of the volumes and table being put in place, beside the
+  // lock: a run killed meanwhile leaves it, and the next run finishes the set.
+  return JournalNameOf(script_file_name_.GetText());
+}
+
+std::vector<std::string> CApp::SetFinalNames() const {
   const CString link_name = script_->GetLinkName();
   std::vector<std::string> finals;
   CString base_name;
@@ -702,7 +731,28 @@ bool CApp::FinishInterruptedLink() {
     }
   }
   finals.push_back(FinishedTableNameOf(link_name, script_->GetLinkKind()).GetText());
-  const platform::SetResult finished = platform::FinishInterruptedSet(kJournalName, finals);
+  return finals;
+}
+
+bool CApp::FinishInterruptedLink() {
+  // A journal is followed only as far as it names this link's own files:
+  // its volumes and its table.
+  const std::vector<std::string> finals = SetFinalNames();
+  const std::string own = JournalName();
+  if (!FinishJournal(own, finals)) return false;
+  // A journal of another script of this folder, or the one that earlier
+  // versions shared among all scripts (kSharedJournalName), is followed
+  // when it records files of this link: that set is completed before this
+  // run writes the same names. Any other is left for its own script's run.
+  for (const std::string& journal : StandingJournals("")) {
+    if (journal == own || !JournalNamesAnyOf(journal, finals)) continue;
+    if (!FinishJournal(journal, finals)) return false;
+  }
+  return true;
+}
+
+bool CApp::FinishJournal(const std::string& journal, const std::vector<std::string>& finals) {
+  const platform::SetResult finished = platform::FinishInterruptedSet(journal, finals);
   if (finished.in_place) return true;
   if (finished.foreign) {
     return ErrorBox(

@@ -139,6 +139,12 @@ class CApp {
   // Under the lock: completes the volumes and table that a run killed while
   // putting them in place left half done. False after a message.
   bool FinishInterruptedLink();
+  // FinishInterruptedSet for one journal, its failure reported.
+  bool FinishJournal(const std::string& journal, const std::vector<std::string>& finals);
+  // The journal of this script's set (app/run_journal.h).
+  std::string JournalName() const;
+  // The names the link's set may put in place: every volume and the table.
+  std::vector<std::string> SetFinalNames() const;
 
   // Held from before the timetables are read until everything is written,
   // released at the end of each run.

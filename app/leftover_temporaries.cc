@@ -1,5 +1,6 @@
 #include "app/leftover_temporaries.h"
 
+#include "app/run_journal.h"
 #include "archive_linker_interface.h"
 #include "audio/measurement_file.h"
 #include "platform/file_system.h"
@@ -71,7 +72,9 @@ std::vector<LeftoverFolder> LeftoverFoldersOf(const CLinkScript& script,
                                               const std::string& journal_name) {
   std::vector<LeftoverFolder> folders;
   std::string name;
-  FolderFor(journal_name, &folders, &name)->replaced.insert(name);
+  LeftoverFolder* journals = FolderFor(journal_name, &folders, &name);
+  journals->replaced.insert(name);
+  journals->journal_folder = true;
   // The measurements that runs with --audio remember, in the script's folder.
   FolderFor(kMeasurementFileName, &folders, &name)->replaced.insert(name);
   FolderFor(source_facts::kFileName, &folders, &name)->replaced.insert(name);
@@ -104,6 +107,7 @@ bool IsLeftoverName(const LeftoverFolder& folder, const std::string& name) {
   std::string final_name;
   if (platform::FinalNameOfTemporary(name, ".tmp", &final_name)) {
     if (folder.replaced.count(final_name) > 0) return true;
+    if (folder.journal_folder && IsJournalName(final_name)) return true;
     // The encoder writes "<x>.ogg" and the timetable through temporaries.
     if (folder.ogg_folder && (final_name == kTimetableFileName || EndsWith(final_name, ".ogg"))) {
       return true;
@@ -125,14 +129,20 @@ bool IsLeftoverName(const LeftoverFolder& folder, const std::string& name) {
 
 int RemoveLeftoverTemporaries(const std::vector<LeftoverFolder>& folders,
                               const std::string& journal_name, uint64_t now) {
-  // A journal that still stands names files that finishing its set needs.
+  // A journal that still stands names files that finishing its set needs:
+  // this run's own, or another script's of the folder, which that script's
+  // next run finishes.
+  std::vector<std::string> journals = StandingJournals(platform::FolderOfPath(journal_name));
+  journals.push_back(journal_name);
   std::set<std::string> needed;
-  std::vector<platform::JournalRecord> records;
-  platform::ReadReplacementJournal(journal_name, &records);
-  for (const platform::JournalRecord& record : records) {
-    for (const std::string* path :
-         {&record.replacement.temporary, &record.backup, &record.replacement.final_path}) {
-      needed.insert(platform::ToSlashSeparators(*path));
+  for (const std::string& journal : journals) {
+    std::vector<platform::JournalRecord> records;
+    platform::ReadReplacementJournal(journal, &records);
+    for (const platform::JournalRecord& record : records) {
+      for (const std::string* path :
+           {&record.replacement.temporary, &record.backup, &record.replacement.final_path}) {
+        needed.insert(platform::ToSlashSeparators(*path));
+      }
     }
   }
 

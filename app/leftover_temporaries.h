@@ -23,6 +23,9 @@ struct LeftoverFolder {
   bool inside_project = false;
   // An "ogg" output folder: Ogg files and the timetable are written here.
   bool ogg_folder = false;
+  // The script folder: the journal of every script in it is written here
+  // (app/run_journal.h), each through "<journal>.<letters>.tmp".
+  bool journal_folder = false;
   // Bare names replaced through "<name>.<letters>.tmp", moved aside as
   // "<name>.<letters>.old" while a set is put in place.
   std::set<std::string> replaced;
@@ -33,7 +36,8 @@ struct LeftoverFolder {
 };
 
 // The folders the run of `script` writes: the script folder (with the
-// journal `journal_name`), the folder of the volumes and the table, and
+// journal `journal_name`, and the journals of the folder's other scripts,
+// which share its lock), the folder of the volumes and the table, and
 // every row's "ogg" folder, each once.
 std::vector<LeftoverFolder> LeftoverFoldersOf(const CLinkScript& script,
                                               const std::string& journal_name);
@@ -48,8 +52,9 @@ bool IsLeftoverName(const LeftoverFolder& folder, const std::string& name);
 constexpr uint64_t kForeignLeftoverAge = 24ULL * 3600 * 10000000;  // file-time ticks
 
 // Removes the leftovers of `folders`: plain files (never a link or a
-// folder) whose names IsLeftoverName takes, except any file that the
-// journal standing at `journal_name` names, and, outside the project, any
+// folder) whose names IsLeftoverName takes, except any file that a journal
+// standing beside `journal_name` names (that one, or another script's of
+// its folder: StandingJournals), and, outside the project, any
 // written within kForeignLeftoverAge before `now` (a Windows file time) or
 // after it. A file that cannot be removed stays for a later run. Answers
 // the number removed. To be called under the project lock, after an

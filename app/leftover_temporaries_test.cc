@@ -191,4 +191,69 @@ TEST(LeftoverTemporariesTest, OutsideTheProjectOnlyOldLeftoversAreRemoved) {
   }
 }
 
+// Every script of a folder has a journal of its own there, and earlier
+// versions shared one: the temporaries of all of them are leftovers of the
+// script folder (its lock keeps every run of the folder out), and what any
+// standing journal names stays for the run that finishes its set.
+TEST(LeftoverTemporariesTest, TheJournalsOfEveryScriptOfTheFolderAreKnown) {
+  TempFolder dir;
+  dir.Write("Dir.hed", kScript);
+  std::vector<LeftoverFolder> folders;
+  {
+    test_support::ScopedCurrentFolder here(dir.path());
+    CLinkScript script;
+    ASSERT_TRUE(script.Load(CString("Dir.hed")));
+    folders = LeftoverFoldersOf(script, "sonBinder.Dir.hed.journal");
+  }
+  const LeftoverFolder& script = *Find(folders, "");
+  const LeftoverFolder& out = *Find(folders, "out/");
+  EXPECT_TRUE(script.journal_folder);
+  EXPECT_FALSE(out.journal_folder);
+  struct Case {
+    const LeftoverFolder* folder;
+    const char* name;
+    bool leftover;
+  } cases[] = {
+      {&script, "sonBinder.Dir.hed.journal.a1b2c3d4.tmp", true},  // this script's
+      {&script, "sonBinder.B.hed.journal.a1b2c3d4.tmp", true},    // another script's
+      {&script, "sonBinder.journal.a1b2c3d4.tmp", true},          // the shared one
+      {&script, "sonBinder.B.hed.journal", false},                // a journal itself
+      {&script, "sonBinder.B.hed.journal.a1b2c3d4.old", false},   // never moved aside
+      {&script, "sonBinder.B.hed.jour.a1b2c3d4.tmp", false},
+      {&script, "sonBinder.lock.a1b2c3d4.tmp", false},
+      {&out, "sonBinder.B.hed.journal.a1b2c3d4.tmp", false},  // journals are not written there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder->folder) + c.name);
+    EXPECT_EQ(IsLeftoverName(*c.folder, c.name), c.leftover);
+  }
+
+  // Two other scripts' journals stand (one of the same archive, one of the
+  // version before), and the folder holds a folder of a journal's name.
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("out")));
+  ASSERT_TRUE(test_support::CreateFolder(dir.Path("sonBinder.f.hed.journal")));
+  const std::vector<std::string> kept = {"out/seWA.qpk.journal1.tmp", "out/seWA.qpk.journal2.old",
+                                         "out/seWB.qpk.journal3.tmp"};
+  const std::vector<std::string> removed = {"out/seWA.qpk.k3v9q0aa.tmp",
+                                            "sonBinder.B.hed.journal.a1b2c3d4.tmp",
+                                            "sonBinder.Dir.hed.journal.a1b2c3d4.tmp"};
+  for (const std::string& name : kept) dir.Write(name, "needed");
+  for (const std::string& name : removed) dir.Write(name, "x");
+  const std::string b_journal = platform::ReplacementJournalText(
+      {platform::JournalRecord{platform::Replacement{"out\\seWA.qpk.journal1.tmp", "out\\seWA.qpk"},
+                               "out\\seWA.qpk.journal2.old"}});
+  const std::string shared_journal = platform::ReplacementJournalText({platform::JournalRecord{
+      platform::Replacement{"out\\seWB.qpk.journal3.tmp", "out\\seWB.qpk"}, ""}});
+  dir.Write("sonBinder.B.hed.journal", b_journal);
+  dir.Write("sonBinder.journal", shared_journal);
+
+  test_support::ScopedCurrentFolder here(dir.path());
+  EXPECT_EQ(RemoveLeftoverTemporaries(folders, "sonBinder.Dir.hed.journal"),
+            static_cast<int>(removed.size()));
+  for (const std::string& name : removed) EXPECT_FALSE(test_support::Exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(dir.Read(name), "needed") << name;
+  EXPECT_EQ(dir.Read("sonBinder.B.hed.journal"), b_journal);
+  EXPECT_EQ(dir.Read("sonBinder.journal"), shared_journal);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cache/cache_test_support.h"
 #include "cache/http_store.h"
 #include "cache/http_test_servers_posix.h"
+#include "platform/http_client.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -132,6 +134,90 @@ TEST(HttpStoreFaultTest, NothingListeningIsNotConnected) {
   std::string why;
   EXPECT_EQ(store.Fetch(KeyNumber(1), &got, &why), cache::FetchResult::kFailed);
   EXPECT_NE(why.find("cannot connect"), std::string::npos) << why;
+}
+
+// Waits up to 10 s for the fault server to end its `n`th answer.
+bool WaitForBodies(const http_test::FaultServer& server, int n) {
+  for (int i = 0; i < 1000 && server.BodiesEnded() < n; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return server.BodiesEnded() >= n;
+}
+
+// A GET whose body is longer than its bound stops early: announced, before
+// any of it is read; not announced, at the write of libcurl's that would
+// pass the bound (one of at most 16 KiB, CURL_MAX_WRITE_SIZE). Nothing of
+// it is kept and the fetch is cut; a body of exactly the bound is taken
+// whole, in no more memory than the bound.
+TEST(HttpBodyBoundTest, ABodyPastItsBoundIsCutEarly) {
+  constexpr uint64_t kBound = 100000;   // no power of two: a string grows past it
+  constexpr size_t kCurlWrite = 16384;  // the most libcurl hands a write at once
+  constexpr size_t kHuge = 64u << 20;   // far more than the sockets buffer
+  struct Case {
+    const char* what;
+    size_t bytes;
+    bool announced;
+    size_t chunk_bytes;  // what the server sends at once
+    bool cut;
+  } cases[] = {
+      {"announced, at the bound", kBound, true, 65536, false},
+      {"announced, a byte past it", kBound + 1, true, 65536, true},
+      {"announced, far past it", kHuge, true, 65536, true},
+      {"chunked, at the bound", kBound, false, 4000, false},
+      {"chunked, a byte past it", kBound + 1, false, 4000, true},
+      {"chunked, one write past it", kBound + kCurlWrite, false, kCurlWrite, true},
+      {"chunked, far past it", kHuge, false, 65536, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    http_test::FaultServer server(http_test::FaultServer::Fault::kLongBody);
+    server.SetBody(c.bytes, c.announced, c.chunk_bytes);
+    ASSERT_TRUE(server.Start());
+    platform::HttpConnection connection;
+    int status = 0;
+    std::string body;
+    std::string error;
+    bool cut = false;
+    EXPECT_EQ(connection.Get(server.Url() + "entry", &status, &body, &error, kBound, &cut),
+              platform::HttpOutcome::kAnswered)
+        << error;
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(cut, c.cut);
+    if (c.cut) {
+      EXPECT_TRUE(body.empty());
+    } else {
+      EXPECT_EQ(body, std::string(c.bytes, 'x'));
+      EXPECT_LE(body.capacity(), kBound);
+    }
+    ASSERT_TRUE(WaitForBodies(server, 1));
+    if (c.bytes == kHuge) {
+      // What the sockets took before the client stopped, not the body.
+      EXPECT_LT(server.BodyBytesSent(), kHuge / 4);
+    }
+  }
+}
+
+// Through the store: an entry longer than any entry of its WAV file can be
+// is cut (the cache takes it as a miss and an error), and the store goes
+// on with a new connection.
+TEST(HttpBodyBoundTest, AnEntryPastItsBoundIsOversized) {
+  http_test::FaultServer server(http_test::FaultServer::Fault::kLongBody);
+  server.SetBody(64u << 20, false);
+  ASSERT_TRUE(server.Start());
+  cache::CacheKey key = KeyNumber(1);
+  key.source_size = 1000;
+  ASSERT_LT(cache::MostEntrySizeOf(key), 1u << 20);
+  cache::CHttpStore store(server.Url());
+  for (int fetch = 1; fetch <= 2; ++fetch) {
+    SCOPED_TRACE(fetch);
+    std::string got;
+    std::string why;
+    EXPECT_EQ(store.Fetch(key, &got, &why), cache::FetchResult::kOversized) << why;
+    EXPECT_TRUE(got.empty());
+    ASSERT_TRUE(WaitForBodies(server, fetch));
+    EXPECT_LT(server.BodyBytesSent(), 16u << 20);
+  }
+  EXPECT_EQ(server.Accepted(), 2);
 }
 
 }  // namespace

@@ -3,15 +3,17 @@
 // Servers for the tests of the HTTP store, on 127.0.0.1 with a free port:
 // nginx (testing/nginx_server.h), and a small socket server that
 // misbehaves on purpose (never answers, closes at once, answers 500, stores
-// slowly).
+// slowly, answers with a body longer than any entry).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +28,26 @@ class FaultServer {
   // kSlowStores: a cache server with nothing in it that takes its time over
   // each store: every GET is a 404 at once, every PUT a 201 after
   // kStoreSeconds; each connection is served on a thread of its own.
-  enum class Fault { kNeverAnswers, kClosesAtOnce, kAnswers500, kSlowStores };
+  // kLongBody: every request is answered 200 with the body SetBody names,
+  // sent until it is whole or the client stops taking it; the connection
+  // is closed after each answer.
+  enum class Fault { kNeverAnswers, kClosesAtOnce, kAnswers500, kSlowStores, kLongBody };
   static constexpr int kStoreSeconds = 3;
 
   explicit FaultServer(Fault fault) : fault_(fault) {}
+
+  // For kLongBody, before Start: `bytes` bytes of body, with its length in
+  // a Content-Length header when `announced`, else in chunks of
+  // `chunk_bytes` (Transfer-Encoding: chunked, no length told).
+  void SetBody(size_t bytes, bool announced, size_t chunk_bytes = 65536) {
+    body_bytes_ = bytes;
+    announced_ = announced;
+    chunk_bytes_ = chunk_bytes;
+  }
+  // For kLongBody: the answers ended (whole or not), and the bytes of the
+  // last answer's body that went out to the client's side of the socket.
+  int BodiesEnded() const { return bodies_ended_; }
+  size_t BodyBytesSent() const { return body_bytes_sent_; }
   ~FaultServer() { Stop(); }
 
   bool Start() {
@@ -78,6 +96,11 @@ class FaultServer {
           break;
         case Fault::kSlowStores:
           connections_.emplace_back([this, s] { ServeSlowly(s); });
+          break;
+        case Fault::kLongBody:
+          ReadHead(s);
+          SendLongBody(s);
+          ::close(s);
           break;
         case Fault::kAnswers500: {
           ReadHead(s);
@@ -128,6 +151,45 @@ class FaultServer {
     }
     ::close(s);
   }
+  // The kLongBody answer. A client that stops reading and closes the
+  // connection ends the sending: the next write fails (no SIGPIPE), or
+  // times out when the client only stops reading.
+  void SendLongBody(int s) {
+    timeval patience = {5, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof(patience));
+    size_t sent = 0;
+    const std::string head =
+        announced_ ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_bytes_) +
+                         "\r\nConnection: close\r\n\r\n"
+                   : std::string(
+                         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
+                         "Connection: close\r\n\r\n");
+    bool open = SendAll(s, head);
+    const std::string bytes(chunk_bytes_, 'x');
+    while (open && sent < body_bytes_ && !stopping_) {
+      const size_t n = std::min(chunk_bytes_, body_bytes_ - sent);
+      if (announced_) {
+        open = SendAll(s, bytes.substr(0, n));
+      } else {
+        char size_line[32];
+        std::snprintf(size_line, sizeof(size_line), "%zx\r\n", n);
+        open = SendAll(s, size_line + bytes.substr(0, n) + "\r\n");
+      }
+      if (open) sent += n;
+    }
+    if (open && !announced_) SendAll(s, "0\r\n\r\n");
+    body_bytes_sent_ = sent;
+    ++bodies_ended_;
+  }
+  static bool SendAll(int s, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::send(s, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
   // Reads until the end of the request's head (or the peer stops sending).
   static void ReadHead(int s) {
     std::string head;
@@ -148,6 +210,11 @@ class FaultServer {
   std::atomic<bool> stopping_{false};
   std::atomic<int> accepted_{0};
   std::atomic<int> puts_answered_{0};
+  size_t body_bytes_ = 0;
+  bool announced_ = false;
+  size_t chunk_bytes_ = 65536;
+  std::atomic<int> bodies_ended_{0};
+  std::atomic<size_t> body_bytes_sent_{0};
   std::vector<std::thread> connections_;  // the server thread's until it is joined
   std::vector<int> open_;                 // touched by the server's thread until it is joined
 };

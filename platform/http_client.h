@@ -41,8 +41,10 @@ class HttpConnection {
   // GET `url`; on kAnswered *status is the HTTP status and *body the
   // answer's body (for any status). *error describes any other outcome.
   // A body longer than `most_body_bytes` is not read on: the transfer
-  // ends there (the connection is not kept), *body is emptied and *cut
-  // set, and the outcome is kAnswered with the status that came.
+  // ends there (before any of it when the answer announces its length;
+  // the connection is not kept), *body is emptied and *cut set, and the
+  // outcome is kAnswered with the status that came. The memory the body
+  // takes meanwhile never passes `most_body_bytes` (platform/http_body.h).
   HttpOutcome Get(const std::string& url, int* status, std::string* body, std::string* error,
                   uint64_t most_body_bytes = UINT64_MAX, bool* cut = nullptr);
   // PUT `size` bytes at `data` to `url`; on kAnswered *status is the HTTP

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/http_body.h"
 #include "platform/http_client.h"
 
 // The program does not link libcurl: it is loaded when the first connection
@@ -86,22 +87,32 @@ const LoadedCurl& Curl() {
 struct Download {
   std::string* body;
   uint64_t most_bytes;
+  const CurlApi* curl;
+  CURL* handle;
   bool cut = false;
 };
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
   Download* download = static_cast<Download*>(user);
-  std::string* body = download->body;
-  if (size * count > download->most_bytes - body->size()) {
-    download->cut = true;
-    return 0;  // ends the transfer: nothing more of it is held
+  // The length the answer announced, once its first bytes are here.
+  uint64_t announced = kNoAnnouncedLength;
+  curl_off_t length = -1;
+  if (download->body->empty() &&
+      download->curl->easy_getinfo(download->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+          CURLE_OK &&
+      length >= 0) {
+    announced = static_cast<uint64_t>(length);
   }
-  try {
-    body->append(data, size * count);
-  } catch (const std::bad_alloc&) {
-    return 0;  // ends the transfer with a write error
+  switch (AppendWithinBound(download->body, data, size * count, download->most_bytes, announced)) {
+    case BodyAppend::kAppended:
+      return size * count;
+    case BodyAppend::kPastBound:
+      download->cut = true;
+      return 0;  // ends the transfer: nothing more of it is held
+    case BodyAppend::kNoMemory:
+      break;
   }
-  return size * count;
+  return 0;  // ends the transfer with a write error
 }
 
 // Discards an answer's body (a PUT's, or an error page).
@@ -152,7 +163,8 @@ struct HttpConnection::State {
   CURL* handle = nullptr;
   HttpTimeouts timeouts;
   const std::atomic<bool>* cancelled = nullptr;
-  std::string failure;  // why there is no handle
+  std::string failure;            // why there is no handle
+  CURLcode last_code = CURLE_OK;  // the last request's
 
   ~State() {
     if (handle != nullptr) curl->easy_cleanup(handle);
@@ -186,6 +198,7 @@ struct HttpConnection::State {
   }
   HttpOutcome Finish(int* status, std::string* error) {
     const CURLcode code = curl->easy_perform(handle);
+    last_code = code;
     const HttpOutcome outcome = OutcomeOf(code);
     if (outcome == HttpOutcome::kAnswered) {
       long answered = 0;
@@ -221,11 +234,18 @@ HttpOutcome HttpConnection::Get(const std::string& url, int* status, std::string
   if (cut != nullptr) *cut = false;
   if (!state_->Begin(url, error)) return HttpOutcome::kFailed;
   const CurlApi& curl = *state_->curl;
-  Download download = {body, most_body_bytes};
+  Download download = {body, most_body_bytes, &curl, state_->handle};
   curl.easy_setopt(state_->handle, CURLOPT_HTTPGET, 1L);
   curl.easy_setopt(state_->handle, CURLOPT_WRITEFUNCTION, &CollectBody);
   curl.easy_setopt(state_->handle, CURLOPT_WRITEDATA, &download);
+  // An answer that announces a longer body ends before any of it arrives;
+  // one that does not is cut by CollectBody at the bound.
+  if (most_body_bytes < static_cast<uint64_t>(INT64_MAX)) {
+    curl.easy_setopt(state_->handle, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(most_body_bytes));
+  }
   const HttpOutcome outcome = state_->Finish(status, error);
+  if (state_->last_code == CURLE_FILESIZE_EXCEEDED) download.cut = true;
   if (!download.cut) return outcome;
   body->clear();
   body->shrink_to_fit();

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "platform/http_body.h"
 #include "platform/http_client.h"
 #include "platform/wide_text_win32.h"
 
@@ -167,6 +168,20 @@ struct HttpConnection::State {
       WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                           WINHTTP_HEADER_NAME_BY_INDEX, &code, &length, WINHTTP_NO_HEADER_INDEX);
       *status = static_cast<int>(code);
+      // A body announced longer than it can be is not read at all.
+      uint64_t announced = kNoAnnouncedLength;
+      DWORD announced_length = 0;
+      length = sizeof(announced_length);
+      if (WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                              WINHTTP_HEADER_NAME_BY_INDEX, &announced_length, &length,
+                              WINHTTP_NO_HEADER_INDEX)) {
+        announced = announced_length;
+      }
+      if (body != nullptr && announced != kNoAnnouncedLength && announced > most_body_bytes) {
+        if (cut != nullptr) *cut = true;
+        WinHttpCloseHandle(request);
+        return outcome;
+      }
       // The body is read to its end, also when it is not wanted, so that
       // the connection can carry the next request.
       for (;;) {
@@ -188,7 +203,10 @@ struct HttpConnection::State {
           break;
         }
         if (read == 0) break;
-        if (body != nullptr && read > most_body_bytes - body->size()) {
+        if (body == nullptr) continue;
+        const BodyAppend appended =
+            AppendWithinBound(body, buffer, read, most_body_bytes, announced);
+        if (appended == BodyAppend::kPastBound) {
           // Longer than it can be: not read on, and the request closed
           // with its connection.
           body->clear();
@@ -196,14 +214,10 @@ struct HttpConnection::State {
           if (cut != nullptr) *cut = true;
           break;
         }
-        if (body != nullptr) {
-          try {
-            body->append(buffer, read);
-          } catch (const std::bad_alloc&) {
-            *error = "out of memory";
-            outcome = HttpOutcome::kFailed;
-            break;
-          }
+        if (appended == BodyAppend::kNoMemory) {
+          *error = "out of memory";
+          outcome = HttpOutcome::kFailed;
+          break;
         }
       }
     }

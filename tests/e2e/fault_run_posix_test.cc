@@ -42,8 +42,10 @@ std::string Tone(uint32_t frames, uint32_t seed = 1) {
 // error on pipes.
 class Program {
  public:
-  // `in_child` runs in the child just before the program is executed.
-  Program(const std::string& cwd, std::function<void()> in_child = nullptr) {
+  // `in_child` runs in the child just before the program is executed with
+  // the script `script`.
+  Program(const std::string& cwd, std::function<void()> in_child = nullptr,
+          const std::string& script = "Dir.hed") {
     const std::string program = test_support::BinFolder() + "sonbinder";
     int out[2];
     int err[2];
@@ -60,7 +62,7 @@ class Program {
       signal(SIGXFSZ, SIG_DFL);
       if (chdir(cwd.c_str()) != 0) _exit(127);
       if (in_child) in_child();
-      execl(program.c_str(), program.c_str(), "Dir.hed", static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), script.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -454,7 +456,7 @@ TEST_F(FaultRunTest, ARunKilledWhilePuttingTheSetInPlaceIsCompletedByTheNextRun)
       });
       EXPECT_EQ(killed.Wait(), 137);
     }
-    ASSERT_TRUE(test_support::PathExists(dir_.Path("sonBinder.journal")));
+    ASSERT_TRUE(test_support::PathExists(dir_.Path("sonBinder.Dir.hed.journal")));
     Program next(dir_.path());
     EXPECT_EQ(next.Wait(), 0) << next.err();
     EXPECT_EQ(next.err(), "");
@@ -462,6 +464,142 @@ TEST_F(FaultRunTest, ARunKilledWhilePuttingTheSetInPlaceIsCompletedByTheNextRun)
     // The second volume stores the changed source whole.
     EXPECT_NE(dir_.Read("seWB.qpk").find(changed), std::string::npos);
     EXPECT_EQ(dir_.Read("seWA.wai").substr(0, 3), "XI2");
+  }
+}
+
+// Two scripts in one folder, each with an archive of its own: a run of one
+// killed while it puts its set in place leaves a journal of its script's
+// name, which a run of the other script meanwhile neither follows, refuses
+// nor overwrites, and whose files its cleanup leaves; the next run of the
+// first completes its set. The one journal that earlier versions shared
+// among all scripts ("sonBinder.journal") is completed the same way, by
+// the run of the script whose files it records.
+TEST_F(FaultRunTest, TwoScriptsInOneFolderEachCompleteTheirOwnSet) {
+  ASSERT_EQ(mkdir(dir_.Path("ot").c_str(), 0777), 0);
+  dir_.Write("ot/ot001.wav", Tone(4410, 20));
+  dir_.Write("B.hed", "\"#SonBinder\"\r\n\"otWA.QPK\"\r\n\"a\", 1, \"ot\\\", \"wav\", 0, 0\r\n");
+  struct Case {
+    const char* killed;   // the script whose run is killed
+    const char* other;    // the script run meanwhile
+    const char* journal;  // the journal the killed run leaves
+    const char* left_as;  // where the test moves it (a run of an earlier version)
+    const char* source;   // a source of the killed script's second volume
+    const char* volume;   // that volume
+  } cases[] = {
+      {"Dir.hed", "B.hed", "sonBinder.Dir.hed.journal", nullptr, "sys/sys001.wav", "seWB.qpk"},
+      {"B.hed", "Dir.hed", "sonBinder.B.hed.journal", nullptr, "ot/ot001.wav", "otWA.qpk"},
+      {"B.hed", "Dir.hed", "sonBinder.B.hed.journal", "sonBinder.journal", "ot/ot001.wav",
+       "otWA.qpk"},
+  };
+  uint32_t seed = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.killed) + (c.left_as ? " as " + std::string(c.left_as) : ""));
+    for (const char* script : {"Dir.hed", "B.hed"}) {
+      Program clean(dir_.path(), nullptr, script);
+      ASSERT_EQ(clean.Wait(), 0) << clean.err();
+    }
+    const std::vector<std::string> names = dir_.Names();
+    // Both scripts' sets change: a new source in each.
+    const std::string changed = Tone(4410, ++seed);
+    dir_.Write(c.source, changed);
+    dir_.Write(std::string(c.killed) == "Dir.hed" ? "ot/ot001.wav" : "sys/sys001.wav",
+               Tone(4410, ++seed));
+    {
+      Program killed(
+          dir_.path(), [] { setenv("SONBINDER_TEST_STOP_AFTER_RENAMES", "1", 1); }, c.killed);
+      ASSERT_EQ(killed.Wait(), 137);
+    }
+    std::string journal = c.journal;
+    if (c.left_as != nullptr) {
+      ASSERT_EQ(rename(dir_.Path(journal).c_str(), dir_.Path(c.left_as).c_str()), 0);
+      journal = c.left_as;
+    }
+    const std::string text = dir_.Read(journal);
+    std::vector<platform::JournalRecord> records;
+    ASSERT_TRUE(platform::ParseReplacementJournal(text, &records));
+    ASSERT_FALSE(records.empty());
+
+    Program other(dir_.path(), nullptr, c.other);
+    EXPECT_EQ(other.Wait(), 0) << other.err();
+    EXPECT_EQ(other.err(), "");
+    EXPECT_EQ(dir_.Read(journal), text);
+    for (const platform::JournalRecord& record : records) {
+      EXPECT_TRUE(test_support::PathExists(dir_.Path(record.replacement.temporary)))
+          << record.replacement.temporary;
+      if (!record.backup.empty()) {
+        EXPECT_TRUE(test_support::PathExists(dir_.Path(record.backup))) << record.backup;
+      }
+    }
+
+    Program next(dir_.path(), nullptr, c.killed);
+    EXPECT_EQ(next.Wait(), 0) << next.err();
+    EXPECT_EQ(next.err(), "");
+    EXPECT_EQ(dir_.Names(), names);  // no journal, temporary or backup stays
+    EXPECT_NE(dir_.Read(c.volume).find(changed), std::string::npos);
+  }
+}
+
+// A volume or the table that a user has made a symbolic link (to a file in
+// a game's folder, say) is replaced by a file of its own when the link
+// writes it, with the rest of the set; the file the link points at stays as
+// it was, and a notice names each link replaced. A link to a volume or
+// table that stays current is left, and so is a link at a name the link
+// does not write.
+TEST_F(FaultRunTest, ASymbolicLinkAtAVolumesOrTheTablesNameIsReplacedByAFile) {
+  struct Case {
+    const char* what;
+    std::function<void(test_support::TempFolder&)> change;
+    std::vector<std::string> replaced;  // the links that become files
+  } cases[] = {
+      {"the second volume changes",
+       [](test_support::TempFolder& dir) { dir.Write("sys/sys001.wav", Tone(4410, 40)); },
+       {"seWB.qpk"}},
+      // Every volume holds the link map, which changes with it.
+      {"a file more: every volume and the table change",
+       [](test_support::TempFolder& dir) { dir.Write("se/se004.wav", Tone(4410, 41)); },
+       {"seWA.qpk", "seWB.qpk", "seWA.wai"}},
+      {"nothing changes", [](test_support::TempFolder&) {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ClearFolder(dir_.path());
+    SetUp();
+    RunClean();
+    ASSERT_EQ(mkdir(dir_.Path("game").c_str(), 0777), 0);
+    std::vector<std::string> targets;
+    for (const char* name : kSetNames) {
+      const std::string target = std::string("game/") + name;
+      ASSERT_EQ(rename(dir_.Path(name).c_str(), dir_.Path(target).c_str()), 0);
+      ASSERT_EQ(symlink(target.c_str(), dir_.Path(name).c_str()), 0);
+      targets.push_back(dir_.Read(target));
+    }
+    c.change(dir_);
+
+    Program run(dir_.path());
+    EXPECT_EQ(run.Wait(), 0) << run.err();
+    std::string notices;
+    for (const std::string& name : c.replaced) {
+      notices += Notice("[" + name +
+                        "]はシンボリックリンクでした。リンク先はそのままにして、"
+                        "ファイルで置き換えました");
+    }
+    EXPECT_EQ(run.err(), notices);
+    for (size_t i = 0; i < std::size(kSetNames); ++i) {
+      const std::string name = kSetNames[i];
+      SCOPED_TRACE(name);
+      const bool replaced =
+          std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
+      struct stat st;
+      ASSERT_EQ(lstat(dir_.Path(name).c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), !replaced);
+      EXPECT_EQ(S_ISREG(st.st_mode), replaced);
+      // What the link pointed at is as it was, whatever happened to the link.
+      EXPECT_EQ(dir_.Read("game/" + name), targets[i]);
+      if (replaced) {
+        EXPECT_NE(dir_.Read(name), targets[i]);
+      }
+    }
+    EXPECT_EQ(dir_.Names("game"), (std::vector<std::string>{"seWA.qpk", "seWA.wai", "seWB.qpk"}));
   }
 }
 
