@@ -18,7 +18,8 @@ class COggEncoder;
 // IsFinished answers true), and what the caller keeps of it for its own
 // thread. The thread shows nothing: the caller tells a failure on its own
 // thread (EncodeOutcome::DescribeFailure).
-struct CEncodingTask : EncodeWork {
+class CEncodingTask : public EncodeWork {
+ public:
   CString source_path;  // the WAV file's path, for the messages
   CString name;         // shown in the status line
 

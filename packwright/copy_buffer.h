@@ -20,7 +20,7 @@ class CCopyBuffer {
   // False when `size` is 0, or when memory runs out (the buffer is then
   // empty).
   bool Reserve(uint64_t size);
-  uint8_t* data() const { return data_; }
+  uint8_t* GetData() const { return data_; }
 
  private:
   void Free();

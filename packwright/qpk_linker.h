@@ -53,7 +53,7 @@ class CQpkLinker final : public IArchiveLinkerSet {
   // (Register and SetBaseName refuse then); otherwise the caller's thread.
   CQpkRegistry registry_;
   std::string base_name_;
-  CQpkSetPlacement placement_;  // companions and journal of the next link
+  QpkSetPlacement placement_;  // companions and journal of the next link
   // Written by the worker, read by the caller, each as one value.
   std::atomic<int32_t> progress_{0};
   std::atomic<int32_t> error_{kLinkOk};

@@ -33,7 +33,7 @@ struct CQpkVolume {
 
 // Where a link number is stored: volume 1 to 26 and 1-based entry index;
 // both 0 for a link number that nothing was registered under.
-struct CQpkLinkPair {
+struct QpkLinkPair {
   int32_t volume = 0;
   int32_t index = 0;
 };
@@ -54,11 +54,11 @@ class CQpkRegistry {
   int32_t file_count() const { return file_count_; }
   // Volume `number` (1 to 26); only valid once something was registered.
   CQpkVolume& volume(int32_t number) { return volumes_[number - 1]; }
-  std::vector<CQpkLinkPair>& link_map() { return link_map_; }
+  std::vector<QpkLinkPair>& link_map() { return link_map_; }
 
  private:
   std::vector<CQpkVolume> volumes_;  // 26 once the first file is registered
-  std::vector<CQpkLinkPair> link_map_;
+  std::vector<QpkLinkPair> link_map_;
   int32_t highest_link_ = 0;
   int32_t file_count_ = 0;
 };

@@ -85,7 +85,7 @@ bool Compare(CQpkRegistry& registry, int32_t v, platform::FileHandle file,
 std::vector<uint8_t> QpkLinkMapBytes(CQpkRegistry& registry) {
   const int32_t highest_link = registry.highest_link();
   std::vector<uint8_t> bytes(qpk::LinkMapSize(highest_link), 0);
-  const std::vector<CQpkLinkPair>& pairs = registry.link_map();
+  const std::vector<QpkLinkPair>& pairs = registry.link_map();
   for (int32_t link = 1; link <= highest_link; ++link) {
     uint8_t* record = bytes.data() + 3 * (link - 1);
     record[0] = static_cast<uint8_t>(pairs[link].volume);

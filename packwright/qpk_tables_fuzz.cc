@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each entry is where the link map says its link number lives, or a
     // later registration of the same number took it.
     for (size_t k = 1; k <= n; ++k) {
-      const CQpkLinkPair& pair = registry.link_map()[volume.entries[k - 1].link];
+      const QpkLinkPair& pair = registry.link_map()[volume.entries[k - 1].link];
       Check(pair.volume >= v);
       if (pair.volume == v) Check(static_cast<size_t>(pair.index) >= k);
       Check(registry.volume(pair.volume).entries[pair.index - 1].link ==

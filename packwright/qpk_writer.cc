@@ -59,12 +59,12 @@ int32_t ExamineSources(CQpkRegistry& registry, CQpkWorkerHost& host) {
 
 // Phase 2: for every link number, the last registration in volume order.
 void BuildLinkMap(CQpkRegistry& registry) {
-  std::vector<CQpkLinkPair>& map = registry.link_map();
-  map.assign(static_cast<size_t>(registry.highest_link()) + 1, CQpkLinkPair());
+  std::vector<QpkLinkPair>& map = registry.link_map();
+  map.assign(static_cast<size_t>(registry.highest_link()) + 1, QpkLinkPair());
   for (int32_t v = 1; v <= qpk::kVolumeCount; ++v) {
     int32_t index = 0;
     for (const CQpkEntry& entry : registry.volume(v).entries) {
-      map[entry.link] = CQpkLinkPair{v, ++index};
+      map[entry.link] = QpkLinkPair{v, ++index};
     }
   }
 }
@@ -131,10 +131,10 @@ int32_t CopyThroughBuffer(const ScopedFile& source, const ScopedFile& volume_fil
                           CCopyBuffer& buffer) {
   if (!buffer.Reserve(size)) return kLinkNoMemory;
   uint32_t done = 0;
-  if (!platform::ReadFile(source.get(), buffer.data(), size, &done) || done != size) {
+  if (!platform::ReadFile(source.get(), buffer.GetData(), size, &done) || done != size) {
     return kLinkFileError;
   }
-  if (!platform::WriteFile(volume_file.get(), buffer.data(), size)) return kLinkFileError;
+  if (!platform::WriteFile(volume_file.get(), buffer.GetData(), size)) return kLinkFileError;
   return kLinkOk;
 }
 
@@ -255,7 +255,7 @@ class TemporaryVolumes {
  public:
   // Room for every volume, so that recording one never fails once its
   // file exists.
-  explicit TemporaryVolumes(const CQpkSetPlacement& placement) : placement_(placement) {
+  explicit TemporaryVolumes(const QpkSetPlacement& placement) : placement_(placement) {
     volumes_.reserve(qpk::kVolumeCount);
   }
   ~TemporaryVolumes() {
@@ -313,7 +313,7 @@ class TemporaryVolumes {
   }
 
  private:
-  const CQpkSetPlacement& placement_;
+  const QpkSetPlacement& placement_;
   std::vector<platform::Replacement> volumes_;
   bool keep_ = false;
 };
@@ -352,7 +352,7 @@ int32_t WriteVolume(CQpkRegistry& registry, int32_t v, const ScopedFile& volume_
 
 // Phase 5: every volume under its temporary name, then all put in place.
 int32_t WriteVolumeFiles(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host,
-                         const CQpkSetPlacement& placement, TemporaryVolumes& temporaries) {
+                         const QpkSetPlacement& placement, TemporaryVolumes& temporaries) {
   CCopyBuffer buffer;
   PendingBytes pending;
   int64_t stored = 0;
@@ -418,7 +418,7 @@ int32_t BuildQpkTables(CQpkRegistry& registry, int32_t* oversized_volume) {
 }
 
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host,
-                        const CQpkSetPlacement& placement) {
+                        const QpkSetPlacement& placement) {
   // Removes the companions on every way out but success.
   TemporaryVolumes temporaries(placement);
   if (registry.empty()) return kLinkOk;

@@ -36,7 +36,7 @@ int32_t BuildQpkTables(CQpkRegistry& registry, int32_t* oversized_volume = nullp
 
 // What is put in place with the volumes of a link: files of the caller's
 // (the table) and the journal of the set (none when empty).
-struct CQpkSetPlacement {
+struct QpkSetPlacement {
   std::vector<platform::Replacement> companions;
   std::string journal;
   // Writes every volume, also one whose standing file already holds it.
@@ -62,4 +62,4 @@ struct CQpkSetPlacement {
 // unless `placement.rewrite_all`; each volume's state records which. Never
 // throws.
 int32_t WriteQpkVolumes(CQpkRegistry& registry, const std::string& base_name, CQpkWorkerHost& host,
-                        const CQpkSetPlacement& placement = CQpkSetPlacement());
+                        const QpkSetPlacement& placement = QpkSetPlacement());

@@ -134,7 +134,7 @@ class QpkWriterTest : public ::testing::Test {
   test_support::ScopedCurrentFolder current_{folder_.path()};
   CQpkRegistry registry_;
   RecordingHost host_;
-  CQpkSetPlacement placement_;
+  QpkSetPlacement placement_;
 };
 
 // An entry header as the format lays it out, for a name of up to 15 bytes.

@@ -104,9 +104,15 @@ class TempFolder {
   }
   // The names in the sub-folder `relative_utf8` ("" for the folder itself),
   // sorted; files, folders and links alike.
+  // The names in the folder, sorted, but for "sonBinder.facts": whether a
+  // run writes it depends on how old the sources are when it starts (a
+  // source changed within the run's second is not recorded), which a test
+  // does not decide; the tests of the record read it by name.
   std::vector<std::string> Names(const std::string& relative_utf8 = "") const {
     std::vector<std::string> names;
-    for (const FolderEntry& e : ListEntries(path_ + relative_utf8)) names.push_back(e.name);
+    for (const FolderEntry& e : ListEntries(path_ + relative_utf8)) {
+      if (e.name != "sonBinder.facts") names.push_back(e.name);
+    }
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -5,9 +5,9 @@
 
 namespace tunepress {
 
-OutputBuffer::~OutputBuffer() { std::free(data_); }
+COutputBuffer::~COutputBuffer() { std::free(data_); }
 
-bool OutputBuffer::Append(const unsigned char* bytes, size_t length) {
+bool COutputBuffer::Append(const unsigned char* bytes, size_t length) {
   if (length == 0) return true;
   if (length > capacity_ - size_) {
     if (length > SIZE_MAX - capacity_ - kGrowthSlack) return false;

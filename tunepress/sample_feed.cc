@@ -23,7 +23,7 @@ constexpr unsigned char kVorbisOrder[9][8] = {
 
 }  // namespace
 
-SampleFeed::SampleFeed(const WaveImage& wave)
+CSampleFeed::CSampleFeed(const WaveImage& wave)
     : wave_(wave), frame_bytes_(wave.channels * (wave.bits_per_sample / 8)) {
   for (uint32_t c = 0; c < 256; ++c) source_channel_[c] = static_cast<unsigned char>(c);
   if (wave_.channels <= 8) {
@@ -32,7 +32,7 @@ SampleFeed::SampleFeed(const WaveImage& wave)
   }
 }
 
-uint32_t SampleFeed::NextBlock(const unsigned char** block) {
+uint32_t CSampleFeed::NextBlock(const unsigned char** block) {
   *block = wave_.data + offset_;
   if (frame_bytes_ == 0) return 0;
   uint32_t left = wave_.data_size - offset_;
@@ -43,7 +43,7 @@ uint32_t SampleFeed::NextBlock(const unsigned char** block) {
   return frames;
 }
 
-void SampleFeed::Convert(const unsigned char* block, uint32_t frames, float** channels) const {
+void CSampleFeed::Convert(const unsigned char* block, uint32_t frames, float** channels) const {
   const uint32_t count = wave_.channels;
   if (wave_.bits_per_sample == 16) {
     for (uint32_t c = 0; c < count; ++c) {

@@ -14,9 +14,9 @@ constexpr uint32_t kBlockFrames = 1024;
 // Each call hands out the next block; a block of 0 frames (nothing left, or
 // less than one frame left) ends the stream. A trailing incomplete frame is
 // dropped.
-class SampleFeed {
+class CSampleFeed {
  public:
-  explicit SampleFeed(const WaveImage& wave);
+  explicit CSampleFeed(const WaveImage& wave);
   // Frames of the next block (0 to kBlockFrames) and their first byte.
   uint32_t NextBlock(const unsigned char** block);
   // Writes `frames` frames from `block` into the analysis buffer: one array

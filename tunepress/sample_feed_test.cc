@@ -15,7 +15,7 @@ std::vector<uint32_t> Schedule(uint32_t channels, uint32_t bits, uint32_t data_b
   wave.bits_per_sample = bits;
   wave.data = data.data();
   wave.data_size = data_bytes;
-  SampleFeed feed(wave);
+  CSampleFeed feed(wave);
   std::vector<uint32_t> frames;
   const unsigned char* expected = data.data();
   for (int guard = 0; guard < 1000; ++guard) {
@@ -85,7 +85,7 @@ std::vector<int> ConvertedOrder(uint32_t channels, uint32_t bits) {
   wave.bits_per_sample = bits;
   wave.data = frame.data();
   wave.data_size = static_cast<uint32_t>(frame.size());
-  SampleFeed feed(wave);
+  CSampleFeed feed(wave);
   std::vector<float> storage(channels, -9.0f);
   std::vector<float*> pointers;
   for (float& f : storage) pointers.push_back(&f);

@@ -11,7 +11,7 @@ int StreamSerialNow() {
   const uint32_t seed = platform::SourceDateEpochSeconds(&seconds)
                             ? static_cast<uint32_t>(seconds)
                             : static_cast<uint32_t>(std::time(nullptr));
-  SerialGenerator generator(seed);
+  CSerialGenerator generator(seed);
   return generator.Next();
 }
 

@@ -9,9 +9,9 @@ namespace tunepress {
 // here so that no process-wide generator is reseeded and every platform
 // gives the same numbers. Each caller holds its own: nothing is shared
 // between encodings, so encoders on several threads never meet here.
-class SerialGenerator {
+class CSerialGenerator {
  public:
-  explicit SerialGenerator(uint32_t seed) : state_(seed) {}
+  explicit CSerialGenerator(uint32_t seed) : state_(seed) {}
   int Next() {
     state_ = state_ * 214013u + 2531011u;
     return static_cast<int>((state_ >> 16) & 0x7FFF);

@@ -11,15 +11,15 @@ namespace tunepress {
 namespace {
 
 TEST(SerialNumberTest, ClassicGeneratorSequence) {
-  SerialGenerator one(1);
+  CSerialGenerator one(1);
   EXPECT_EQ(one.Next(), 41);
   EXPECT_EQ(one.Next(), 18467);
   EXPECT_EQ(one.Next(), 6334);
-  SerialGenerator zero(0);
+  CSerialGenerator zero(0);
   EXPECT_EQ(zero.Next(), 38);
   EXPECT_EQ(zero.Next(), 7719);
   // The state wraps in 32 bits.
-  SerialGenerator top(0xFFFFFFFFu);
+  CSerialGenerator top(0xFFFFFFFFu);
   EXPECT_EQ(top.Next(), static_cast<int>(((0xFFFFFFFFu * 214013u + 2531011u) >> 16) & 0x7FFF));
 }
 
@@ -32,7 +32,7 @@ bool SerialNowIsSeededByTheClock(int* serial = nullptr) {
   std::time_t after = std::time(nullptr);
   if (serial != nullptr) *serial = now;
   for (std::time_t t = before; t <= after; ++t) {
-    if (SerialGenerator(static_cast<uint32_t>(t)).Next() == now) return true;
+    if (CSerialGenerator(static_cast<uint32_t>(t)).Next() == now) return true;
   }
   return false;
 }
@@ -49,7 +49,7 @@ TEST(SerialNumberTest, SourceDateEpochReplacesTheClock) {
   test_support::SetEnv("SOURCE_DATE_EPOCH", "1");
   EXPECT_EQ(StreamSerialNow(), 41);
   test_support::SetEnv("SOURCE_DATE_EPOCH", "1700000000");
-  EXPECT_EQ(StreamSerialNow(), SerialGenerator(1700000000u).Next());
+  EXPECT_EQ(StreamSerialNow(), CSerialGenerator(1700000000u).Next());
   // The seed is the number of seconds modulo 2^32, as the clock's would be.
   struct Case {
     const char* text;
@@ -59,7 +59,7 @@ TEST(SerialNumberTest, SourceDateEpochReplacesTheClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     test_support::SetEnv("SOURCE_DATE_EPOCH", c.text);
-    EXPECT_EQ(StreamSerialNow(), SerialGenerator(c.seed).Next());
+    EXPECT_EQ(StreamSerialNow(), CSerialGenerator(c.seed).Next());
   }
   // A value that is not a number of seconds falls back to the clock.
   test_support::SetEnv("SOURCE_DATE_EPOCH", "soon");

@@ -11,10 +11,10 @@ namespace tunepress {
 // Tunepress's IOggStreamEncoder: a reference count and the one encoding in
 // progress. The header is read by the rules of CVorbisEncoder::Encode
 // (ReadWaveHeader); the samples are converted and analysed block by block
-// as they come (VorbisStream), the pages handed to the caller's sink as they
+// as they come (CVorbisStream), the pages handed to the caller's sink as they
 // are complete. Several objects may encode on several threads at once; one
 // object takes one call at a time.
-class CVorbisStreamEncoder final : public IOggStreamEncoder, private PageSink {
+class CVorbisStreamEncoder final : public IOggStreamEncoder, private IPageSink {
  public:
   CVorbisStreamEncoder() = default;
   CVorbisStreamEncoder(const CVorbisStreamEncoder&) = delete;
@@ -32,7 +32,7 @@ class CVorbisStreamEncoder final : public IOggStreamEncoder, private PageSink {
   bool Put(const unsigned char* bytes, size_t length) override;
 
   std::atomic<int32_t> references_{1};
-  VorbisStream stream_;
+  CVorbisStream stream_;
   IOggSink* sink_ = nullptr;  // set from Begin to the end of the encoding
   bool encoding_ = false;
   uint32_t data_left_ = 0;  // sample bytes still to come

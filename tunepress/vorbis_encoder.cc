@@ -28,16 +28,16 @@ bool CVorbisEncoder::Encode(const unsigned char* image, int32_t size, float qual
   }
   WaveImage wave;
   if (!ReadWaveImage(image, size, &wave)) return false;
-  OutputBuffer stream;
+  COutputBuffer stream;
   if (!EncodeVorbisStream(wave, quality, StreamSerialNow(), &stream)) return false;
-  if (stream.size() > static_cast<size_t>(INT32_MAX)) return false;
+  if (stream.GetSize() > static_cast<size_t>(INT32_MAX)) return false;
 
-  const int32_t length = static_cast<int32_t>(stream.size());
+  const int32_t length = static_cast<int32_t>(stream.GetSize());
   if (!result->Alloc(length)) return false;
   int32_t granted = result->GetSize();
   unsigned char* target = result->GetData();
   if (target == nullptr || granted < length) return false;
-  std::memcpy(target, stream.data(), stream.size());
+  std::memcpy(target, stream.GetData(), stream.GetSize());
   return true;
 }
 

@@ -14,7 +14,7 @@ namespace tunepress {
 
 // The libvorbis and libogg state of one encoding, released in the order
 // stream, block, analysis, comment, info.
-struct VorbisStream::Session {
+struct CVorbisStream::Session {
   Session() { vorbis_info_init(&info); }
   ~Session() {
     if (started) {
@@ -109,8 +109,8 @@ struct VorbisStream::Session {
   bool ended_input = false;
   bool end_of_stream = false;
   bool failed = false;
-  PageSink* out = nullptr;
-  std::unique_ptr<SampleFeed> converter;  // converts blocks; its own data is unused
+  IPageSink* out = nullptr;
+  std::unique_ptr<CSampleFeed> converter;  // converts blocks; its own data is unused
   uint32_t frame_bytes = 0;
   // The bytes of the block being gathered (block_bytes at most).
   unsigned char* pending = nullptr;
@@ -118,10 +118,10 @@ struct VorbisStream::Session {
   size_t block_bytes = 0;
 };
 
-VorbisStream::VorbisStream() = default;
-VorbisStream::~VorbisStream() = default;
+CVorbisStream::CVorbisStream() = default;
+CVorbisStream::~CVorbisStream() = default;
 
-bool VorbisStream::Start(const WaveHeader& format, float quality, int serial, PageSink* out) {
+bool CVorbisStream::Start(const WaveHeader& format, float quality, int serial, IPageSink* out) {
   session_.reset();
   if (out == nullptr || format.channels == 0 || format.channels > 255 ||
       (format.bits_per_sample != 8 && format.bits_per_sample != 16)) {
@@ -134,7 +134,7 @@ bool VorbisStream::Start(const WaveHeader& format, float quality, int serial, Pa
   as_image.channels = format.channels;
   as_image.sample_rate = format.sample_rate;
   as_image.bits_per_sample = format.bits_per_sample;
-  session->converter.reset(new (std::nothrow) SampleFeed(as_image));
+  session->converter.reset(new (std::nothrow) CSampleFeed(as_image));
   session->frame_bytes = format.channels * (format.bits_per_sample / 8);
   session->block_bytes = static_cast<size_t>(session->frame_bytes) * kBlockFrames;
   session->pending = static_cast<unsigned char*>(std::malloc(session->block_bytes));
@@ -144,7 +144,7 @@ bool VorbisStream::Start(const WaveHeader& format, float quality, int serial, Pa
   return true;
 }
 
-bool VorbisStream::Write(const unsigned char* data, size_t size) {
+bool CVorbisStream::Write(const unsigned char* data, size_t size) {
   Session* s = session_.get();
   if (s == nullptr || s->failed) return false;
   while (size > 0 && !s->failed) {
@@ -170,7 +170,7 @@ bool VorbisStream::Write(const unsigned char* data, size_t size) {
   return !s->failed;
 }
 
-bool VorbisStream::Finish() {
+bool CVorbisStream::Finish() {
   std::unique_ptr<Session> session = std::move(session_);
   Session* s = session.get();
   if (s == nullptr || s->failed) return false;
@@ -180,31 +180,31 @@ bool VorbisStream::Finish() {
   return s->WriteBlock(nullptr, 0) && s->end_of_stream;
 }
 
-void VorbisStream::Abandon() { session_.reset(); }
+void CVorbisStream::Abandon() { session_.reset(); }
 
 namespace {
 
-class BufferSink final : public PageSink {
+class BufferSink final : public IPageSink {
  public:
-  explicit BufferSink(OutputBuffer* out) : out_(out) {}
+  explicit BufferSink(COutputBuffer* out) : out_(out) {}
   bool Put(const unsigned char* bytes, size_t length) override {
     return out_->Append(bytes, length);
   }
 
  private:
-  OutputBuffer* out_;
+  COutputBuffer* out_;
 };
 
 }  // namespace
 
-bool EncodeVorbisStream(const WaveImage& wave, float quality, int serial, OutputBuffer* out) {
+bool EncodeVorbisStream(const WaveImage& wave, float quality, int serial, COutputBuffer* out) {
   WaveHeader format;
   format.channels = wave.channels;
   format.sample_rate = wave.sample_rate;
   format.bits_per_sample = wave.bits_per_sample;
   format.data_size = wave.data_size;
   BufferSink sink(out);
-  VorbisStream stream;
+  CVorbisStream stream;
   return stream.Start(format, quality, serial, &sink) && stream.Write(wave.data, wave.data_size) &&
          stream.Finish();
 }

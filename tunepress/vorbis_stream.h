@@ -11,13 +11,13 @@ namespace tunepress {
 
 // Where an encoding's pages go, in order: each page's header bytes, then its
 // body bytes.
-class PageSink {
+class IPageSink {
  public:
   // False stops the encoding.
   virtual bool Put(const unsigned char* bytes, size_t length) = 0;
 
  protected:
-  ~PageSink() = default;
+  ~IPageSink() = default;
 };
 
 // One encoding with libvorbis and libogg, its samples fed in pieces: Start
@@ -26,18 +26,18 @@ class PageSink {
 // (a block's worth at most is kept between calls), Finish feeds what is left
 // and ends the stream with its end-of-stream page. The packets and pages are
 // those of encoding the whole data at once. Any thread; not shared.
-class VorbisStream {
+class CVorbisStream {
  public:
-  VorbisStream();
-  ~VorbisStream();
-  VorbisStream(const VorbisStream&) = delete;
-  VorbisStream& operator=(const VorbisStream&) = delete;
+  CVorbisStream();
+  ~CVorbisStream();
+  CVorbisStream(const CVorbisStream&) = delete;
+  CVorbisStream& operator=(const CVorbisStream&) = delete;
 
   // `quality` (0.0 to 1.0) is passed to libvorbis unchanged. False when
   // libvorbis refuses the format or the quality, memory runs out or `out`
   // refuses; the stream is then of no further use. `out` must stay until
   // Finish.
-  bool Start(const WaveHeader& format, float quality, int serial, PageSink* out);
+  bool Start(const WaveHeader& format, float quality, int serial, IPageSink* out);
   // The next `size` bytes of the sample data.
   bool Write(const unsigned char* data, size_t size);
   // Feeds the last block (a trailing incomplete frame is dropped), ends the
@@ -53,7 +53,7 @@ class VorbisStream {
 
 // Encodes the samples of `wave` at `quality` into a complete Ogg Vorbis
 // stream with the given serial number, appended to `out`, with the blocks
-// taken straight from the image. False as VorbisStream.
-bool EncodeVorbisStream(const WaveImage& wave, float quality, int serial, OutputBuffer* out);
+// taken straight from the image. False as CVorbisStream.
+bool EncodeVorbisStream(const WaveImage& wave, float quality, int serial, COutputBuffer* out);
 
 }  // namespace tunepress

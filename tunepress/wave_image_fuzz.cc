@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            std::vector<float>(tunepress::kBlockFrames));
   std::vector<float*> pointers;
   for (auto& c : channels) pointers.push_back(c.data());
-  tunepress::SampleFeed feed(wave);
+  tunepress::CSampleFeed feed(wave);
   const unsigned char* block = nullptr;
   while (uint32_t frames = feed.NextBlock(&block)) feed.Convert(block, frames, pointers.data());
   // Encoding is slow; only small images with few channels go through it.
   if (wave.data_size <= 1024 && wave.channels <= 2) {
-    tunepress::OutputBuffer out;
+    tunepress::COutputBuffer out;
     const bool whole = tunepress::EncodeVorbisStream(wave, 0.4f, 1, &out);
-    struct Gather final : tunepress::PageSink {
+    struct Gather final : tunepress::IPageSink {
       bool Put(const unsigned char* bytes, size_t length) override {
         gathered.insert(gathered.end(), bytes, bytes + length);
         return true;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     format.channels = wave.channels;
     format.sample_rate = wave.sample_rate;
     format.bits_per_sample = wave.bits_per_sample;
-    tunepress::VorbisStream stream;
+    tunepress::CVorbisStream stream;
     const size_t piece = 1 + data[size - 1] % 97;
     bool pieces = stream.Start(format, 0.4f, 1, &sink);
     for (uint32_t at = 0; pieces && at < wave.data_size; at += piece) {
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     pieces = pieces && stream.Finish();
     if (whole != pieces ||
-        (whole && (sink.gathered.size() != out.size() ||
-                   std::memcmp(sink.gathered.data(), out.data(), out.size()) != 0))) {
+        (whole && (sink.gathered.size() != out.GetSize() ||
+                   std::memcmp(sink.gathered.data(), out.GetData(), out.GetSize()) != 0))) {
       std::abort();
     }
   }

@@ -58,7 +58,7 @@ class CWindowPlacement final : public IWindowPlacement {
 };
 
 // What the window class is registered with besides its name and procedure.
-struct CWindowClassDescription {
+struct WindowClassDescription {
   uint32_t style = 0;                // redraw on horizontal and vertical size change
   IconHandle icon = nullptr;         // none
   IconHandle cursor = nullptr;       // the standard arrow
@@ -141,7 +141,7 @@ class CBaseWindow : public IWindow {
 
   CString class_name_;
   CString caption_;
-  CWindowClassDescription class_description_;
+  WindowClassDescription class_description_;
   uint32_t ex_style_ = 0x300;  // raised edge and sunken client edge
   uint32_t style_ = 0xCF0000;  // overlapped window
   int32_t left_ = kDefaultPosition;

@@ -6,7 +6,7 @@
 
 // One line of the log: CP932 text without line breaks and its colour,
 // red in bits 0 to 7, green in bits 8 to 15, blue in bits 16 to 23.
-struct CLogLine {
+struct LogLine {
   CString text;
   uint32_t colour = 0;
 };

@@ -21,7 +21,7 @@ void PaintPane(CPaneView& view, int32_t client_width, int32_t client_height, IPa
   const int32_t x = view.LineX();
   uint32_t previous = 0;
   for (int32_t i = first; i < end; ++i) {
-    const CLogLine& line = view.lines()[static_cast<size_t>(i)];
+    const LogLine& line = view.lines()[static_cast<size_t>(i)];
     const uint32_t replaced = canvas.SetTextColour(line.colour);
     if (i == first) previous = replaced;
     canvas.DrawText(x, view.LineY(i), line.text.GetText(), line.text.GetLength());

@@ -23,7 +23,7 @@ ScrollBarSetting BarOver(int32_t total, int32_t visible, int32_t position) {
 }  // namespace
 
 void CPaneView::AddLine(const CString& text, int red, int green, int blue) {
-  CLogLine line;
+  LogLine line;
   line.text = text;
   line.colour = LogColour(red, green, blue);
   // A line's length never changes once stored: the store owns the copy.
@@ -53,7 +53,7 @@ void CPaneView::StartRun(int32_t most_kept) {
   if (run == 0) return;
   dropped_lines_ += static_cast<int64_t>(first_kept - note);
   lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(first_kept));
-  CLogLine line;
+  LogLine line;
   line.text.Format("(以前の実行のログ%lld行を省きました)", static_cast<long long>(dropped_lines_));
   line.colour = LogColour(kStageColour.red, kStageColour.green, kStageColour.blue);
   lines_.insert(lines_.begin(), line);
@@ -63,7 +63,7 @@ void CPaneView::StartRun(int32_t most_kept) {
   first_visible_line_ = static_cast<int32_t>(std::max<int64_t>(
       static_cast<int64_t>(first_visible_line_) - static_cast<int64_t>(removed), 0));
   longest_stored_ = 0;
-  for (const CLogLine& kept : lines_) {
+  for (const LogLine& kept : lines_) {
     longest_stored_ = std::max(longest_stored_, static_cast<int32_t>(kept.text.GetLength()));
   }
 }
@@ -129,7 +129,7 @@ int32_t CPaneView::ScrollColumns(int32_t columns) {
 
 std::string CPaneView::Text() const {
   std::string text;
-  for (const CLogLine& line : lines_) {
+  for (const LogLine& line : lines_) {
     text.append(line.text.GetText(), static_cast<size_t>(line.text.GetLength()));
     text += "\r\n";
   }

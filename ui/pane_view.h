@@ -122,14 +122,14 @@ class CPaneView {
   int32_t line_count() const { return line_count_; }
   int32_t longest_line() const { return longest_line_; }
   // Every line printed, oldest first.
-  const std::vector<CLogLine>& lines() const { return lines_; }
+  const std::vector<LogLine>& lines() const { return lines_; }
 
  private:
   // After a move of the first visible line: whether the last line is in
   // view, by the lines as they are now.
   void UpdateFollow();
 
-  std::vector<CLogLine> lines_;
+  std::vector<LogLine> lines_;
   std::vector<size_t> run_starts_;  // the first line of every run after the first
   int64_t dropped_lines_ = 0;       // dropped by StartRun; the note's line is the first
   int32_t longest_stored_ = 0;  // the greatest length among lines_, kept by AddLine

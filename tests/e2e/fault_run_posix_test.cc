@@ -44,8 +44,9 @@ class Program {
  public:
   // `in_child` runs in the child just before the program is executed with
   // the script `script`.
+  // `options` come before the script.
   Program(const std::string& cwd, std::function<void()> in_child = nullptr,
-          const std::string& script = "Dir.hed") {
+          const std::string& script = "Dir.hed", const std::vector<std::string>& options = {}) {
     const std::string program = test_support::BinFolder() + "sonbinder";
     int out[2];
     int err[2];
@@ -62,7 +63,11 @@ class Program {
       signal(SIGXFSZ, SIG_DFL);
       if (chdir(cwd.c_str()) != 0) _exit(127);
       if (in_child) in_child();
-      execl(program.c_str(), program.c_str(), script.c_str(), static_cast<char*>(nullptr));
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
+      argv.push_back(const_cast<char*>(script.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     close(out[1]);
@@ -172,13 +177,17 @@ class FaultRunTest : public ::testing::Test {
   }
   // se004.wav to se030.wav, half a second each, behind the three short
   // files: a run is still encoding them well after its first result line.
+  // Files enough that a run encoding them on one thread (kOneThread) is
+  // still encoding when its first result lines reach the pipe, which takes
+  // them in blocks.
   void AddLongerFiles() {
     for (int i = 4; i <= 30; ++i) {
       char name[32];
       std::snprintf(name, sizeof(name), "se/se%03d.wav", i);
-      dir_.Write(name, Tone(22050, i));
+      dir_.Write(name, Tone(88200, i));
     }
   }
+  const std::vector<std::string> kOneThread = {"--jobs", "1"};
   // A run to its end without any fault.
   void RunClean() {
     Program run(dir_.path());
@@ -250,7 +259,7 @@ TEST_F(FaultRunTest, AWritePastTheFileSizeLimitFailsTheRunNotTheProgram) {
 TEST_F(FaultRunTest, AKilledRunKeepsTheTimetableOfWhatItEncoded) {
   AddLongerFiles();
   {
-    Program run(dir_.path());
+    Program run(dir_.path(), nullptr, "Dir.hed", kOneThread);
     // The first file's record is written as soon as it is encoded, before
     // its result line.
     ASSERT_TRUE(run.WaitFor("00:[se001.ogg(00001)]"));
@@ -335,7 +344,7 @@ TEST_F(FaultRunTest, LinksPlantedBesideTheOutputsAreNeverWrittenThrough) {
 // and whatever it leaves is whole.
 TEST_F(FaultRunTest, ASecondInterruptEndsTheRunAtOnceAndSaysSo) {
   AddLongerFiles();
-  Program run(dir_.path());
+  Program run(dir_.path(), nullptr, "Dir.hed", kOneThread);
   ASSERT_TRUE(run.WaitFor("00:[se001.ogg(00001)]"));
   run.Signal(SIGINT);
   run.Signal(SIGINT);
@@ -637,7 +646,7 @@ int CountTemporaries(const std::vector<std::pair<std::string, std::string>>& fil
 TEST_F(FaultRunTest, TheNextRunRemovesWhatKilledRunsLeft) {
   AddLongerFiles();
   for (int kill = 1; kill <= 4; ++kill) {
-    Program run(dir_.path());
+    Program run(dir_.path(), nullptr, "Dir.hed", kOneThread);
     ASSERT_TRUE(run.WaitFor("[se00" + std::to_string(kill) + ".ogg"));
     run.Signal(SIGKILL);
     EXPECT_EQ(run.Wait(), 128 + SIGKILL);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -266,14 +267,16 @@ TEST(TerminalTest, StatusLineFollowsEveryFileOfAnEncodedRow) {
     TerminalRun run = RunOnTerminal({"--jobs", jobs, dir.path() + "Dir.hed"}, "xterm", false, 200);
     ASSERT_EQ(run.exit_code, 0) << run.seen;
     std::vector<std::string> texts = StatusTexts(run.seen);
-    // Before the last file is read, the four before it are done: with one
-    // encoder, always; with two, the status names the last file or the one
-    // the row waits for.
+    // Before the last file is read, the four before it are done with one
+    // encoder; with two, as many as the threads that may still hold files
+    // (the status then names the one the row waits for).
+    const int at_least_done = 5 - std::atoi(jobs);
     bool last_shown = false;
     for (const std::string& text : texts) {
-      if (text.rfind("sonBinder: se\\ 4/5 ", 0) == 0 ||
-          text.rfind("sonBinder: se\\ 5/5 ", 0) == 0) {
-        last_shown = true;
+      for (int done = at_least_done; done <= 5; ++done) {
+        if (text.rfind("sonBinder: se\\ " + std::to_string(done) + "/5 ", 0) == 0) {
+          last_shown = true;
+        }
       }
     }
     EXPECT_TRUE(last_shown) << run.seen;

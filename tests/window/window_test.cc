@@ -476,7 +476,7 @@ TEST_F(WindowTest, MessageBoxTextIsARedLineInTheLog) {
   ErrorBox("[%s]\x83\x74\x83\x40\x83\x43\x83\x8B", "a.wav");  // ファイル
   testing::internal::GetCapturedStderr();
   PumpUntilIdle();
-  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  const std::vector<LogLine>& lines = PaneObject(pane_)->view().lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(std::string(lines[0].text.GetText()), "[a.wav]\x83\x74\x83\x40\x83\x43\x83\x8B");
   EXPECT_EQ(lines[0].colour, 0x0000FFu);
@@ -598,7 +598,7 @@ TEST_F(WindowTest, ProblemDetailIsARedLineWithoutABox) {
   ProblemDetail("[%s]1\x8D\x73\x96\xDA", "Dir.hed");  // 行目
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing besides the log";
   PumpUntilIdle();
-  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  const std::vector<LogLine>& lines = PaneObject(pane_)->view().lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(std::string(lines[0].text.GetText()), "[Dir.hed]1\x8D\x73\x96\xDA");
   EXPECT_EQ(lines[0].colour, 0x0000FFu);
@@ -619,7 +619,7 @@ TEST_F(WindowTest, ADroppedFileThatIsNoScriptIsRefused) {
       u8"[sonBinder] [C:\\p\\notes.txt]はリンクスクリプト(*.hed)でもフォルダでもありません\n");
   EXPECT_FALSE(window_.TakeRunRequest(&path)) << "a refused file asks for no run";
   PumpUntilIdle();
-  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  const std::vector<LogLine>& lines = PaneObject(pane_)->view().lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].colour, 0x0000FFu) << "red";
   ::PostMessageW(frame, WM_KEYDOWN, VK_F5, 0);
@@ -679,7 +679,7 @@ TEST_F(WindowTest, QuietKeepsProblemLinesAndTheSummaryEndsTheLog) {
   window_.SetStatus("sonBinder: table");
   window_.ShowSummary("files 2\nvolumes 1\n");
   PumpUntilIdle();
-  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  const std::vector<LogLine>& lines = PaneObject(pane_)->view().lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].colour, 0x0000FFu);
   EXPECT_EQ(std::string(lines[1].text.GetText()), "files 2");
@@ -698,7 +698,7 @@ TEST_F(WindowTest, NoticeIsALineAtTheEndOfTheLog) {
   window_.SetQuiet(true);
   window_.ShowNotice("別のsonBinderがこのフォルダで実行中です。終了を待っています");
   PumpUntilIdle();
-  const std::vector<CLogLine>& lines = PaneObject(pane_)->view().lines();
+  const std::vector<LogLine>& lines = PaneObject(pane_)->view().lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(std::string(lines[0].text.GetText()),
             "別のsonBinderがこのフォルダで実行中です。終了を待っています");

@@ -59,7 +59,7 @@ void Paint(benchmark::State& state, bool measure_every_line) {
     PaintPane(view, 400, 600, canvas);
     if (measure_every_line) {
       int32_t longest = 0;
-      for (const CLogLine& line : view.lines()) longest = std::max(longest, line.text.GetLength());
+      for (const LogLine& line : view.lines()) longest = std::max(longest, line.text.GetLength());
       canvas.sum += longest;
     }
     benchmark::DoNotOptimize(canvas.sum);
