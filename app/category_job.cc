@@ -468,6 +468,7 @@ void CCategoryJob::ReportFinished(PendingFile& file, const CString& stored_path,
   record.name = file.name;
   record.link = link;
   record.wav_bytes = file.wav_size;
+  if (file.wave) SetReportFormat(*file.wave, &record);
   record.action = action;
   if (entry_.ogg) {
     platform::FileHandle ogg = platform::OpenFileForRead(stored_path.GetText());

@@ -139,6 +139,7 @@ void CProjectCheck::ReadSource(const CCategoryEntry& entry, PendingSource* sourc
   const LinkNumber link = LinkNumberOf(linked, entry.link_offset);
   if (link.numbered) file.link = link.link;
   file.wav_bytes = reader->GetSize();
+  SetReportFormat(*source->wave, &file);
   if (!audio_) return;
   const double silence = settings_.LimitsOf(entry.source_folder.GetText()).silence_dbfs;
   source->measured = measurements_.Find(source->path, reader->GetSize(), reader->GetWriteTime(),

@@ -300,13 +300,14 @@ void AppendFileRow(const RunReport& report, const ReportRow& row, size_t r, size
           std::to_string(f + 1) + "<td>" + HtmlText(file.name) + "<td>" +
           (file.link > 0 ? std::to_string(file.link) : std::string());
   const AudioMeasurement& m = file.audio;
-  if (report.audio) {
-    if (file.measured) {
-      *out += "<td>" + ReportLevelText(m.seconds) + "<td>" + std::to_string(m.channels) + "/" +
-              std::to_string(m.sample_rate) + "/" + std::to_string(m.bits_per_sample);
-    } else {
-      *out += "<td><td>";
-    }
+  if (file.measured) {
+    *out += "<td>" + ReportLevelText(m.seconds) + "<td>" + std::to_string(m.channels) + "/" +
+            std::to_string(m.sample_rate) + "/" + std::to_string(m.bits_per_sample);
+  } else if (file.has_format) {
+    *out += "<td>" + ReportLevelText(file.seconds) + "<td>" + std::to_string(file.channels) + "/" +
+            std::to_string(file.sample_rate) + "/" + std::to_string(file.bits_per_sample);
+  } else {
+    *out += "<td><td>";
   }
   if (!report.check) *out += "<td>" + std::string(file.action != nullptr ? file.action : "");
   *out += "<td>" + HtmlBytes(file.wav_bytes);
@@ -354,7 +355,7 @@ void AppendRowSection(const RunReport& report, size_t r, ChartStyle style, std::
           (row.files.size() <= kOpenFilesMost ? " open" : "") + "><summary>The files of " +
           HtmlText(row.folder) + " (" + std::to_string(row.files.size()) +
           ")</summary>\n<table class=files><thead><tr><th data-k=n>#<th>name<th data-k=n>link";
-  if (report.audio) *out += "<th data-k=n>seconds<th>ch/Hz/bits";
+  *out += "<th data-k=n>seconds<th>ch/Hz/bits";
   if (!report.check) *out += "<th>action";
   *out += "<th data-k=n>WAV bytes";
   if (row.ogg && !report.check) *out += "<th data-k=n>Ogg bytes";

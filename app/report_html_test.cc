@@ -211,15 +211,25 @@ TEST(ReportHtmlTest, APageWithoutAudioHasNoChartsNorLevels) {
     file.measured = false;
     file.problems.clear();
   }
+  // The header's format and length are shown without a measurement.
+  CWaveFile wave;
+  wave.channels = 2;
+  wave.sample_rate = 44100;
+  wave.bits_per_sample = 16;
+  wave.data_size = 44100 * 4 / 2 + 3;  // half a second and a cut frame
+  SetReportFormat(wave, &report.rows[0].files[0]);
   const std::string page = FormatReportHtml(report);
   EXPECT_NE(page.find("audio not measured"), std::string::npos);
   EXPECT_EQ(page.find("<figure"), std::string::npos);
   EXPECT_EQ(page.find("<th data-k=n>LUFS"), std::string::npos);
-  EXPECT_NE(page.find("<tr id=f1-1><td>1<td>se001.wav<td>1<td>encoded<td>88\xE2\x80\xAF"
-                      "244"
-                      "<td>4\xE2\x80\xAF"
-                      "316\n"),
-            std::string::npos)
+  EXPECT_NE(page.find("<th data-k=n>seconds<th>ch/Hz/bits"), std::string::npos);
+  EXPECT_NE(
+      page.find(
+          "<tr id=f1-1><td>1<td>se001.wav<td>1<td>0.500<td>2/44100/16<td>encoded<td>88\xE2\x80\xAF"
+          "244"
+          "<td>4\xE2\x80\xAF"
+          "316\n"),
+      std::string::npos)
       << page;
   EXPECT_NE(page.find("Problems (0)</h2>\n<p>None.</p>"), std::string::npos);
 }

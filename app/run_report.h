@@ -6,6 +6,7 @@
 
 #include "audio/audio_limits.h"
 #include "audio/audio_measurement.h"
+#include "audio/wave_file.h"
 #include "base/cstring.h"
 
 // What a run or a check found, file by file: the model that the report
@@ -15,6 +16,13 @@ struct ReportFile {
   CString name;      // the WAV file's name, as on disk
   int32_t link = 0;  // its link number; 0 when it has none
   uint64_t wav_bytes = 0;
+  // The WAV header's format and the length of its sample data, whether or
+  // not the file was measured.
+  bool has_format = false;
+  int32_t channels = 0;
+  int32_t sample_rate = 0;
+  int32_t bits_per_sample = 0;
+  double seconds = 0;
   bool has_ogg = false;  // an "ogg" row's file whose Ogg file stands
   uint64_t ogg_bytes = 0;
   const char* action = nullptr;  // "encoded", "from cache", "current", "stored"; null in a check
@@ -22,6 +30,20 @@ struct ReportFile {
   AudioMeasurement audio;
   std::vector<AudioProblem> problems;
 };
+
+// Sets `file`'s format and length from the WAV header's facts: the length
+// is the sample data's whole frames at the sample rate.
+inline void SetReportFormat(const CWaveFile& wave, ReportFile* file) {
+  file->has_format = true;
+  file->channels = wave.channels;
+  file->sample_rate = wave.sample_rate;
+  file->bits_per_sample = wave.bits_per_sample;
+  const int64_t frame_bytes =
+      static_cast<int64_t>(wave.channels) * ((wave.bits_per_sample + 7) / 8);
+  file->seconds = frame_bytes > 0 && wave.sample_rate > 0
+                      ? static_cast<double>(wave.data_size / frame_bytes) / wave.sample_rate
+                      : 0;
+}
 
 // What a run's job counted of its row (RowTally): the files read and
 // within the rules, encoded, written from the encode cache, found current,
