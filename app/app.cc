@@ -10,6 +10,7 @@
 #include "app/leftover_temporaries.h"
 #include "app/project_check.h"
 #include "app/report_json.h"
+#include "app/shard_run.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/path_too_long.h"
@@ -159,7 +160,8 @@ void CApp::CheckInLog() {
             LogKind::kStage);
   CString title;
   window_->EndRun(
-      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText()).GetText(),
+      title.Format("sonBinder: %s チェック %s", project_label_.GetText(), count.GetText())
+          .GetText(),
       passed ? StepResult::kDone : StepResult::kFailed);
 }
 
@@ -218,7 +220,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
     return StepResult::kFailed;
   }
   platform::SetSessionEndAction([this] { SaveAsTheSessionEnds(); });
-  *steps = RunSteps();
+  *steps = shard_count_ > 0 ? RunShard() : RunSteps();
   platform::SetSessionEndAction(nullptr);
   // The linker tells of an interrupted link itself.
   if (*steps == StepResult::kClosed && !interrupt_reported_)
@@ -248,7 +250,8 @@ StepResult CApp::RunOnce(StepResult* steps) {
   if (measurements_loaded_ && !measurements_.Save(all_rows_run_)) {
     window_->ShowNotice("[sonBinder.audio]セーブに失敗しました。次回また測定します");
   }
-  if (summary_ || window_->ShowsSummaryInLog() || !report_path_.empty()) {
+  // A shard has shown its own summary.
+  if (shard_count_ == 0 && (summary_ || window_->ShowsSummaryInLog() || !report_path_.empty())) {
     const RunSummary summary = CollectSummary();
     if (summary_ || window_->ShowsSummaryInLog()) {
       window_->ShowSummary(FormatRunSummary(summary).c_str());
@@ -468,6 +471,16 @@ StepResult CApp::RunSteps() {
   table_written_ = true;
   PrintLine(*window_, "*** リンク終了 ***", LogKind::kStage);
   return StepResult::kDone;
+}
+
+StepResult CApp::RunShard() {
+  CShardRun shard(*window_, shard_index_, shard_count_, encoding_threads_, quiet_);
+  if (!shard.Check(script_file_name_)) return StepResult::kFailed;
+  // The script is not loaded here: the encoder reads no row's timetable,
+  // and so none is written.
+  if (!encoder_->Init(*script_)) return StepResult::kFailed;
+  StartCache();
+  return shard.Encode(script_file_name_, *encoder_, cache_.get());
 }
 
 bool CApp::FinishInterruptedLink() {

@@ -81,12 +81,23 @@ class CApp {
   // non-empty `report` (taken from the current folder as it is now) is the
   // JSON report written after each run or check.
   void SetAudio(bool audio, const std::string& report);
+  // Before Run: with `count` above 0, each run is shard `index` of `count`
+  // (app/shard_run.h): the project checked, this shard's share of the
+  // "ogg" rows' files encoded into the cache, nothing written in the
+  // project. Needs a cache that stores (SetCache).
+  void SetShard(int index, int count) {
+    shard_index_ = index;
+    shard_count_ = count;
+  }
 
  private:
   // The run: reads the script, starts the three clients, makes one job per
   // row and runs them in row order, writes the table, links the volumes and
   // prints the end line. Run adds the final wait.
   StepResult RunSteps();
+  // RunSteps for a shard (SetShard): no lock, no row's timetable read,
+  // nothing written but the cache's entries.
+  StepResult RunShard();
   // One whole run: the steps, the timetables saved, the summary, the
   // clients and the lock released, the outcome shown. `*steps` is what the
   // steps answered (kClosed: the window was closed during them).
@@ -140,6 +151,8 @@ class CApp {
   bool rebuild_ = false;
   std::string cache_location_;
   bool cache_read_only_ = false;
+  int shard_index_ = 0;
+  int shard_count_ = 0;  // 0: a whole run
   // Waited for (its stores sent) at the end of Run; outlives the jobs.
   std::unique_ptr<cache::CEncodeCache> cache_;
   bool audio_ = false;

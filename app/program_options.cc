@@ -14,6 +14,21 @@ struct OptionRule {
   bool (*apply)(ProgramOptions* options, const std::string& value);
 };
 
+// "K/N": two whole numbers, 1 <= K <= N <= kMostShards, and nothing else.
+bool ParseShard(const std::string& value, ProgramOptions* options) {
+  const size_t slash = value.find('/');
+  if (slash == std::string::npos) return false;
+  int32_t index = 0;
+  int32_t count = 0;
+  if (!ParseBoundedNumber(value.substr(0, slash), 1, kMostShards, &index) ||
+      !ParseBoundedNumber(value.substr(slash + 1), 1, kMostShards, &count) || index > count) {
+    return false;
+  }
+  options->shard_index = index;
+  options->shard_count = count;
+  return true;
+}
+
 const OptionRule kOptions[] = {
     {"--help", "-h", false, [](ProgramOptions* o, const std::string&) { return o->help = true; }},
     {"--version", "-V", false,
@@ -49,6 +64,8 @@ const OptionRule kOptions[] = {
        o->report = value;
        return !value.empty();
      }},
+    {"--shard", nullptr, true,
+     [](ProgramOptions* o, const std::string& value) { return ParseShard(value, o); }},
 };
 
 const OptionRule* FindOption(const std::string& arg) {
@@ -91,6 +108,13 @@ const char kOptionsHelp[] =
     "  --report FILE.json\n"
     "               write what the run or check found, file by file, as JSON\n"
     "               (relative to where the program was started)\n"
+    "  --shard K/N  check the project, then encode only the K-th of N shares of\n"
+    "               the \"ogg\" rows' files (1 <= K <= N <= 1000, split by the\n"
+    "               size of their WAV data, the same on every machine) that the\n"
+    "               cache does not hold, and store them there; write nothing in\n"
+    "               the project. Needs a cache that is written (--cache or\n"
+    "               SONBINDER_CACHE); exit 1 when a file is not stored (the link\n"
+    "               run, without --shard, encodes it)\n"
     "  -h, --help   print this help\n"
     "  -V, --version\n"
     "               print the version\n";
@@ -164,4 +188,18 @@ CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variabl
   if (!ParseSwitchWord(read_only_variable, &read_only_variable_set)) read_only_variable_set = false;
   choice.read_only = options.cache_read_only || read_only_variable_set;
   return choice;
+}
+
+std::string ShardRefusal(const ProgramOptions& options, const CacheChoice& cache) {
+  if (options.shard_count == 0) return "";
+  if (options.check) return "--shard and --check do not go together";
+  if (options.audio || !options.report.empty()) return "--shard takes no --audio and no --report";
+  if (cache.location.empty()) {
+    return "--shard stores into the encode cache: give --cache LOCATION or set SONBINDER_CACHE";
+  }
+  if (cache.read_only) {
+    return "--shard stores into the encode cache, which --cache-read-only or "
+           "SONBINDER_CACHE_READ_ONLY makes read-only";
+  }
+  return "";
 }

@@ -7,6 +7,8 @@
 
 // The most encoding threads that --jobs takes.
 constexpr int kMostJobs = 256;
+// The most shards that --shard K/N splits a project into.
+constexpr int kMostShards = 1000;
 
 // What the command line asks for.
 struct ProgramOptions {
@@ -22,6 +24,8 @@ struct ProgramOptions {
   bool no_cache = false;         // --no-cache: no cache, whatever SONBINDER_CACHE says
   bool audio = false;            // --audio: measure every source, list its problems
   std::string report;            // --report FILE.json: what the run or check found, as JSON
+  int shard_index = 0;           // --shard K/N: K, 1 to N; 0: no shard
+  int shard_count = 0;           // N, 1 to kMostShards; 0: a whole run
   std::string path;              // the script path: all of the text after the options
 };
 
@@ -41,6 +45,13 @@ struct CacheChoice {
 };
 CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variable,
                         const char* read_only_variable);
+
+// Why --shard cannot run with these options and the cache `cache` that
+// they and the environment choose (ChooseCache), as a line without its end;
+// empty when it can, or without --shard. A shard stores what it encodes, so
+// it needs a cache that is written; it checks, encodes and links nothing
+// else, so it takes no --check, --audio or --report.
+std::string ShardRefusal(const ProgramOptions& options, const CacheChoice& cache);
 
 // Reads the command line's arguments (platform::ReadCommandArguments).
 // Options are whole arguments at its start, matched exactly, and an

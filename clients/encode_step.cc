@@ -15,6 +15,13 @@ EncodeOutcome Outcome(EncodeOutcome::Result result, int32_t wanted = 0) {
   return outcome;
 }
 
+// The replacement of the work's Ogg file of `size` bytes at `data`; none
+// for a work that only fills the cache.
+EncodeOutcome WriteWorkPartial(EncodeWork* work, const void* data, size_t size) {
+  if (work->store_only) return Outcome(EncodeOutcome::Result::kEncoded);
+  return WritePartial(data, static_cast<uint32_t>(size), work->ogg_path, &work->partial);
+}
+
 // EncodeFile with the work's cache: the replacement from a valid entry, or
 // encoded (and queued to be stored). `image` holds the source's image
 // while it is encoded.
@@ -39,8 +46,7 @@ EncodeOutcome EncodeThroughCache(IOggEncoder* encoder, EncodeWork* work, CMemory
       work->from_cache = true;
       // No image is read for a hit: the file is measured in blocks.
       if (work->measure.wanted) MeasureFromSource(source, &work->measure);
-      return WritePartial(ogg.data(), static_cast<uint32_t>(ogg.size()), work->ogg_path,
-                          &work->partial);
+      return WriteWorkPartial(work, ogg.data(), ogg.size());
     }
   }
   EncodeOutcome outcome = LoadSource(source, image);
@@ -57,8 +63,7 @@ EncodeOutcome EncodeThroughCache(IOggEncoder* encoder, EncodeWork* work, CMemory
     work->cache->QueueStore(work->row, image_key, output.GetData(),
                             static_cast<size_t>(output.GetSize()));
   }
-  return WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()), work->ogg_path,
-                      &work->partial);
+  return WriteWorkPartial(work, output.GetData(), static_cast<size_t>(output.GetSize()));
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ struct EncodeWork {
   // miss it queues the encoded bytes to be stored. Counted for `row`.
   cache::CEncodeCache* cache = nullptr;
   int row = 0;
+  // Only fills the cache (a shard run): the Ogg stream is looked up and
+  // stored as above, but no replacement is written; `partial` stays empty.
+  bool store_only = false;
 
   // Left by the thread, read once the work has ended.
   EncodeOutcome outcome;
