@@ -306,6 +306,25 @@ TEST_F(ShardRunTest, TheSplitHoldsWhenAFileIsAdded) {
   EXPECT_LE(moved, 2 * (kShards - 1));
 }
 
+// A shard checks the whole project as a run does: a source a run would
+// refuse, in any share, ends every shard with its problem listed, before
+// anything is encoded or stored.
+TEST_F(ShardRunTest, AProjectARunWouldRefuseStopsEveryShard) {
+  const std::string cache = dir_.Path("cache");
+  ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+  const std::string checkout = Copy("agent");
+  test_support::WriteBytes(checkout + "bgm/m0002.wav", "RIFF not a wave file");
+  for (const char* shard : {"1/3", "2/3", "3/3"}) {
+    SCOPED_TRACE(shard);
+    const test_support::ProgramRun run =
+        test_support::RunProgram({"--shard", shard, "--cache", cache, "Dir.hed"}, checkout);
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("[bgm\\m0002.wav]"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("summary"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(test_support::ListEntries(cache + "/").empty());
+}
+
 // A shard that cannot store, or is given a bad share, ends with exit code 2
 // before it reads or writes anything.
 TEST_F(ShardRunTest, UsageErrorsEndTheShardBeforeAnythingIsTouched) {
