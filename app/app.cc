@@ -13,6 +13,7 @@
 #include "app/report_html.h"
 #include "app/report_json.h"
 #include "app/run_journal.h"
+#include "app/shard_run.h"
 #include "base/error_report.h"
 #include "base/file_list.h"
 #include "base/path_too_long.h"
@@ -373,7 +374,7 @@ StepResult CApp::RunOnce(StepResult* steps) {
     return StepResult::kFailed;
   }
   platform::SetSessionEndAction([this] { SaveAsTheSessionEnds(); });
-  *steps = RunSteps();
+  *steps = shard_count_ > 0 ? RunShard() : RunSteps();
   platform::SetSessionEndAction(nullptr);
   // The linker tells of an interrupted link itself.
   if (*steps == StepResult::kClosed && !interrupt_reported_)
@@ -411,7 +412,9 @@ StepResult CApp::RunOnce(StepResult* steps) {
   if (measurements_loaded_ && !measurements_.Save(all_rows_run_)) {
     window_->ShowNotice("[sonBinder.audio]セーブに失敗しました。次回また測定します");
   }
-  if (summary_ || window_->ShowsSummaryInLog() || !report_path_.empty() || !page_path_.empty()) {
+  // A shard has shown its own summary.
+  if (shard_count_ == 0 &&
+      (summary_ || window_->ShowsSummaryInLog() || !report_path_.empty() || !page_path_.empty())) {
     RunSummary summary = CollectSummary();
     // The run's outputs stand whatever becomes of the report; the summary
     // after it names the page that was written.
@@ -719,6 +722,16 @@ std::string CApp::JournalName() const {
   // The journal of the volumes and table being put in place, beside the
   // lock: a run killed meanwhile leaves it, and the next run finishes the set.
   return JournalNameOf(script_file_name_.GetText());
+}
+
+StepResult CApp::RunShard() {
+  CShardRun shard(*window_, shard_index_, shard_count_, encoding_threads_, quiet_);
+  if (!shard.Check(script_file_name_)) return StepResult::kFailed;
+  // The script is not loaded here: the encoder reads no row's timetable,
+  // and so none is written.
+  if (!encoder_->Init(*script_)) return StepResult::kFailed;
+  StartCache();
+  return shard.Encode(script_file_name_, *encoder_, cache_.get());
 }
 
 std::vector<std::string> CApp::SetFinalNames() const {

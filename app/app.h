@@ -94,12 +94,23 @@ class CApp {
   // `poll_milliseconds` above 0 compares the folders at that interval
   // instead of asking the system.
   void SetWatch(bool watch, int poll_milliseconds);
+  // Before Run: with `count` above 0, each run is shard `index` of `count`
+  // (app/shard_run.h): the project checked, this shard's share of the
+  // "ogg" rows' files encoded into the cache, nothing written in the
+  // project. Needs a cache that stores (SetCache).
+  void SetShard(int index, int count) {
+    shard_index_ = index;
+    shard_count_ = count;
+  }
 
  private:
   // The run: reads the script, starts the three clients, makes one job per
   // row and runs them in row order, writes the table, links the volumes and
   // prints the end line. Run adds the final wait.
   StepResult RunSteps();
+  // RunSteps for a shard (SetShard): no lock, no row's timetable read,
+  // nothing written but the cache's entries.
+  StepResult RunShard();
   // One whole run: the steps, the timetables saved, the summary, the
   // clients and the lock released, the outcome shown. `*steps` is what the
   // steps answered (kClosed: the window was closed during them).
@@ -171,6 +182,8 @@ class CApp {
   bool rebuild_ = false;
   std::string cache_location_;
   bool cache_read_only_ = false;
+  int shard_index_ = 0;
+  int shard_count_ = 0;  // 0: a whole run
   // Waited for (its stores sent) at the end of Run; outlives the jobs.
   std::unique_ptr<cache::CEncodeCache> cache_;
   bool audio_ = false;

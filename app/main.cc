@@ -89,6 +89,13 @@ int main(int argc, char** argv) {
                           ": not a yes or no (1, true, yes, on; 0, false, no, off, empty)\n");
     return kExitCannotStart;
   }
+  CacheChoice cache = ChooseCache(options, CacheVariable(), read_only_variable);
+  // Before anything is read or written.
+  const std::string shard_refused = ShardRefusal(options, cache);
+  if (!shard_refused.empty()) {
+    platform::WriteStderr("sonbinder: " + shard_refused + "\n");
+    return kExitCannotStart;
+  }
   int code;
   {
     CApp app;
@@ -98,10 +105,10 @@ int main(int argc, char** argv) {
                      options.verbose);
     app.SetEncodingThreads(options.jobs > 0 ? options.jobs : platform::ProcessorCount());
     app.SetRebuild(options.rebuild);
-    CacheChoice cache = ChooseCache(options, CacheVariable(), read_only_variable);
     app.SetCache(cache.location, cache.read_only);
     app.SetAudio(options.audio, options.report, options.report_page);
     app.SetWatch(options.watch, options.watch_poll);
+    app.SetShard(options.shard_index, options.shard_count);
     if (!app.Init(CString(options.path.c_str()))) {
       code = kExitCannotStart;
     } else {

@@ -14,6 +14,21 @@ struct OptionRule {
   bool (*apply)(ProgramOptions* options, const std::string& value);
 };
 
+// "K/N": two whole numbers, 1 <= K <= N <= kMostShards, and nothing else.
+bool ParseShard(const std::string& value, ProgramOptions* options) {
+  const size_t slash = value.find('/');
+  if (slash == std::string::npos) return false;
+  int32_t index = 0;
+  int32_t count = 0;
+  if (!ParseBoundedNumber(value.substr(0, slash), 1, kMostShards, &index) ||
+      !ParseBoundedNumber(value.substr(slash + 1), 1, kMostShards, &count) || index > count) {
+    return false;
+  }
+  options->shard_index = index;
+  options->shard_count = count;
+  return true;
+}
+
 const OptionRule kOptions[] = {
     {"--help", "-h", false, [](ProgramOptions* o, const std::string&) { return o->help = true; }},
     {"--version", "-V", false,
@@ -61,6 +76,8 @@ const OptionRule kOptions[] = {
        o->watch = true;
        return true;
      }},
+    {"--shard", nullptr, true,
+     [](ProgramOptions* o, const std::string& value) { return ParseShard(value, o); }},
 };
 
 const OptionRule* FindOption(const std::string& arg) {
@@ -116,6 +133,13 @@ const char kOptionsHelp[] =
     "               --watch, comparing the folders' file sizes and times every MS\n"
     "               milliseconds (10 to 3600000) instead of the system's change\n"
     "               notifications (for shares that give none)\n"
+    "  --shard K/N  check the project, then encode only the K-th of N shares of\n"
+    "               the \"ogg\" rows' files (1 <= K <= N <= 1000, split by the\n"
+    "               size of their WAV data, the same on every machine) that the\n"
+    "               cache does not hold, and store them there; write nothing in\n"
+    "               the project. Needs a cache that is written (--cache or\n"
+    "               SONBINDER_CACHE); exit 1 when a file is not stored (the link\n"
+    "               run, without --shard, encodes it)\n"
     "  -h, --help   print this help\n"
     "  -V, --version\n"
     "               print the version\n";
@@ -204,4 +228,21 @@ CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variabl
   if (!ParseSwitchWord(read_only_variable, &read_only_variable_set)) read_only_variable_set = false;
   choice.read_only = options.cache_read_only || read_only_variable_set;
   return choice;
+}
+
+std::string ShardRefusal(const ProgramOptions& options, const CacheChoice& cache) {
+  if (options.shard_count == 0) return "";
+  if (options.check) return "--shard and --check do not go together";
+  if (options.audio || !options.report.empty() || !options.report_page.empty()) {
+    return "--shard takes no --audio and no --report";
+  }
+  if (options.watch) return "--shard and --watch do not go together";
+  if (cache.location.empty()) {
+    return "--shard stores into the encode cache: give --cache LOCATION or set SONBINDER_CACHE";
+  }
+  if (cache.read_only) {
+    return "--shard stores into the encode cache, which --cache-read-only or "
+           "SONBINDER_CACHE_READ_ONLY makes read-only";
+  }
+  return "";
 }

@@ -10,6 +10,8 @@ constexpr int kMostJobs = 256;
 // The range of --watch-poll, in milliseconds.
 constexpr int kLeastWatchPoll = 10;
 constexpr int kMostWatchPoll = 3600000;
+// The most shards that --shard K/N splits a project into.
+constexpr int kMostShards = 1000;
 
 // What the command line asks for.
 struct ProgramOptions {
@@ -28,6 +30,8 @@ struct ProgramOptions {
   bool watch = false;            // --watch: run again whenever the project changes
   int watch_poll = 0;  // --watch-poll MS: compare the folders every MS ms (implies --watch)
   std::string report_page;       // --report FILE.html: the same as a page (IsReportPagePath)
+  int shard_index = 0;           // --shard K/N: K, 1 to N; 0: no shard
+  int shard_count = 0;           // N, 1 to kMostShards; 0: a whole run
   std::string path;              // the script path: all of the text after the options
 };
 
@@ -53,6 +57,13 @@ struct CacheChoice {
 };
 CacheChoice ChooseCache(const ProgramOptions& options, const char* cache_variable,
                         const char* read_only_variable);
+
+// Why --shard cannot run with these options and the cache `cache` that
+// they and the environment choose (ChooseCache), as a line without its end;
+// empty when it can, or without --shard. A shard stores what it encodes, so
+// it needs a cache that is written; it checks, encodes and links nothing
+// else, so it takes no --check, --audio or --report.
+std::string ShardRefusal(const ProgramOptions& options, const CacheChoice& cache);
 
 // Reads the command line's arguments (platform::ReadCommandArguments).
 // Options are whole arguments at its start, matched exactly, and an

@@ -294,3 +294,87 @@ TEST(ProgramOptionsTest, SwitchWords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramOptionsTest, ShardTakesKOfNFrom1To1000) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int index, count;
+    const char* path_or_error;
+  };
+  const Case cases[] = {
+      {"Dir.hed", true, 0, 0, "Dir.hed"},
+      {"--shard 1/3 Dir.hed", true, 1, 3, "Dir.hed"},
+      {"--shard 3/3 Dir.hed", true, 3, 3, "Dir.hed"},
+      {"--shard 1/1 Dir.hed", true, 1, 1, "Dir.hed"},
+      {"--shard 02/0007 Dir.hed", true, 2, 7, "Dir.hed"},
+      {"--shard 1000/1000 Dir.hed", true, 1000, 1000, "Dir.hed"},
+      {"--shard 0/3 Dir.hed", false, 0, 0, "option --shard: bad value 0/3"},
+      {"--shard 4/3 Dir.hed", false, 0, 0, "option --shard: bad value 4/3"},
+      {"--shard 2/0 Dir.hed", false, 0, 0, "option --shard: bad value 2/0"},
+      {"--shard x Dir.hed", false, 0, 0, "option --shard: bad value x"},
+      {"--shard 1/3/2 Dir.hed", false, 0, 0, "option --shard: bad value 1/3/2"},
+      {"--shard -1/3 Dir.hed", false, 0, 0, "option --shard: bad value -1/3"},
+      {"--shard 1/-3 Dir.hed", false, 0, 0, "option --shard: bad value 1/-3"},
+      {"--shard 3 Dir.hed", false, 0, 0, "option --shard: bad value 3"},
+      {"--shard /3 Dir.hed", false, 0, 0, "option --shard: bad value /3"},
+      {"--shard 1/ Dir.hed", false, 0, 0, "option --shard: bad value 1/"},
+      {"--shard +1/3 Dir.hed", false, 0, 0, "option --shard: bad value +1/3"},
+      {"--shard 1/1001 Dir.hed", false, 0, 0, "option --shard: bad value 1/1001"},
+      {"--shard", false, 0, 0, "option --shard needs a value"},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    if (!ParsesAs(c.text, c.ok, c.path_or_error, &options)) continue;
+    EXPECT_EQ(options.shard_index, c.index) << c.text;
+    EXPECT_EQ(options.shard_count, c.count) << c.text;
+  }
+}
+
+// A shard stores what it encodes: it needs a cache that is written, and
+// takes nothing that only a run or a check does.
+TEST(ProgramOptionsTest, ShardNeedsACacheThatIsWritten) {
+  struct Case {
+    const char* text;
+    const char* cache_variable;      // SONBINDER_CACHE; null: unset
+    const char* read_only_variable;  // SONBINDER_CACHE_READ_ONLY; null: unset
+    const char* refusal;             // empty: none
+  };
+  const char* no_cache =
+      "--shard stores into the encode cache: give --cache LOCATION or set SONBINDER_CACHE";
+  const char* read_only =
+      "--shard stores into the encode cache, which --cache-read-only or "
+      "SONBINDER_CACHE_READ_ONLY makes read-only";
+  const Case cases[] = {
+      {"Dir.hed", nullptr, nullptr, ""},
+      {"--cache-read-only Dir.hed", nullptr, nullptr, ""},
+      {"--shard 1/2 --cache c Dir.hed", nullptr, nullptr, ""},
+      {"--shard 1/2 Dir.hed", "http://cache/", nullptr, ""},
+      {"--shard 1/2 Dir.hed", nullptr, nullptr, no_cache},
+      {"--shard 1/2 --no-cache Dir.hed", "http://cache/", nullptr, no_cache},
+      {"--shard 1/2 --cache-read-only --cache c Dir.hed", nullptr, nullptr, read_only},
+      {"--shard 1/2 --cache c Dir.hed", nullptr, "on", read_only},
+      {"--shard 1/2 --cache c Dir.hed", nullptr, "0", ""},
+      {"--shard 1/2 --check --cache c Dir.hed", nullptr, nullptr,
+       "--shard and --check do not go together"},
+      {"--shard 1/2 --audio --cache c Dir.hed", nullptr, nullptr,
+       "--shard takes no --audio and no --report"},
+      {"--shard 1/2 --report r.json --cache c Dir.hed", nullptr, nullptr,
+       "--shard takes no --audio and no --report"},
+      {"--shard 1/2 --report r.html --cache c Dir.hed", nullptr, nullptr,
+       "--shard takes no --audio and no --report"},
+      {"--shard 1/2 --watch --cache c Dir.hed", nullptr, nullptr,
+       "--shard and --watch do not go together"},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions(c.text, &options, &error)) << c.text << ": " << error;
+    const CacheChoice cache = ChooseCache(options, c.cache_variable, c.read_only_variable);
+    EXPECT_EQ(ShardRefusal(options, cache), c.refusal) << c.text;
+  }
+}
+
+}  // namespace

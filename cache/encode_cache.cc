@@ -234,6 +234,11 @@ void CEncodeCache::Abandon() {
   Finish();
 }
 
+bool CEncodeCache::IsStoring() {
+  platform::ScopedLock hold(lock_);
+  return storing_ && !finishing_;
+}
+
 CEncodeCache::Counts CEncodeCache::GetCounts(int row) {
   platform::ScopedLock hold(lock_);
   auto found = counts_.find(row);

@@ -58,6 +58,9 @@ class CEncodeCache {
   // True once Start has been called, whether the store still answers or not:
   // the summary then shows what the cache did.
   bool IsUsed() const { return used_; }
+  // Any thread. True while what is queued is still stored: started, not
+  // read-only, and storing not turned off by a failure.
+  bool IsStoring();
 
   // The key of encoding `image` at `ratio`. False when the cache is off or
   // the image is not one the encoder takes.

@@ -21,6 +21,14 @@ EncodeOutcome Outcome(Result result, int32_t wanted = 0) {
   return outcome;
 }
 
+// The replacement of the work's Ogg file of `size` bytes at `data`; none
+// for a work that only fills the cache.
+EncodeOutcome WriteWorkPartial(EncodeWork* work, const void* data, size_t size) {
+  if (work->store_only) return Outcome(Result::kEncoded);
+  return WritePartial(data, static_cast<uint32_t>(size), work->ogg_path, &work->partial,
+                      work->durability);
+}
+
 // The bytes of one range of the file (the sample data), handed out once and
 // in order: of the bytes read at any offset, only those that continue the
 // range from where the last ones ended are taken.
@@ -409,8 +417,7 @@ EncodeOutcome EncodeThroughCache(IOggEncoder* encoder, EncodeWork* work, CMemory
     std::string ogg;
     if (work->cache->Lookup(work->row, key, &ogg)) {
       work->from_cache = true;
-      return WritePartial(ogg.data(), static_cast<uint32_t>(ogg.size()), work->ogg_path,
-                          &work->partial, work->durability);
+      return WriteWorkPartial(work, ogg.data(), ogg.size());
     }
   }
   EncodeOutcome outcome = LoadSource(source, image);
@@ -424,8 +431,7 @@ EncodeOutcome EncodeThroughCache(IOggEncoder* encoder, EncodeWork* work, CMemory
     work->cache->QueueStore(work->row, image_key, output.GetData(),
                             static_cast<size_t>(output.GetSize()));
   }
-  return WritePartial(output.GetData(), static_cast<uint32_t>(output.GetSize()), work->ogg_path,
-                      &work->partial, work->durability);
+  return WriteWorkPartial(work, output.GetData(), static_cast<size_t>(output.GetSize()));
 }
 
 }  // namespace
@@ -452,6 +458,9 @@ void EncodeFile(IOggEncoder* encoder, IOggStreamEncoder* stream_encoder, EncodeW
       MeasureFromSource(work->source.get(), &work->measure);
     }
   }
+  // A work that only fills the cache writes no replacement: its stream is
+  // made whole in memory, where the store takes it.
+  if (work->store_only) stream_encoder = nullptr;
   if (stream_encoder != nullptr) {
     if (work->cache != nullptr) {
       work->outcome = StreamThroughCache(stream_encoder, work, buffers);

@@ -100,6 +100,9 @@ struct EncodeWork {
   // encoder finds it); `data_observed` then tells whether it saw all of it.
   // The thread sets its own meter here for `measure`, unless one is set.
   IWaveDataObserver* data_observer = nullptr;
+  // Only fills the cache (a shard run): the Ogg stream is looked up and
+  // stored as above, but no replacement is written; `partial` stays empty.
+  bool store_only = false;
 
   // Left by the thread, read once the work has ended.
   EncodeOutcome outcome;
