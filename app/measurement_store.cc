@@ -6,7 +6,6 @@
 #include "base/file_reader.h"
 #include "base/memory.h"
 #include "platform/file_system.h"
-#include "platform/source_date_epoch.h"
 
 void CMeasurementStore::Load() {
   records_.clear();
@@ -78,18 +77,8 @@ bool CMeasurementStore::Save(bool complete) {
     return false;
   }
   if (bytes == loaded_) return true;  // it stands as it would be written
-  std::string temporary;
-  if (platform::WriteReplacement(kMeasurementFileName, bytes.data(),
-                                 static_cast<uint32_t>(bytes.size()),
-                                 &temporary) != platform::ReplaceResult::kReplaced) {
-    return false;
-  }
-  // Under SOURCE_DATE_EPOCH no later time, as for every file of the run.
-  if (!platform::ClampPathWriteTime(temporary.c_str())) {
-    platform::AbandonReplacement(temporary);
-    return false;
-  }
-  if (platform::FinishReplacement(temporary, kMeasurementFileName) !=
+  if (platform::ReplaceRunFileContents(kMeasurementFileName, bytes.data(),
+                                       static_cast<uint32_t>(bytes.size())) !=
       platform::ReplaceResult::kReplaced) {
     return false;
   }

@@ -239,18 +239,8 @@ bool CSourceFactsStore::Save(bool complete) {
     return false;
   }
   if (bytes.size() > 0xFFFFFFFFu) return false;
-  std::string temporary;
-  if (platform::WriteReplacement(source_facts::kFileName, bytes.data(),
-                                 static_cast<uint32_t>(bytes.size()),
-                                 &temporary) != platform::ReplaceResult::kReplaced) {
-    return false;
-  }
-  // Under SOURCE_DATE_EPOCH no later time, as for every file of the run.
-  if (!platform::ClampPathWriteTime(temporary.c_str())) {
-    platform::AbandonReplacement(temporary);
-    return false;
-  }
-  if (platform::FinishReplacement(temporary, source_facts::kFileName) !=
+  if (platform::ReplaceRunFileContents(source_facts::kFileName, bytes.data(),
+                                       static_cast<uint32_t>(bytes.size())) !=
       platform::ReplaceResult::kReplaced) {
     return false;
   }

@@ -193,17 +193,8 @@ CTimetableStore::Saved CTimetableStore::SaveFolder(const CString& folder,
   timetable_file::Write(names, data.GetData());
   const CString path = folder + kTimetableFileName;
   if (platform::IsReadOnlyFile(path.GetText())) return Saved::kReadOnly;
-  std::string temporary;
-  if (platform::WriteReplacement(path.GetText(), data.GetData(), static_cast<uint32_t>(size),
-                                 &temporary) != platform::ReplaceResult::kReplaced) {
-    return Saved::kFailed;
-  }
-  // Under SOURCE_DATE_EPOCH no later time, as for every file of the run.
-  if (!platform::ClampPathWriteTime(temporary.c_str())) {
-    platform::AbandonReplacement(temporary);
-    return Saved::kFailed;
-  }
-  return platform::FinishReplacement(temporary, path.GetText()) ==
+  return platform::ReplaceRunFileContents(path.GetText(), data.GetData(),
+                                          static_cast<uint32_t>(size)) ==
                  platform::ReplaceResult::kReplaced
              ? Saved::kWritten
              : Saved::kFailed;

@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "platform/source_date_epoch.h"
 #include "platform/temporary_file.h"
 
 namespace platform {
@@ -90,6 +91,18 @@ ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t s
   const ReplaceResult replaced = FinishReplacement(temporary, path);
   if (replaced == ReplaceResult::kReplaced) SyncFolder(folder.c_str());
   return replaced;
+}
+
+ReplaceResult ReplaceRunFileContents(const char* path, const void* data, uint32_t size) {
+  if (IsReadOnlyFile(path)) return ReplaceResult::kReadOnly;  // nothing written
+  std::string temporary;
+  ReplaceResult written = WriteReplacement(path, data, size, &temporary);
+  if (written != ReplaceResult::kReplaced) return written;
+  if (!ClampPathWriteTime(temporary.c_str())) {
+    AbandonReplacement(temporary);
+    return ReplaceResult::kWriteFailed;
+  }
+  return FinishReplacement(temporary, path);
 }
 
 }  // namespace platform

@@ -134,6 +134,10 @@ enum class Durability { kSynced, kLeftToCaller };
 ReplaceResult ReplaceFileContents(const char* path, const void* data, uint32_t size,
                                   std::string* temporary_path = nullptr,
                                   Durability durability = Durability::kSynced);
+// ReplaceFileContents for a file of the run's own: the complete temporary
+// takes SOURCE_DATE_EPOCH's time when that is set and earlier (as every
+// file a run writes), before it is put in place.
+ReplaceResult ReplaceRunFileContents(const char* path, const void* data, uint32_t size);
 // The two halves of ReplaceFileContents, for a caller that writes the new
 // contents on one thread and puts them in place later on another.
 // WriteReplacement writes the temporary file for `path` and names it in
