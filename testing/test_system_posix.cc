@@ -149,15 +149,11 @@ bool CopyPlainFile(const std::string& from, const std::string& to) {
   return ok;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd,
-                      std::string program) {
-  ProgramRun run;
-  if (program.empty()) program = ProgramPath();
-  char out_name[] = "/tmp/sonbinder_out_XXXXXX";
-  char err_name[] = "/tmp/sonbinder_err_XXXXXX";
-  int out_fd = ::mkstemp(out_name);
-  int err_fd = ::mkstemp(err_name);
-  pid_t pid = ::fork();
+// Starts `program` with `args` in `cwd` (empty: this one), reading
+// /dev/null and writing to `out_fd` and `err_fd`; the child's pid.
+static pid_t StartChild(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& cwd, int out_fd, int err_fd) {
+  const pid_t pid = ::fork();
   if (pid == 0) {
     int in_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(in_fd, 0);
@@ -171,6 +167,18 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& c
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd,
+                      std::string program) {
+  ProgramRun run;
+  if (program.empty()) program = ProgramPath();
+  char out_name[] = "/tmp/sonbinder_out_XXXXXX";
+  char err_name[] = "/tmp/sonbinder_err_XXXXXX";
+  int out_fd = ::mkstemp(out_name);
+  int err_fd = ::mkstemp(err_name);
+  pid_t pid = StartChild(program, args, cwd, out_fd, err_fd);
   int status = 0;
   ::waitpid(pid, &status, 0);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -220,20 +228,7 @@ bool BackgroundProgram::Start(const std::vector<std::string>& args, const std::s
   if (out_fd < 0 || err_fd < 0) return false;
   state_->out_name = out_name;
   state_->err_name = err_name;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int in_fd = ::open("/dev/null", O_RDONLY);
-    ::dup2(in_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
+  pid_t pid = StartChild(program, args, cwd, out_fd, err_fd);
   ::close(out_fd);
   ::close(err_fd);
   state_->pid = pid;
