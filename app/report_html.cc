@@ -189,17 +189,17 @@ std::string Fixed(double value, int decimals) {
 }
 
 void AppendCharts(const ReportRow& row, size_t r, ChartStyle style, std::string* out) {
-  ChartSpec loudness;
+  ChartPlan loudness;
   loudness.title = "Loudness (integrated)";
   loudness.unit = "LUFS";
-  ChartSpec peak;
+  ChartPlan peak;
   peak.title = "True peak";
   peak.unit = "dBTP";
-  ChartSpec duration;
+  ChartPlan duration;
   duration.title = "Duration";
   duration.unit = "s";
   duration.decimals = 2;
-  ChartSpec size;
+  ChartPlan size;
   size.title = "Size";
   size.unit = "KB";
   std::vector<double> lufs;

@@ -37,7 +37,7 @@ struct Domain {
   double X(double value) const { return kLeft + (value - low) / (high - low) * (kRight - kLeft); }
 };
 
-Domain DomainOf(const ChartSpec& spec) {
+Domain DomainOf(const ChartPlan& plan) {
   bool any = false;
   double low = 0;
   double high = 0;
@@ -47,11 +47,11 @@ Domain DomainOf(const ChartSpec& spec) {
     high = any ? std::max(high, v) : v;
     any = true;
   };
-  for (const ChartMark& mark : spec.marks) take(mark.value);
-  for (const ChartLine& line : spec.lines) take(line.value);
-  if (spec.has_band) {
-    take(spec.band_low);
-    take(spec.band_high);
+  for (const ChartMark& mark : plan.marks) take(mark.value);
+  for (const ChartLine& line : plan.lines) take(line.value);
+  if (plan.has_band) {
+    take(plan.band_low);
+    take(plan.band_high);
   }
   Domain domain;
   if (!any) return domain;
@@ -91,15 +91,15 @@ void AppendAxis(const Domain& domain, std::string* out) {
   }
 }
 
-void AppendLines(const ChartSpec& spec, const Domain& domain, std::string* out) {
-  if (spec.has_band) {
-    const double left = domain.X(spec.band_low);
+void AppendLines(const ChartPlan& plan, const Domain& domain, std::string* out) {
+  if (plan.has_band) {
+    const double left = domain.X(plan.band_low);
     *out += "<rect class=band x=\"" + Coordinate(left) + "\" y=\"" + Coordinate(kMarksTop - 6) +
-            "\" width=\"" + Coordinate(domain.X(spec.band_high) - left) + "\" height=\"" +
+            "\" width=\"" + Coordinate(domain.X(plan.band_high) - left) + "\" height=\"" +
             Coordinate(kMarksBottom - kMarksTop + 12) + "\"/>";
   }
   // Labels alternate between two heights, so that near lines stay legible.
-  std::vector<ChartLine> lines = spec.lines;
+  std::vector<ChartLine> lines = plan.lines;
   std::stable_sort(lines.begin(), lines.end(),
                    [](const ChartLine& a, const ChartLine& b) { return a.value < b.value; });
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -119,7 +119,7 @@ std::string Triangle(double x, double y) {
   return "M" + Coordinate(x) + " " + Coordinate(y - 4.5) + "l4.5 8h-9z";
 }
 
-void AppendMark(const ChartSpec& spec, const ChartMark& mark, double x, double y,
+void AppendMark(const ChartPlan& plan, const ChartMark& mark, double x, double y,
                 std::string* out) {
   *out += "<a href=\"#" + mark.target + "\">";
   if (mark.problem) {
@@ -127,7 +127,7 @@ void AppendMark(const ChartSpec& spec, const ChartMark& mark, double x, double y
   } else {
     *out += "<circle cx=\"" + Coordinate(x) + "\" cy=\"" + Coordinate(y) + "\" r=\"3\">";
   }
-  *out += "<title>" + mark.name + ": " + Fixed(mark.value, spec.decimals) + " " + spec.unit +
+  *out += "<title>" + mark.name + ": " + Fixed(mark.value, plan.decimals) + " " + plan.unit +
           "</title>";
   *out += mark.problem ? "</path></a>" : "</circle></a>";
 }
@@ -136,22 +136,22 @@ void AppendMark(const ChartSpec& spec, const ChartMark& mark, double x, double y
 // value stay apart, the same on every run.
 double JitterOf(size_t i) { return kMarksTop + 4 + static_cast<double>((i * 37) % 67); }
 
-void AppendStrip(const ChartSpec& spec, const Domain& domain, std::string* out) {
+void AppendStrip(const ChartPlan& plan, const Domain& domain, std::string* out) {
   // The files with problems last, on top.
   for (int pass = 0; pass < 2; ++pass) {
-    for (size_t i = 0; i < spec.marks.size(); ++i) {
-      const ChartMark& mark = spec.marks[i];
+    for (size_t i = 0; i < plan.marks.size(); ++i) {
+      const ChartMark& mark = plan.marks[i];
       if (mark.problem != (pass == 1)) continue;
-      AppendMark(spec, mark, domain.X(mark.value), JitterOf(i), out);
+      AppendMark(plan, mark, domain.X(mark.value), JitterOf(i), out);
     }
   }
 }
 
-void AppendHistogram(const ChartSpec& spec, const Domain& domain, std::string* out) {
+void AppendHistogram(const ChartPlan& plan, const Domain& domain, std::string* out) {
   int all[kBins] = {};
   int bad[kBins] = {};
   const double width = (domain.high - domain.low) / kBins;
-  for (const ChartMark& mark : spec.marks) {
+  for (const ChartMark& mark : plan.marks) {
     int bin = static_cast<int>((mark.value - domain.low) / width);
     bin = std::max(0, std::min(kBins - 1, bin));
     ++all[bin];
@@ -167,8 +167,8 @@ void AppendHistogram(const ChartSpec& spec, const Domain& domain, std::string* o
     const double h = std::max(1.0, all[bin] * unit);
     *out += "<rect class=bin x=\"" + Coordinate(x) + "\" y=\"" + Coordinate(kAxis - h) +
             "\" width=\"" + Coordinate(w) + "\" height=\"" + Coordinate(h) + "\"><title>" +
-            Fixed(low, spec.decimals) + " to " + Fixed(low + width, spec.decimals) + " " +
-            spec.unit + ": " + std::to_string(all[bin]) + " files" +
+            Fixed(low, plan.decimals) + " to " + Fixed(low + width, plan.decimals) + " " +
+            plan.unit + ": " + std::to_string(all[bin]) + " files" +
             (bad[bin] > 0 ? ", " + std::to_string(bad[bin]) + " with problems" : "") +
             "</title></rect>";
     if (bad[bin] > 0) {
@@ -178,33 +178,33 @@ void AppendHistogram(const ChartSpec& spec, const Domain& domain, std::string* o
     }
   }
   size_t marked = 0;
-  for (size_t i = 0; i < spec.marks.size() && marked < kMostProblemMarks; ++i) {
-    if (!spec.marks[i].problem) continue;
-    AppendMark(spec, spec.marks[i], domain.X(spec.marks[i].value), kMarksTop - 2, out);
+  for (size_t i = 0; i < plan.marks.size() && marked < kMostProblemMarks; ++i) {
+    if (!plan.marks[i].problem) continue;
+    AppendMark(plan, plan.marks[i], domain.X(plan.marks[i].value), kMarksTop - 2, out);
     ++marked;
   }
 }
 
 }  // namespace
 
-void AppendChart(const ChartSpec& spec, ChartStyle style, std::string* out) {
-  *out += "<figure class=chart><figcaption>" + spec.title + "</figcaption>";
-  if (spec.marks.empty()) {
+void AppendChart(const ChartPlan& plan, ChartStyle style, std::string* out) {
+  *out += "<figure class=chart><figcaption>" + plan.title + "</figcaption>";
+  if (plan.marks.empty()) {
     *out += "<p class=note>No values to draw.</p>";
   } else {
-    const Domain domain = DomainOf(spec);
+    const Domain domain = DomainOf(plan);
     *out += "<svg viewBox=\"0 0 " + Coordinate(kWidth) + " " + Coordinate(kHeight) +
-            "\" role=\"img\"><title>" + spec.title + "</title>";
-    AppendLines(spec, domain, out);
+            "\" role=\"img\"><title>" + plan.title + "</title>";
+    AppendLines(plan, domain, out);
     AppendAxis(domain, out);
     if (style == ChartStyle::kStrip) {
-      AppendStrip(spec, domain, out);
+      AppendStrip(plan, domain, out);
     } else {
-      AppendHistogram(spec, domain, out);
+      AppendHistogram(plan, domain, out);
     }
     *out += "<text class=unit x=\"" + Coordinate(kRight) + "\" y=\"" + Coordinate(kHeight - 2) +
-            "\" text-anchor=\"end\">" + spec.unit + "</text></svg>";
+            "\" text-anchor=\"end\">" + plan.unit + "</text></svg>";
   }
-  if (!spec.note.empty()) *out += "<p class=note>" + spec.note + "</p>";
+  if (!plan.note.empty()) *out += "<p class=note>" + plan.note + "</p>";
   *out += "</figure>";
 }

@@ -23,7 +23,7 @@ struct ChartLine {
   bool limit = false;  // dashed: a limit; solid: the median
 };
 
-struct ChartSpec {
+struct ChartPlan {
   std::string title;  // HTML text, above the chart
   std::string unit;   // HTML text after a value: "LUFS", "s"
   int decimals = 1;   // of the values in tooltips and axis labels
@@ -42,4 +42,4 @@ enum class ChartStyle {
 };
 
 // The chart as a <figure> with its SVG and legend, appended to `*out`.
-void AppendChart(const ChartSpec& spec, ChartStyle style, std::string* out);
+void AppendChart(const ChartPlan& plan, ChartStyle style, std::string* out);

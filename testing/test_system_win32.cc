@@ -224,17 +224,11 @@ bool CopyPlainFile(const std::string& from, const std::string& to) {
   return ::CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd,
-                      std::string program) {
-  ProgramRun run;
-  if (program.empty()) program = ProgramPath();
-  std::string folder = MakeTemporaryFolder();
-  std::wstring out_path = Wide(folder + "out");
-  std::wstring err_path = Wide(folder + "err");
-  HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = InheritableFile(out_path, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = InheritableFile(err_path, GENERIC_WRITE, CREATE_ALWAYS);
-
+// Starts `program` with `args` in `cwd` (empty: this one) on the three
+// inheritable handles, with the creation `flags`. True when it started.
+static bool StartChild(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& cwd, HANDLE in, HANDLE out, HANDLE err, DWORD flags,
+                       PROCESS_INFORMATION* process) {
   // The program reads the text after its own name as it is: the arguments
   // are joined by single spaces and not quoted, as the POSIX entry joins its
   // argv.
@@ -246,10 +240,24 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& c
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
-  PROCESS_INFORMATION process = {};
   std::wstring wide_cwd = WithBackslashes(Wide(cwd));
-  if (::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                       cwd.empty() ? nullptr : wide_cwd.c_str(), &startup, &process)) {
+  return ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, flags, nullptr,
+                          cwd.empty() ? nullptr : wide_cwd.c_str(), &startup, process) != 0;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd,
+                      std::string program) {
+  ProgramRun run;
+  if (program.empty()) program = ProgramPath();
+  std::string folder = MakeTemporaryFolder();
+  std::wstring out_path = Wide(folder + "out");
+  std::wstring err_path = Wide(folder + "err");
+  HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = InheritableFile(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = InheritableFile(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+
+  PROCESS_INFORMATION process = {};
+  if (StartChild(program, args, cwd, in, out, err, 0, &process)) {
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     ::GetExitCodeProcess(process.hProcess, &code);
@@ -296,19 +304,9 @@ bool BackgroundProgram::Start(const std::vector<std::string>& args, const std::s
   HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE out = InheritableFile(Wide(state_->folder + "out"), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = InheritableFile(Wide(state_->folder + "err"), GENERIC_WRITE, CREATE_ALWAYS);
-  std::wstring command = L"\"" + WithBackslashes(Wide(program)) + L"\"";
-  for (const std::string& a : args) command += L" " + Wide(a);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
   PROCESS_INFORMATION process = {};
-  std::wstring wide_cwd = WithBackslashes(Wide(cwd));
   const bool started =
-      ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
-                       nullptr, cwd.empty() ? nullptr : wide_cwd.c_str(), &startup, &process) != 0;
+      StartChild(program, args, cwd, in, out, err, CREATE_NEW_PROCESS_GROUP, &process);
   ::CloseHandle(in);
   ::CloseHandle(out);
   ::CloseHandle(err);

@@ -114,7 +114,7 @@ double VoiceSample(const Voice& v, double t, double sample_rate, std::vector<dou
   }
 }
 
-struct FileSpec {
+struct FileMade {
   uint32_t rate = 44100;
   uint32_t channels = 2;
   double seconds = 3;
@@ -130,18 +130,18 @@ void Put32(std::string* s, uint32_t v) {
   Put16(s, v >> 16);
 }
 
-std::string MakeFile(uint32_t index, double longest, FileSpec* spec) {
+std::string MakeFile(uint32_t index, double longest, FileMade* made) {
   Random random(index + 1);
   static const uint32_t kRates[] = {22050, 44100, 48000};
   static const int kRatios[] = {40, 40, 40, 40, 0, 10, 25, 55, 70, 85, 100, 33};
-  spec->rate = kRates[random.Below(3)];
-  spec->channels = random.Below(3) == 0 ? 1 : 2;
-  spec->seconds = 1.5 + (longest - 1.5) * random.Unit();
-  spec->ratio = kRatios[random.Below(static_cast<int>(std::size(kRatios)))];
-  const uint32_t frames = static_cast<uint32_t>(spec->seconds * spec->rate);
+  made->rate = kRates[random.Below(3)];
+  made->channels = random.Below(3) == 0 ? 1 : 2;
+  made->seconds = 1.5 + (longest - 1.5) * random.Unit();
+  made->ratio = kRatios[random.Below(static_cast<int>(std::size(kRatios)))];
+  const uint32_t frames = static_cast<uint32_t>(made->seconds * made->rate);
 
   // Two to nine voices every 4 seconds, of one to four kinds per file.
-  std::vector<Voice> voices((2 + random.Below(8)) * (1 + static_cast<int>(spec->seconds / 4)));
+  std::vector<Voice> voices((2 + random.Below(8)) * (1 + static_cast<int>(made->seconds / 4)));
   const int kinds = 1 + random.Below(4);
   int kind_set[4];
   for (int k = 0; k < kinds; ++k) kind_set[k] = random.Below(kKinds);
@@ -154,8 +154,8 @@ std::string MakeFile(uint32_t index, double longest, FileSpec* spec) {
       random.Below(5) == 0 ? 0.02 + 0.05 * random.Unit() : 0.3 + 0.6 * random.Unit();
   for (Voice& v : voices) {
     v.kind = kind_set[random.Below(kinds)];
-    v.start = spec->seconds * 0.8 * random.Unit();
-    v.length = std::fmin(spec->seconds - v.start, 0.05 + 2.0 * random.Unit());
+    v.start = made->seconds * 0.8 * random.Unit();
+    v.length = std::fmin(made->seconds - v.start, 0.05 + 2.0 * random.Unit());
     v.pitch = 55.0 * std::pow(2.0, 6.0 * random.Unit());
     v.level =
         loudness * (0.3 + 0.7 * random.Unit()) / std::sqrt(static_cast<double>(voices.size()));
@@ -170,13 +170,13 @@ std::string MakeFile(uint32_t index, double longest, FileSpec* spec) {
   for (size_t n = 0; n < voices.size(); ++n) {
     const Voice& v = voices[n];
     Random noise(index * 31 + static_cast<uint32_t>(n) + 7);
-    std::vector<double> pluck(std::max<size_t>(2, static_cast<size_t>(spec->rate / v.pitch)));
+    std::vector<double> pluck(std::max<size_t>(2, static_cast<size_t>(made->rate / v.pitch)));
     for (double& cell : pluck) cell = noise.Signed();
     size_t pluck_at = 0;
-    const uint32_t first = static_cast<uint32_t>(v.start * spec->rate);
-    const uint32_t count = static_cast<uint32_t>(v.length * spec->rate);
+    const uint32_t first = static_cast<uint32_t>(v.start * made->rate);
+    const uint32_t count = static_cast<uint32_t>(v.length * made->rate);
     for (uint32_t i = 0; i < count && first + i < frames; ++i) {
-      const double s = VoiceSample(v, static_cast<double>(i) / spec->rate, spec->rate, &pluck,
+      const double s = VoiceSample(v, static_cast<double>(i) / made->rate, made->rate, &pluck,
                                    &pluck_at, &noise);
       left[first + i] += s * std::sqrt(0.5 * (1.0 - v.pan));
       right[first + i] += s * std::sqrt(0.5 * (1.0 + v.pan));
@@ -186,8 +186,8 @@ std::string MakeFile(uint32_t index, double longest, FileSpec* spec) {
   std::string data;
   Random dither(index + 1000);
   for (uint32_t i = 0; i < frames; ++i) {
-    for (uint32_t c = 0; c < spec->channels; ++c) {
-      double s = spec->channels == 1 ? 0.5 * (left[i] + right[i]) : (c == 0 ? left[i] : right[i]);
+    for (uint32_t c = 0; c < made->channels; ++c) {
+      double s = made->channels == 1 ? 0.5 * (left[i] + right[i]) : (c == 0 ? left[i] : right[i]);
       if (c == 1 && relation == 3) s = left[i];
       if (c == 1 && relation == 4) s = -left[i];
       if (c == 1 && relation == 5) s = 0;
@@ -202,10 +202,10 @@ std::string MakeFile(uint32_t index, double longest, FileSpec* spec) {
   file += "WAVEfmt ";
   Put32(&file, 16);
   Put16(&file, 1);
-  Put16(&file, spec->channels);
-  Put32(&file, spec->rate);
-  Put32(&file, spec->rate * spec->channels * 2);
-  Put16(&file, spec->channels * 2);
+  Put16(&file, made->channels);
+  Put32(&file, made->rate);
+  Put32(&file, made->rate * made->channels * 2);
+  Put16(&file, made->channels * 2);
   Put16(&file, 16);
   file += "data";
   Put32(&file, static_cast<uint32_t>(data.size()));
@@ -221,8 +221,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 int Generate(const std::string& folder, uint32_t count, double longest) {
   std::string list;
   for (uint32_t i = 0; i < count; ++i) {
-    FileSpec spec;
-    const std::string bytes = MakeFile(i, longest, &spec);
+    FileMade made;
+    const std::string bytes = MakeFile(i, longest, &made);
     char name[32];
     std::snprintf(name, sizeof(name), "%03u.wav", i);
     if (!WriteFile(folder + "/" + name, bytes)) {
@@ -230,7 +230,7 @@ int Generate(const std::string& folder, uint32_t count, double longest) {
       return 1;
     }
     std::ostringstream line;
-    line << name << ' ' << spec.ratio << ' ' << spec.rate << ' ' << spec.channels << '\n';
+    line << name << ' ' << made.ratio << ' ' << made.rate << ' ' << made.channels << '\n';
     list += line.str();
   }
   return WriteFile(folder + "/list.txt", list) ? 0 : 1;
