@@ -289,7 +289,9 @@ TEST(ProgramOptionsTest, SwitchWords) {
   for (const Case& c : cases) {
     bool value = !c.value;
     EXPECT_EQ(ParseSwitchWord(c.text, &value), c.ok) << (c.text ? c.text : "(unset)");
-    if (c.ok) EXPECT_EQ(value, c.value) << (c.text ? c.text : "(unset)");
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << (c.text ? c.text : "(unset)");
+    }
   }
 }
 

@@ -87,7 +87,9 @@ TEST(HttpUrlTest, PartsOfAUrl) {
   };
   for (const Scheme& s : schemes) {
     EXPECT_EQ(platform::IsHttpUrl(s.text), s.http) << s.text;
-    if (s.http) EXPECT_EQ(platform::WithLowerCaseScheme(s.text), s.lowered) << s.text;
+    if (s.http) {
+      EXPECT_EQ(platform::WithLowerCaseScheme(s.text), s.lowered) << s.text;
+    }
   }
   for (const char* bad : {"ftp://host/", "http://", "http://host:0/", "http://host:99999/",
                           "http://host:12a/", "http://:80/"}) {

@@ -200,7 +200,9 @@ TEST_F(SourceFactsTest, RecordedSourcesAreNotOpenedAndEachChangeOfTheirFactsIsRe
     EXPECT_EQ(opened.count(sys), 1u) << "the changed source was not read";
     for (int j = 1; j <= kFiles; ++j) {
       // Those changed before are still too recent to be recorded: read again.
-      if (j > i) EXPECT_EQ(opened.count(Name("bgm", j)), 0u) << Name("bgm", j);
+      if (j > i) {
+        EXPECT_EQ(opened.count(Name("bgm", j)), 0u) << Name("bgm", j);
+      }
     }
     EXPECT_EQ(run.out, ReadingEverySource("changed" + std::to_string(i)).out);
   }
