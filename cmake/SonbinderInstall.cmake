@@ -6,7 +6,9 @@
 #   lib/sonbinder/{Tunepress,Tallyforge,Packwright}.so   components it loads
 #   share/man/man1/sonbinder.1
 #   share/bash-completion/completions/sonbinder
-#   share/doc/sonbinder/               README.md and the rules page
+#   share/doc/sonbinder/               README.md, the rules page and the
+#                                      licence of the maths set (musl)
+#                                      linked into Tunepress
 #
 # The program loads its components from the folder of its own resolved path,
 # so the link in bin/ finds them in lib/sonbinder/.
@@ -28,9 +30,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/sonbinder.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sonbinder)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/rules.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sonbinder)
+if(NOT WIN32)
+  install(FILES ${SONBINDER_LINUX_DEPS}/share/doc/musl/COPYRIGHT
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sonbinder RENAME musl-COPYRIGHT)
+endif()
 
 # cpack -G DEB: the same layout under /usr; the library dependencies
-# (libvorbis, libvorbisenc, libogg, the C++ runtime) are read from the
+# (libogg, the C++ runtime; libvorbis is linked into Tunepress) are read from the
 # binaries by dpkg-shlibdeps. libcurl is loaded at run time, on an HTTP
 # cache's first request, so it is named here (7.85 for
 # CURLOPT_PROTOCOLS_STR).

@@ -37,7 +37,7 @@ if(SONBINDER_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${SONBINDER_WINE})
 endif()
 
-# libogg and libvorbis for the target (tools/build-windows-deps.sh): only
+# libogg, libvorbis and the maths set for the target (tools/build-deps.sh): only
 # their pkg-config files, never the native ones.
 set(SONBINDER_WIN_DEPS "" CACHE PATH "Prefix of libogg and libvorbis built for Windows")
 if(SONBINDER_WIN_DEPS)

@@ -17,7 +17,7 @@ def main():
         names = {e.filename for e in entries}
         for name in ["sonbinder.exe", "sonbinder-console.exe", "sonbinder-inspect.exe",
                      "Tunepress.dll", "Tallyforge.dll", "Packwright.dll", "README.txt",
-                     "libebur128-COPYING.txt"]:
+                     "libebur128-COPYING.txt", "musl-COPYRIGHT.txt"]:
             if "sonbinder-win32/" + name not in names:
                 failed.append("no " + name)
         times = {e.date_time for e in entries}
@@ -33,6 +33,9 @@ def main():
             licence = z.read("sonbinder-win32/libebur128-COPYING.txt")
             if b"Permission is hereby granted" not in licence:
                 failed.append("libebur128-COPYING.txt is not libebur128's licence")
+        if "sonbinder-win32/musl-COPYRIGHT.txt" in names:
+            if b"musl as a whole is licensed" not in z.read("sonbinder-win32/musl-COPYRIGHT.txt"):
+                failed.append("musl-COPYRIGHT.txt is not musl's licence")
         readme = z.read("sonbinder-win32/README.txt")
         if readme.count(b"\n") == 0 or readme.count(b"\n") != readme.count(b"\r\n"):
             failed.append("README.txt: %d line feeds, %d of them after CR" %

@@ -14,7 +14,7 @@ if [ "${1:-}" = "--tests" ]; then with_tests=ON; fi
 
 packages=(
   cmake make pkg-config dpkg-dev locales
-  libebur128-dev  # its version names the source built for Windows (build-windows-deps.sh)
+  libebur128-dev  # its version names the source built for Windows (build-deps.sh)
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest
   wine wine32:i386 xvfb xauth
   # the window program's tests: screenshots, keys, the Japanese font, pixels
@@ -58,7 +58,7 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   "${as_root[@]}" locale-gen >/dev/null
 fi
 
-bash tools/build-windows-deps.sh "$PWD/build-win-deps"
+bash tools/build-deps.sh windows "$PWD/build-win-deps"
 
 jobs=$(nproc)
 if [ "$jobs" -gt 8 ]; then jobs=8; fi

@@ -38,7 +38,8 @@ std::string EncoderIdentityText() {
   text += "; vendor ";
   text += StreamVendor();
   text += "; libogg " TUNEPRESS_OGG_VERSION;
-  text += "; platform " TUNEPRESS_PLATFORM;
+  text += "; maths " TUNEPRESS_MATHS;
+  text += "; build " TUNEPRESS_BUILD;
   return text;
 }
 

@@ -10,9 +10,11 @@ namespace tunepress {
 
 // The identity text: "Tunepress <version> (sources <hash>); <libvorbis's
 // version string>; vendor <the stream's vendor string>; libogg <version>;
-// platform <system>-<processor>" ("Linux-x86_64", "Windows-i686"). The
-// platform is named because the two builds' maths libraries round a few of
-// the encoder's table values differently, so their streams may differ.
+// maths <the maths set libvorbis is linked with>; build <digest>", where the
+// digest covers libvorbis's source version and the flags libvorbis and the
+// maths set were compiled with (tools/build-deps.sh). The Linux and the
+// Windows build write the same bytes, so their texts are the same; the
+// text changes whenever the bytes could.
 std::string EncoderIdentityText();
 
 // Tunepress's IOggEncoderIdentity: a reference count and the text above.

@@ -17,6 +17,25 @@ TEST(EncoderIdentityTest, NamesTunepressLibvorbisItsVendorAndLibogg) {
   EXPECT_NE(text.find("; libogg 1."), std::string::npos) << text;
 }
 
+// Both builds write the same bytes, so the text names what the bytes
+// follow (the maths set, a digest of the libraries' sources and flags) and
+// not the system or processor it was built for.
+TEST(EncoderIdentityTest, NamesTheMathsSetAndTheBuildButNoPlatform) {
+  const std::string text = tunepress::EncoderIdentityText();
+  const std::string maths = "; maths musl ";
+  const size_t at = text.find(maths);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string build = "; build ";
+  const size_t build_at = text.find(build, at);
+  ASSERT_NE(build_at, std::string::npos) << text;
+  const std::string digest = text.substr(build_at + build.size());
+  EXPECT_EQ(digest.size(), 16u) << text;
+  EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << text;
+  for (const char* platform : {"platform", "Linux", "Windows", "x86_64", "i686"}) {
+    EXPECT_EQ(text.find(platform), std::string::npos) << platform << " in " << text;
+  }
+}
+
 TEST(EncoderIdentityTest, CopiesOnlyIntoABufferThatHoldsTextAndZero) {
   IOggEncoderIdentity* identity = new tunepress::CEncoderIdentity();
   const std::string text = tunepress::EncoderIdentityText();

@@ -1,6 +1,7 @@
-// Tunepress against oggenc (vorbis-tools), the reference encoder built on the
-// same libvorbis: at the same quality and serial number the streams must be
-// the same bytes. Skipped where oggenc is not installed.
+// Tunepress against oggenc (vorbis-tools), the reference encoder, run on the
+// same libvorbis (the shared build of Tunepress's own, from
+// TUNEPRESS_OGGENC_LIBRARY_PATH): at the same quality and serial number the
+// streams must be the same bytes. Skipped where oggenc is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,7 +42,8 @@ void EncodeWithBoth(TunepressLibrary& library, const Bytes& image, const std::st
   encoder->Release();
   ASSERT_TRUE(encoded);
   *ours = memory.bytes;
-  std::string command = std::string(kOggenc) + " -Q -q " + q + " --serial " +
+  std::string command = std::string("LD_LIBRARY_PATH='") + TUNEPRESS_OGGENC_LIBRARY_PATH + "' " +
+                        kOggenc + " -Q -q " + q + " --serial " +
                         std::to_string(FirstPageSerial(*ours)) + " -o '" + ogg + "' '" + wav + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   ASSERT_TRUE(ReadFileBytes(ogg, theirs));

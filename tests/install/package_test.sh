@@ -50,7 +50,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
   fail "bin/sonbinder points to $(readlink "$prefix/bin/sonbinder")"
 for f in lib/sonbinder/sonbinder lib/sonbinder/Tunepress.so lib/sonbinder/Tallyforge.so \
   lib/sonbinder/Packwright.so share/man/man1/sonbinder.1 \
-  share/bash-completion/completions/sonbinder share/doc/sonbinder/rules.md; do
+  share/bash-completion/completions/sonbinder share/doc/sonbinder/rules.md \
+  share/doc/sonbinder/musl-COPYRIGHT; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -z "$(find "$prefix/bin" -name '*.so')" ] || fail "components in bin/"
@@ -88,8 +89,12 @@ echo "== cpack -G DEB, dpkg -x"
 deb=$(find "$scratch/package" -maxdepth 1 -name 'sonbinder_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "no package was built"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libvorbis0a libvorbisenc2 libogg0 libstdc++6 libc6 libcurl4; do
+for library in libogg0 libstdc++6 libc6 libcurl4; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+# libvorbis is built from source into Tunepress (tools/build-deps.sh).
+for library in libvorbis0a libvorbisenc2; do
+  if grep -q "$library" <<<"$depends"; then fail "Depends names $library: $depends"; fi
 done
 dpkg -x "$deb" "$scratch/root"
 [ -L "$scratch/root/usr/bin/sonbinder" ] || fail "the package's usr/bin/sonbinder is not a link"
