@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing sonBinder needs on Debian 12.
-# Runs apt-get as root, or through sudo for another user; does nothing when
-# everything is there already.
+# Installs what building, running and testing sonBinder needs on Debian 12,
+# then builds the encoder's libraries from Debian's source packages into
+# build-linux-deps/ (tools/build-deps.sh linux, cached). Runs apt-get as
+# root, or through sudo for another user; does nothing when everything is
+# there already.
 set -euo pipefail
 
 packages=(
@@ -13,8 +15,9 @@ packages=(
   clang libclang-rt-14-dev clang-format
   python3
   chromium  # the report page's browser test (headless, offline)
-  dpkg-dev file groff-base  # the Debian package and its test
+  dpkg-dev file groff-base  # the Debian package and its test; apt-get source
 )
+cd "$(dirname "$0")/.."
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,14 +25,25 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q "${missing[@]}"
+# libvorbis and musl come as source packages: the source lines mirror the
+# binary ones, from whichever list holds them.
+has_sources() { grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; }
+if [ ${#missing[@]} -ne 0 ] || ! has_sources; then
+  echo "Installing: ${missing[*]:-(source lists only)}"
+  if ! has_sources; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+        "${as_root[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    else
+      sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
+        "${as_root[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    fi
+  fi
+  "${as_root[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q "${missing[@]}"
+fi
+bash tools/build-deps.sh linux

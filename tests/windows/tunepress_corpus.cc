@@ -1,8 +1,11 @@
 // Music-like WAV files and their encodings by Tunepress, for comparing the
 // Linux and the Windows builds' encoders byte for byte:
 //
-//   tunepress_corpus generate FOLDER COUNT   writes COUNT WAV files into FOLDER
+//   tunepress_corpus generate FOLDER COUNT [LONGEST [FIRST]]
+//                                            writes COUNT WAV files into FOLDER,
+//                                            numbers FIRST (default 0) onwards
 //   tunepress_corpus encode IN OUT           encodes every listed file of IN into OUT
+//   tunepress_corpus identity                prints Tunepress's encoder identity
 //
 // `generate` writes "list.txt" beside the files: one line "NAME RATIO" per
 // file, and `encode` encodes each at float(RATIO) * 0.01f, the program's
@@ -29,6 +32,7 @@
 
 #include "component_export.h"
 #include "memory_slots.h"
+#include "ogg_encoder_identity_interface.h"
 #include "ogg_encoder_interface.h"
 #include "platform/library.h"
 #include "platform/threads.h"
@@ -218,9 +222,9 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out.flush());
 }
 
-int Generate(const std::string& folder, uint32_t count, double longest) {
+int Generate(const std::string& folder, uint32_t first, uint32_t count, double longest) {
   std::string list;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = first; i < first + count; ++i) {
     FileMade made;
     const std::string bytes = MakeFile(i, longest, &made);
     char name[32];
@@ -315,10 +319,34 @@ int Encode(const std::string& in, const std::string& out, const std::string& lis
 
 }  // namespace
 
+// Tunepress's identity text on standard output.
+int PrintIdentity() {
+  platform::LibraryHandle library = platform::OpenComponentLibrary("Tunepress.dll");
+  auto create = reinterpret_cast<void* (*)(const void*)>(
+      platform::FindLibraryExport(library, kCreateInterfaceExport));
+  auto* identity = create == nullptr
+                       ? nullptr
+                       : static_cast<IOggEncoderIdentity*>(create(&kOggEncoderIdentityId));
+  if (identity == nullptr) {
+    std::fprintf(stderr, "Tunepress's identity cannot be read\n");
+    return 1;
+  }
+  std::string text(static_cast<size_t>(identity->GetIdentity(nullptr, 0)) + 1, '\0');
+  identity->GetIdentity(&text[0], static_cast<int32_t>(text.size()));
+  identity->Release();
+  text.pop_back();
+  std::printf("%s\n", text.c_str());
+  platform::CloseComponentLibrary(library);
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "generate") == 0) {
-    const double longest = argc == 5 ? std::atof(argv[4]) : 5.0;
-    return Generate(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)),
+  if (argc == 2 && std::strcmp(argv[1], "identity") == 0) return PrintIdentity();
+  if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "generate") == 0) {
+    const double longest = argc >= 5 ? std::atof(argv[4]) : 5.0;
+    const uint32_t first =
+        argc == 6 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 0;
+    return Generate(argv[2], first, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)),
                     longest > 1.5 ? longest : 1.5);
   }
   if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "encode") == 0) {
@@ -334,7 +362,7 @@ int main(int argc, char** argv) {
     return Encode(argv[2], argv[3], list, on_thread);
   }
   std::fprintf(stderr,
-               "usage: tunepress_corpus generate FOLDER COUNT [LONGEST_SECONDS]"
-               " | encode IN OUT [--thread] [LIST]\n");
+               "usage: tunepress_corpus generate FOLDER COUNT [LONGEST_SECONDS [FIRST]]"
+               " | encode IN OUT [--thread] [LIST] | identity\n");
   return 2;
 }

@@ -4,14 +4,21 @@
 # to 100) with the Linux build's Tunepress and with the Windows build's under
 # Wine, on the program's thread and on threads of their own as the encoding
 # threads do, with the same SOURCE_DATE_EPOCH (so the same stream serial
-# numbers), and fails unless every Ogg file is the same bytes on both.
+# numbers), and fails unless every Ogg file is the same bytes on both, and
+# both builds' encoder identities are the same text (the encode cache shares
+# encodings between them by it).
 #
-#   tunepress_identity.sh LINUX_BUILD WINDOWS_BIN WORK [COUNT]
+# The default set, files 340 to 387, holds 375 (ratio 0, 48000 Hz, stereo),
+# which Tunepress on the C libraries' maths encoded to other bytes on each
+# system (5 bytes differ; 1 of the first 1000 files).
+#
+#   tunepress_identity.sh LINUX_BUILD WINDOWS_BIN WORK [COUNT [FIRST]]
 set -euo pipefail
 linux_build=$(cd "$1" && pwd)
 windows_bin=$(cd "$2" && pwd)
 work=$3
 count=${4:-48}
+first=${5:-340}
 wine=${WINE:-wine}
 
 if [ ! -x "$linux_build/bin/tunepress_corpus" ]; then
@@ -23,7 +30,7 @@ rm -rf "$work"
 mkdir -p "$work/wav" "$work/linux" "$work/windows" "$work/windows-threads"
 # The WAV files come from the Linux side only: the same bytes for both
 # encoders, however the systems' maths differ.
-"$linux_build/bin/tunepress_corpus" generate "$work/wav" "$count"
+"$linux_build/bin/tunepress_corpus" generate "$work/wav" "$count" 5 "$first"
 list=$work/wav/list.txt
 # Columns: name, ratio, rate, channels. The set must hold both channel
 # counts and all three rates.
@@ -40,6 +47,14 @@ done
   </dev/null)
 
 status=0
+linux_identity=$("$linux_build/bin/tunepress_corpus" identity)
+windows_identity=$(cd "$work" && "$wine" "$windows_bin/tunepress_corpus.exe" identity </dev/null |
+  tr -d '\r')
+if [ "$linux_identity" != "$windows_identity" ]; then
+  echo "the encoder identities differ: Linux \"$linux_identity\"," \
+    "Windows \"$windows_identity\"" >&2
+  status=1
+fi
 for side in windows windows-threads; do
   differ=0
   while read -r name ratio rate channels; do
