@@ -6,20 +6,17 @@
 #include "base/error_report.h"
 #include "clients/component_library.h"
 #include "clients/replacement_message.h"
-#include "platform/threads.h"
 #include "script/link_name.h"
 #include "script/link_number.h"
 #include "ui/message_pump.h"
 
 namespace {
 
-// Between two polls the program sleeps this long, so that waiting for the
-// worker costs no processor time while the title still follows it. The
-// first polls come sooner: a short link (an unchanged rerun) is not kept
-// waiting for most of a long sleep after it ended.
-constexpr int kPollMilliseconds = 5;
-constexpr int kFirstPollMilliseconds = 1;
-constexpr int kFirstPolls = 50;
+// Between two looks at the window and the progress the program waits this
+// long for the worker's end, so that waiting costs no processor time while
+// the title still follows the link. The wait ends as soon as the worker
+// does: a short link (an unchanged rerun) is not kept waiting.
+constexpr int kPumpMilliseconds = 5;
 
 }  // namespace
 
@@ -45,7 +42,7 @@ void CArchiveLinker::Unload() {
 bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
   Unload();  // a second Init starts afresh
   window_ = window;
-  if (!linker_.Load("Packwright.dll", kArchiveLinkerSetId)) {
+  if (!linker_.Load("Packwright.dll", kArchiveLinkerAwaitId)) {
     return ErrorBox("Packwright.dllが使用できません");
   }
 
@@ -129,7 +126,6 @@ StepResult CArchiveLinker::Link() {
   // during the link is seen even when the worker ends at once.
   CString shown;
   int32_t error = kLinkOk;
-  int polls = 0;
   for (;;) {
     if (!PumpMessages()) {
       // Stop at the worker's next safe point and wait for it.
@@ -146,8 +142,7 @@ StepResult CArchiveLinker::Link() {
     // The title keeps the line of the finished link.
     ShowProgress(&shown);
     if (finished) break;
-    platform::SleepMilliseconds(polls < kFirstPolls ? kFirstPollMilliseconds : kPollMilliseconds);
-    ++polls;
+    linker_->AwaitFinished(kPumpMilliseconds);
   }
   if (window_ != nullptr) window_->ClearProgress();
   if (error == kLinkOk) return StepResult::kDone;

@@ -70,7 +70,7 @@ class CArchiveLinker {
   // unknown).
   void ReportLinkError(int32_t error);
 
-  CComponent<IArchiveLinkerSet> linker_;
+  CComponent<IArchiveLinkerAwait> linker_;
   std::set<int32_t> links_;          // every link number registered
   COutputWindow* window_ = nullptr;  // not owned
   CString journal_;                  // as SetJournal named it

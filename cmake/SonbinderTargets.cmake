@@ -65,6 +65,21 @@ function(sonbinder_test name)
                LABELS "${ARG_LABELS}")
 endfunction()
 
+# sonbinder_static_runtime(TARGET)
+# Links the C++ runtime (libstdc++, libgcc) into TARGET, as the Windows
+# build links it into every program and DLL: the program and each component
+# then carry the part they use, bound at link time, instead of loading the
+# shared runtime and looking up its symbols at every start. Nothing crosses
+# a component's boundary but its interface (no exceptions, no standard
+# library objects), so each may keep a runtime of its own. Sanitized builds
+# keep the shared runtime, whose allocations the sanitizers see.
+function(sonbinder_static_runtime target)
+  if(WIN32 OR SONBINDER_SANITIZE OR SONBINDER_FUZZ OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    return()
+  endif()
+  target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+endfunction()
+
 # sonbinder_component(NAME sources... LIBS libraries...)
 # A library loaded at run time from bin/, exporting CreateInterface and
 # nothing else, with a test that checks its export table. Everything that
@@ -85,6 +100,7 @@ function(sonbinder_component name)
     return()
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
+  sonbinder_static_runtime(${name})
   if(NOT SONBINDER_SANITIZE AND NOT SONBINDER_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()

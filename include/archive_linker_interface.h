@@ -13,6 +13,10 @@ constexpr InterfaceId kArchiveLinkerId = {
 // {5C47AF17-D6AE-43D5-AD43-ED38B357439D}
 constexpr InterfaceId kArchiveLinkerSetId = {
     0x5C47AF17, 0xD6AE, 0x43D5, {0xAD, 0x43, 0xED, 0x38, 0xB3, 0x57, 0x43, 0x9D}};
+// IArchiveLinkerAwait, the set with the wait of slot 16:
+// {44A9A928-E627-4C2C-8371-90FE451FEBDA}
+constexpr InterfaceId kArchiveLinkerAwaitId = {
+    0x44A9A928, 0xE627, 0x4C2C, {0x83, 0x71, 0x90, 0xFE, 0x45, 0x1F, 0xEB, 0xDA}};
 
 // Error codes handed out by IArchiveLinker::IsFinished.
 enum ArchiveLinkError : int32_t {
@@ -111,4 +115,18 @@ class IArchiveLinkerSet : public IArchiveLinker {
 
  protected:
   ~IArchiveLinkerSet() = default;
+};
+
+// The set extended by slot 16, under an identifier of its own, as the set
+// was: a caller waits for the worker's end instead of polling for it.
+class IArchiveLinkerAwait : public IArchiveLinkerSet {
+ public:
+  // Slot 16: waits up to `milliseconds` for the worker to end, woken as soon
+  // as it does. True when no worker runs (it ended, or none was started):
+  // IsFinished then answers true with the link's code; false when the time
+  // ran out first. Waits on the caller's thread; the link is not changed.
+  virtual bool AwaitFinished(int32_t milliseconds) = 0;
+
+ protected:
+  ~IArchiveLinkerAwait() = default;
 };

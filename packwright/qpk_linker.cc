@@ -123,6 +123,11 @@ bool CQpkLinker::IsFinished(int32_t* error) {
   return !running;
 }
 
+bool CQpkLinker::AwaitFinished(int32_t milliseconds) {
+  if (!worker_) return true;
+  return worker_->WaitForEnd(milliseconds < 0 ? 0 : milliseconds);
+}
+
 bool CQpkLinker::Cancel() {
   if (!worker_) return false;
   if (cancel_) cancel_->Signal();

@@ -12,7 +12,7 @@
 
 // Packwright's one IArchiveLinker: a registry of files and the worker thread
 // that writes them into QPK volumes. Destroyed by the last Release.
-class CQpkLinker final : public IArchiveLinkerSet {
+class CQpkLinker final : public IArchiveLinkerAwait {
  public:
   CQpkLinker();
   CQpkLinker(const CQpkLinker&) = delete;
@@ -28,6 +28,7 @@ class CQpkLinker final : public IArchiveLinkerSet {
   // earlier link.
   bool Start() override;
   bool IsFinished(int32_t* error) override;
+  bool AwaitFinished(int32_t milliseconds) override;
   bool Cancel() override;
   int32_t GetProgress() override;
   void GetCurrentFile(IStringSlots* out) override;

@@ -2,6 +2,7 @@
 // reached through its export and its table of operations only.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -94,6 +95,35 @@ TEST_F(QpkLinkerTest, CreateInterfaceAnswersANewObjectForItsIdentifiersOnly) {
   EXPECT_NE(set, linker_);
   EXPECT_EQ(set->GetVolumeState(1), kVolumeNotLinked);
   EXPECT_EQ(set->Release(), 0);
+}
+
+TEST_F(QpkLinkerTest, AwaitFinishedReturnsAtTheWorkersEndWithItsCodeInPlace) {
+  IArchiveLinkerAwait* await = static_cast<IArchiveLinkerAwait*>(create_(&kArchiveLinkerAwaitId));
+  ASSERT_NE(await, nullptr);
+  EXPECT_TRUE(await->AwaitFinished(0));  // no worker started
+  // Each round a link of its own: the wait ends with the worker, whose code
+  // IsFinished then hands out at once.
+  struct Round {
+    bool source_present;
+    int32_t code;
+  } rounds[] = {{true, kLinkOk}, {false, kLinkSourceMissing}};
+  int link = 1;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.code);
+    const std::string name = "w" + std::to_string(link) + ".wav";
+    if (round.source_present) folder_.Write(name, std::string(100, 'x'));
+    ASSERT_TRUE(await->SetBaseName("snd"));
+    ASSERT_TRUE(await->Register(1, link++, name.c_str()));
+    ASSERT_TRUE(await->Start());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(await->AwaitFinished(60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    int32_t error = -1;
+    EXPECT_TRUE(await->IsFinished(&error));
+    EXPECT_EQ(error, round.code);
+    EXPECT_TRUE(await->AwaitFinished(0));
+  }
+  EXPECT_EQ(await->Release(), 0);
 }
 
 TEST_F(QpkLinkerTest, RegisterKeepsToVolumeAndLinkNumberRanges) {

@@ -12,15 +12,25 @@
 namespace platform {
 namespace {
 
-bool ProgramFolderUtf8(std::string* folder) {
+// The folder of the program's file, with its final slash; empty when it
+// cannot be read.
+std::string ReadProgramFolderUtf8() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  if (n <= 0) return false;
+  if (n <= 0) return std::string();
   buf[n] = '\0';
   std::string path = buf;
   size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return false;
-  *folder = path.substr(0, cut + 1);
+  if (cut == std::string::npos) return std::string();
+  return path.substr(0, cut + 1);
+}
+
+// Read once: the program's file does not move while it runs, and the
+// kernel builds the link's text afresh at every read.
+bool ProgramFolderUtf8(std::string* folder) {
+  static const std::string program_folder = ReadProgramFolderUtf8();
+  if (program_folder.empty()) return false;
+  *folder = program_folder;
   return true;
 }
 

@@ -1,22 +1,86 @@
+#include <dlfcn.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/sha256.h"
 
+// The program does not link libcrypto: it is loaded when the first hash is
+// made, so that a run that hashes nothing (no encode cache, no remembered
+// measurements) does not pay for loading and relocating it at every start.
+// <openssl/evp.h> gives the types only; the library is the one of the
+// headers' major version.
 namespace platform {
+namespace {
 
-// An EVP digest context, made afresh for every message.
+#define SONBINDER_TEXT_OF(x) #x
+#define SONBINDER_SHLIB_NAME(version) "libcrypto.so." SONBINDER_TEXT_OF(version)
+constexpr char kCryptoLibrary[] = SONBINDER_SHLIB_NAME(OPENSSL_SHLIB_VERSION);
+#undef SONBINDER_SHLIB_NAME
+#undef SONBINDER_TEXT_OF
+
+// The libcrypto functions a hash calls; all null when it could not be loaded.
+struct CryptoApi {
+  EVP_MD_CTX* (*context_new)() = nullptr;
+  void (*context_free)(EVP_MD_CTX* context) = nullptr;
+  const EVP_MD* (*sha256)() = nullptr;
+  int (*digest_init)(EVP_MD_CTX* context, const EVP_MD* type, ENGINE* engine) = nullptr;
+  int (*digest_update)(EVP_MD_CTX* context, const void* data, size_t size) = nullptr;
+  int (*digest_final)(EVP_MD_CTX* context, unsigned char* digest, unsigned int* size) = nullptr;
+};
+
+template <typename Function>
+bool FindFunction(void* library, const char* name, Function* function) {
+  *function = reinterpret_cast<Function>(::dlsym(library, name));
+  return *function != nullptr;
+}
+
+void LoadCrypto(CryptoApi* api) {
+  void* library = ::dlopen(kCryptoLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return;
+  CryptoApi found;
+  if (!FindFunction(library, "EVP_MD_CTX_new", &found.context_new) ||
+      !FindFunction(library, "EVP_MD_CTX_free", &found.context_free) ||
+      !FindFunction(library, "EVP_sha256", &found.sha256) ||
+      !FindFunction(library, "EVP_DigestInit_ex", &found.digest_init) ||
+      !FindFunction(library, "EVP_DigestUpdate", &found.digest_update) ||
+      !FindFunction(library, "EVP_DigestFinal_ex", &found.digest_final)) {
+    ::dlclose(library);
+    return;
+  }
+  // The library stays loaded for the process's life.
+  *api = found;
+}
+
+// libcrypto, loaded by whichever thread makes the first hash.
+const CryptoApi& Crypto() {
+  static CryptoApi api;
+  static std::once_flag loaded;
+  std::call_once(loaded, [] { LoadCrypto(&api); });
+  return api;
+}
+
+}  // namespace
+
+// An EVP digest context, made afresh for every message; none (and every
+// message failed) when libcrypto could not be loaded.
 struct Sha256::State {
+  const CryptoApi& crypto = Crypto();
   EVP_MD_CTX* context = nullptr;
   bool failed = false;
 
   void Start() {
-    if (context == nullptr) context = EVP_MD_CTX_new();
-    failed = context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1;
+    if (crypto.context_new == nullptr) {
+      failed = true;
+      return;
+    }
+    if (context == nullptr) context = crypto.context_new();
+    failed = context == nullptr || crypto.digest_init(context, crypto.sha256(), nullptr) != 1;
   }
   ~State() {
-    if (context != nullptr) EVP_MD_CTX_free(context);
+    if (context != nullptr) crypto.context_free(context);
   }
 };
 
@@ -26,12 +90,12 @@ Sha256::~Sha256() = default;
 
 void Sha256::Add(const void* data, size_t size) {
   if (state_->failed || size == 0) return;
-  if (EVP_DigestUpdate(state_->context, data, size) != 1) state_->failed = true;
+  if (state_->crypto.digest_update(state_->context, data, size) != 1) state_->failed = true;
 }
 
 bool Sha256::Finish(uint8_t digest[kSha256Size]) {
   unsigned int length = 0;
-  bool ok = !state_->failed && EVP_DigestFinal_ex(state_->context, digest, &length) == 1 &&
+  bool ok = !state_->failed && state_->crypto.digest_final(state_->context, digest, &length) == 1 &&
             length == static_cast<unsigned int>(kSha256Size);
   if (!ok) std::memset(digest, 0, kSha256Size);
   state_->Start();

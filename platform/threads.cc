@@ -11,6 +11,9 @@ namespace platform {
 struct Thread::State {
   std::thread thread;
   std::atomic<bool> running{false};
+  // The routine's end, for WaitForEnd: `running` goes false under the mutex.
+  std::mutex end_mutex;
+  std::condition_variable ended;
 };
 
 Thread::Thread() : state_(new State) {}
@@ -24,7 +27,12 @@ bool Thread::Start(void (*routine)(void*), void* argument) {
     State* state = state_.get();
     state_->thread = std::thread([state, routine, argument] {
       routine(argument);
-      state->running = false;
+      {
+        std::lock_guard<std::mutex> hold(state->end_mutex);
+        state->running = false;
+      }
+      // The State outlives this: the owner joins the thread before it goes.
+      state->ended.notify_all();
     });
   } catch (...) {
     state_->running = false;
@@ -34,6 +42,12 @@ bool Thread::Start(void (*routine)(void*), void* argument) {
 }
 
 bool Thread::IsRunning() const { return state_->running.load(); }
+
+bool Thread::WaitForEnd(int milliseconds) {
+  std::unique_lock<std::mutex> hold(state_->end_mutex);
+  return state_->ended.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                                [this] { return !state_->running.load(); });
+}
 
 bool Thread::WasStarted() const { return state_->thread.joinable(); }
 

@@ -21,6 +21,10 @@ class Thread {
   bool Start(void (*routine)(void*), void* argument);
   // True between a successful Start and the end of the routine.
   bool IsRunning() const;
+  // Waits up to `milliseconds` for the routine to end, waking as soon as it
+  // does: true once it has ended (or when none was started), false when the
+  // time ran out first. The thread is not joined.
+  bool WaitForEnd(int milliseconds);
   // Waits without limit for the routine to end; nothing if never started.
   void Join();
   bool WasStarted() const;

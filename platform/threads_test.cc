@@ -24,6 +24,31 @@ TEST(ThreadsTest, ThreadRunsAndEndsAndEventIsConsumedByTest) {
   EXPECT_EQ(value.load(), 7);
 }
 
+TEST(ThreadsTest, WaitForEndTimesOutWhileTheRoutineRunsAndWakesAtItsEnd) {
+  platform::Thread thread;
+  EXPECT_TRUE(thread.WaitForEnd(0));  // nothing started: nothing to wait for
+  std::atomic<bool> release{false};
+  ASSERT_TRUE(thread.Start(
+      [](void* p) {
+        auto* go = static_cast<std::atomic<bool>*>(p);
+        while (!go->load()) platform::SleepMilliseconds(1);
+      },
+      &release));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(thread.WaitForEnd(30));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+  EXPECT_TRUE(thread.IsRunning());
+
+  release = true;
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(thread.WaitForEnd(10000));
+  // Woken by the end, long before the ten seconds, and seen ended.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(thread.IsRunning());
+  EXPECT_TRUE(thread.WaitForEnd(0));
+  thread.Join();
+}
+
 TEST(ThreadsTest, ConditionWakesAWaiterAndTimesOut) {
   platform::Lock lock;
   platform::Condition condition;
