@@ -30,23 +30,14 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-has_sources() { grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; }
+. tools/source-lists.sh
 if [ ${#missing[@]} -ne 0 ] || ! has_sources; then
   echo "Installing: ${missing[*]:-(source lists only)}"
   # wine32 is an i386 package; libogg and libvorbis come as source packages.
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${as_root[@]}" dpkg --add-architecture i386
   fi
-  # The source lines mirror the binary ones, from whichever list holds them.
-  if ! has_sources; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        "${as_root[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-    else
-      sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
-        "${as_root[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
-    fi
-  fi
+  if ! has_sources; then add_sources; fi
   "${as_root[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
     "${packages[@]}"

@@ -29,20 +29,11 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
-# libvorbis and musl come as source packages: the source lines mirror the
-# binary ones, from whichever list holds them.
-has_sources() { grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; }
+# libvorbis and musl come as source packages (tools/build-deps.sh).
+. tools/source-lists.sh
 if [ ${#missing[@]} -ne 0 ] || ! has_sources; then
   echo "Installing: ${missing[*]:-(source lists only)}"
-  if ! has_sources; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        "${as_root[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-    else
-      sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
-        "${as_root[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
-    fi
-  fi
+  if ! has_sources; then add_sources; fi
   "${as_root[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q "${missing[@]}"
 fi
