@@ -278,9 +278,9 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     file->stored_facts.size = file->wav_size;
     file->stored_facts.write_time = file->write_time;
     file->stored_examined = true;
-  } else if (!current && !encoder_.IsCurrent(row.output_folder, name, file->write_time,
-                                             entry_.ratio, &file->stored_facts,
-                                             &file->stored_examined)) {
+  } else if (!current &&
+             !encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio,
+                                 &file->stored_facts, &file->stored_examined)) {
     CString ogg_name;
     if (!OggNameOf(name, &ogg_name)) {
       failure->met = true;
@@ -525,6 +525,8 @@ void CCategoryJob::Abandon(RowState& row) {
 }
 
 void CCategoryJob::ShowProgress(RowState& row, const CString& in_hand) {
+  // Nothing to show it on: not even formatted.
+  if (!window_.ShowsStatus()) return;
   // Files done of the row's files, and the file that has been encoding the
   // longest: the one the row waits for; while none is, the file in hand.
   CString shown = row.pool.GetLongestRunning();
