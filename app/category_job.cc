@@ -50,6 +50,8 @@ struct CCategoryJob::RowState {
   // The source folder, for looking its files up by name (with the
   // recorded facts only).
   std::unique_ptr<platform::FolderLookup> lookup;
+  // The Ogg folder of an "ogg" row, for looking its files up by name.
+  std::unique_ptr<platform::FolderLookup> output_lookup;
   std::string line;  // the result line in hand, its buffer kept from file to file
 };
 
@@ -116,7 +118,10 @@ StepResult CCategoryJob::Run() {
   row.output_folder = OggFolderOf(source);
   row.total = list.GetCount();
   row.list = &list;
-  if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
+  if (entry_.ogg) {
+    COggEncoder::MakeOutputFolder(source);
+    row.output_lookup.reset(new (std::nothrow) platform::FolderLookup(row.output_folder.GetText()));
+  }
   if (facts_ != nullptr) {
     row.lookup.reset(new (std::nothrow) platform::FolderLookup(source.GetText()));
   }
@@ -234,8 +239,9 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   }
   bool current = false;
   if (from_record && entry_.ogg && BrokenSourceRule(*file->wave, kind_ == kLinkKindB) == nullptr) {
-    current = encoder_.IsCurrent(row.output_folder, name, identity.write_time, entry_.ratio,
-                                 &file->stored_facts, &file->stored_examined);
+    current =
+        encoder_.IsCurrent(row.output_folder, name, identity.write_time, entry_.ratio,
+                           &file->stored_facts, &file->stored_examined, row.output_lookup.get());
     from_record = current;
   }
   // The one open of a source that is read: its header here, its sample data
@@ -278,9 +284,9 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     file->stored_facts.size = file->wav_size;
     file->stored_facts.write_time = file->write_time;
     file->stored_examined = true;
-  } else if (!current &&
-             !encoder_.IsCurrent(row.output_folder, name, file->write_time, entry_.ratio,
-                                 &file->stored_facts, &file->stored_examined)) {
+  } else if (!current && !encoder_.IsCurrent(row.output_folder, name, file->write_time,
+                                             entry_.ratio, &file->stored_facts,
+                                             &file->stored_examined, row.output_lookup.get())) {
     CString ogg_name;
     if (!OggNameOf(name, &ogg_name)) {
       failure->met = true;
