@@ -378,13 +378,15 @@ bool CCategoryJob::FinishDone(RowState& row, Failure* failure) {
 }
 
 bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
-  CString name = file.name;
-  CString path = file.path;
+  // The name and path of the file that is stored: the WAV file's, or in an
+  // "ogg" row its Ogg file's (set below).
+  CString name;
+  CString path;
   const char* action = "stored";
   if (entry_.ogg) {
     if (file.encoded) {
       const bool encoded = file.task.succeeded();
-      if (!encoded || !encoder_.Commit(row.output_folder, name, file.write_time, entry_.ratio,
+      if (!encoded || !encoder_.Commit(row.output_folder, file.name, file.write_time, entry_.ratio,
                                        file.task.partial, file.task.durability)) {
         failure->met = true;
         // What the encoding thread met is told here, on the program's
@@ -392,7 +394,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
         // failed here for the path's length says so after it.
         file.task.outcome.DescribeFailure(file.task.source_path, file.task.ogg_path,
                                           &failure->memory_wanted, &failure->box_before);
-        failure->box.Format("[%s]ogg圧縮に失敗しました%s", path.GetText(),
+        failure->box.Format("[%s]ogg圧縮に失敗しました%s", file.path.GetText(),
                             encoded ? PathTooLongLine(file.task.ogg_path.GetText()).GetText() : "");
         return false;
       }
@@ -416,8 +418,11 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     }
     // x.wav becomes x.ogg; from here on the Ogg file is the one stored
     // (a name without the three bytes was refused before it got here).
-    OggNameOf(name, &name);
+    OggNameOf(file.name, &name);
     path = row.output_folder + name;
+  } else {
+    name = file.name;
+    path = file.path;
   }
 
   const LinkNumber link = LinkNumberOf(name, entry_.link_offset);
