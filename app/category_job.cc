@@ -50,6 +50,8 @@ struct CCategoryJob::RowState {
   // The source folder, for looking its files up by name (with the
   // recorded facts only).
   std::unique_ptr<platform::FolderLookup> lookup;
+  // The Ogg folder of an "ogg" row, for looking its files up by name.
+  std::unique_ptr<platform::FolderLookup> output_lookup;
   std::string line;  // the result line in hand, its buffer kept from file to file
 };
 
@@ -116,7 +118,10 @@ StepResult CCategoryJob::Run() {
   row.output_folder = OggFolderOf(source);
   row.total = list.GetCount();
   row.list = &list;
-  if (entry_.ogg) COggEncoder::MakeOutputFolder(source);
+  if (entry_.ogg) {
+    COggEncoder::MakeOutputFolder(source);
+    row.output_lookup.reset(new (std::nothrow) platform::FolderLookup(row.output_folder.GetText()));
+  }
   if (facts_ != nullptr) {
     row.lookup.reset(new (std::nothrow) platform::FolderLookup(source.GetText()));
   }
@@ -234,8 +239,9 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
   }
   bool current = false;
   if (from_record && entry_.ogg && BrokenSourceRule(*file->wave, kind_ == kLinkKindB) == nullptr) {
-    current = encoder_.IsCurrent(row.output_folder, name, identity.write_time, entry_.ratio,
-                                 &file->stored_facts, &file->stored_examined);
+    current =
+        encoder_.IsCurrent(row.output_folder, name, identity.write_time, entry_.ratio,
+                           &file->stored_facts, &file->stored_examined, row.output_lookup.get());
     from_record = current;
   }
   // The one open of a source that is read: its header here, its sample data
@@ -280,7 +286,7 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     file->stored_examined = true;
   } else if (!current && !encoder_.IsCurrent(row.output_folder, name, file->write_time,
                                              entry_.ratio, &file->stored_facts,
-                                             &file->stored_examined)) {
+                                             &file->stored_examined, row.output_lookup.get())) {
     CString ogg_name;
     if (!OggNameOf(name, &ogg_name)) {
       failure->met = true;
@@ -372,13 +378,15 @@ bool CCategoryJob::FinishDone(RowState& row, Failure* failure) {
 }
 
 bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
-  CString name = file.name;
-  CString path = file.path;
+  // The name and path of the file that is stored: the WAV file's, or in an
+  // "ogg" row its Ogg file's (set below).
+  CString name;
+  CString path;
   const char* action = "stored";
   if (entry_.ogg) {
     if (file.encoded) {
       const bool encoded = file.task.succeeded();
-      if (!encoded || !encoder_.Commit(row.output_folder, name, file.write_time, entry_.ratio,
+      if (!encoded || !encoder_.Commit(row.output_folder, file.name, file.write_time, entry_.ratio,
                                        file.task.partial, file.task.durability)) {
         failure->met = true;
         // What the encoding thread met is told here, on the program's
@@ -386,7 +394,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
         // failed here for the path's length says so after it.
         file.task.outcome.DescribeFailure(file.task.source_path, file.task.ogg_path,
                                           &failure->memory_wanted, &failure->box_before);
-        failure->box.Format("[%s]ogg圧縮に失敗しました%s", path.GetText(),
+        failure->box.Format("[%s]ogg圧縮に失敗しました%s", file.path.GetText(),
                             encoded ? PathTooLongLine(file.task.ogg_path.GetText()).GetText() : "");
         return false;
       }
@@ -410,8 +418,11 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     }
     // x.wav becomes x.ogg; from here on the Ogg file is the one stored
     // (a name without the three bytes was refused before it got here).
-    OggNameOf(name, &name);
+    OggNameOf(file.name, &name);
     path = row.output_folder + name;
+  } else {
+    name = file.name;
+    path = file.path;
   }
 
   const LinkNumber link = LinkNumberOf(name, entry_.link_offset);
@@ -525,6 +536,8 @@ void CCategoryJob::Abandon(RowState& row) {
 }
 
 void CCategoryJob::ShowProgress(RowState& row, const CString& in_hand) {
+  // Nothing to show it on: not even formatted.
+  if (!window_.ShowsStatus()) return;
   // Files done of the row's files, and the file that has been encoding the
   // longest: the one the row waits for; while none is, the file in hand.
   CString shown = row.pool.GetLongestRunning();

@@ -148,7 +148,8 @@ int RemoveLeftoverTemporaries(const std::vector<LeftoverFolder>& folders,
 
   int removed = 0;
   for (const LeftoverFolder& folder : folders) {
-    const platform::FolderListing listing = platform::ListFolder((folder.folder + "*").c_str());
+    const platform::FolderListing listing =
+        platform::ListFolder((folder.folder + "*").c_str(), platform::ListingOrder::kAsFound);
     for (const std::string& name : listing.names) {
       if (!IsLeftoverName(folder, name)) continue;
       const std::string path = folder.folder + name;

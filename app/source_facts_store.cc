@@ -56,6 +56,9 @@ void CSourceFactsStore::Load(bool trust) {
   has_table_ = false;
   entries_.clear();
   paths_.clear();
+  in_order_.clear();
+  next_ = 0;
+  found_count_ = 0;
   // Whole seconds, one before the second the run begins in: a file time
   // in that second or later may yet be shared by a change to come.
   const int64_t now_ns =
@@ -93,22 +96,28 @@ void CSourceFactsStore::Load(bool trust) {
       return;
     }
     entries_.reserve(contents.sources.size());
+    in_order_.reserve(contents.sources.size());
     for (source_facts::SourceRecord& record : contents.sources) {
       paths_.push_back(std::move(record.path));
       Entry entry;
       entry.file = record.file;
       entry.wave = record.wave;
+      entry.order = in_order_.size();
       // A path recorded twice is not this program's file.
-      if (!entries_.emplace(paths_.back(), entry).second) {
+      const auto added = entries_.emplace(paths_.back(), entry);
+      if (!added.second) {
         entries_.clear();
         paths_.clear();
+        in_order_.clear();
         changed_ = true;
         return;
       }
+      in_order_.emplace_back(added.first->first, &added.first->second);
     }
   } catch (const std::bad_alloc&) {
     entries_.clear();
     paths_.clear();
+    in_order_.clear();
     changed_ = true;
     return;
   }
@@ -123,11 +132,18 @@ bool CSourceFactsStore::Settled(const platform::FileIdentity& identity) const {
 bool CSourceFactsStore::Find(std::string_view path, const platform::FileIdentity& identity,
                              CWaveFile* wave) {
   if (!trust_) return false;
-  auto found = entries_.find(path);
-  if (found == entries_.end()) return false;
-  Entry& entry = found->second;
+  Entry* in_hand = nullptr;
+  if (next_ < in_order_.size() && in_order_[next_].first == path) {
+    in_hand = in_order_[next_].second;
+  } else {
+    auto found = entries_.find(path);
+    if (found == entries_.end()) return false;
+    in_hand = &found->second;
+  }
+  Entry& entry = *in_hand;
+  if (entry.order < in_order_.size()) next_ = entry.order + 1;
   if (!SameFacts(entry.file, RecordOf(identity))) return false;
-  entry.found = true;
+  MarkFound(entry);
   const source_facts::WaveFacts& facts = entry.wave;
   wave->channels = facts.channels;
   wave->sample_rate = facts.sample_rate;
@@ -146,7 +162,11 @@ void CSourceFactsStore::Record(std::string_view path, const platform::FileIdenti
   if (!Settled(identity)) {
     // What stands for this path no longer describes its file.
     if (found != entries_.end()) {
+      if (found->second.found) --found_count_;
       entries_.erase(found);
+      // The order no longer holds every entry it names.
+      in_order_.clear();
+      next_ = 0;
       changed_ = true;
     }
     return;
@@ -166,7 +186,13 @@ void CSourceFactsStore::Record(std::string_view path, const platform::FileIdenti
   if (!SameFacts(entry.file, file) || !SameWave(entry.wave, facts)) changed_ = true;
   entry.file = file;
   entry.wave = facts;
+  MarkFound(entry);
+}
+
+void CSourceFactsStore::MarkFound(Entry& entry) {
+  if (entry.found) return;
   entry.found = true;
+  ++found_count_;
 }
 
 bool CSourceFactsStore::TableStands(const std::string& name, const std::string& text) const {
@@ -207,11 +233,8 @@ void CSourceFactsStore::ForgetTable() {
 }
 
 bool CSourceFactsStore::Save(bool complete) {
-  if (complete) {
-    for (const auto& entry : entries_) {
-      if (!entry.second.found) changed_ = true;  // a source the run no longer has
-    }
-  }
+  // A source the run no longer has.
+  if (complete && found_count_ != entries_.size()) changed_ = true;
   if (!changed_) return true;
   std::vector<unsigned char> bytes;
   try {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "audio/wave_file.h"
 #include "platform/file_identity.h"
@@ -61,12 +64,23 @@ class CSourceFactsStore {
     source_facts::FileFacts file;
     source_facts::WaveFacts wave;
     bool found = false;  // found or read by this run
+    // Its place in the file as it was read (in_order_), or none.
+    size_t order = SIZE_MAX;
   };
+  // Marks `entry` found by this run.
+  void MarkFound(Entry& entry);
   // True when the facts are old enough to be recorded.
   bool Settled(const platform::FileIdentity& identity) const;
 
   std::deque<std::string> paths_;  // the keys' storage
   std::unordered_map<std::string_view, Entry> entries_;
+  // The entries read, in the order of the file: the listing order in which
+  // the job looks them up, so that each look-up first tries the one after
+  // the last found (memory read in order, no search). Emptied when an
+  // entry is dropped.
+  std::vector<std::pair<std::string_view, Entry*>> in_order_;
+  size_t next_ = 0;         // the entry of in_order_ to try first
+  size_t found_count_ = 0;  // entries marked found
   bool has_table_ = false;
   source_facts::TableRecord table_;
   bool trust_ = false;

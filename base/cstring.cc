@@ -31,6 +31,10 @@ CString::CString(int spaces) {
   }
 }
 
+CString::CString(const char* left, int left_length, const char* right, int right_length) {
+  Join(left, left_length, right, right_length);
+}
+
 CString::~CString() { delete[] text_; }
 
 bool CString::Alloc(int size) {
@@ -156,14 +160,18 @@ bool CString::operator==(const CString& other) const {
 bool CString::operator==(const char* text) const { return *this == CString(text); }
 
 CString operator+(const CString& left, const CString& right) {
-  CString result(left);
-  result += right;
-  return result;
+  return CString(left.GetText(), left.GetLength(), right.GetText(), right.GetLength());
 }
 
-CString operator+(const CString& left, const char* right) { return left + CString(right); }
+CString operator+(const CString& left, const char* right) {
+  if (right == nullptr) right = "";
+  return CString(left.GetText(), left.GetLength(), right, static_cast<int>(std::strlen(right)));
+}
 
-CString operator+(const char* left, const CString& right) { return CString(left) + right; }
+CString operator+(const char* left, const CString& right) {
+  if (left == nullptr) left = "";
+  return CString(left, static_cast<int>(std::strlen(left)), right.GetText(), right.GetLength());
+}
 
 bool operator<(const CString& left, const CString& right) {
   // strcmp compares as unsigned char, and a prefix is the smaller.

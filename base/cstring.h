@@ -46,6 +46,12 @@ class CString final : public IStringSlots {
   bool operator==(const char* text) const;
 
  private:
+  friend CString operator+(const CString& left, const CString& right);
+  friend CString operator+(const CString& left, const char* right);
+  friend CString operator+(const char* left, const CString& right);
+  // `left` followed by `right`, in one allocation.
+  CString(const char* left, int left_length, const char* right, int right_length);
+
   bool Alloc(int size);
   void Assign(const char* text);
   // Makes the text `left` followed by `right` in a buffer of exactly the

@@ -9,6 +9,7 @@ void CFileList::List(const CString& folder, const char* pattern) {
   complete_ = true;
   CString search = folder + pattern;
   platform::FolderListing listing = platform::ListFolder(search.GetText());
+  names_.reserve(listing.names.size());
   for (const std::string& name : listing.names) names_.emplace_back(name.c_str());
   for (const std::string& bad : listing.unconvertible) {
     complete_ = false;
@@ -19,8 +20,9 @@ void CFileList::List(const CString& folder, const char* pattern) {
 
 int CFileList::GetCount() const { return static_cast<int>(names_.size()); }
 
-CString CFileList::GetName(int index) const {
-  if (index < 0 || index >= GetCount()) return CString();
+const CString& CFileList::GetName(int index) const {
+  static const CString kNone;
+  if (index < 0 || index >= GetCount()) return kNone;
   return names_[static_cast<size_t>(index)];
 }
 

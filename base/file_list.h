@@ -15,8 +15,9 @@ class CFileList {
   // ErrorBox and makes IsComplete false.
   void List(const CString& folder, const char* pattern);
   int GetCount() const;
-  // The i-th name, or the empty string outside 0 to count - 1.
-  CString GetName(int index) const;
+  // The i-th name, or the empty string outside 0 to count - 1; valid until
+  // the next List.
+  const CString& GetName(int index) const;
   // False when the last listing met names it could not take.
   bool IsComplete() const { return complete_; }
 

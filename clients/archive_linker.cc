@@ -35,7 +35,9 @@ CArchiveLinker::CArchiveLinker() = default;
 CArchiveLinker::~CArchiveLinker() { Unload(); }
 
 void CArchiveLinker::Unload() {
-  links_.clear();
+  in_range_links_.clear();
+  highest_in_range_ = 0;
+  other_links_.clear();
   linker_.Reset();
 }
 
@@ -56,26 +58,51 @@ bool CArchiveLinker::Init(const CString& link_name, COutputWindow* window) {
 
 bool CArchiveLinker::Register(const CString& path, int32_t link, int32_t drive_index,
                               const platform::FileFacts* examined) {
-  if (linker_.get() == nullptr || links_.count(link) != 0) return false;
+  if (linker_.get() == nullptr) return false;
+  const bool in_range = link >= 1 && link <= kArchiveHighestLink;
+  const size_t index = static_cast<size_t>(link);
+  if (in_range ? index < in_range_links_.size() && in_range_links_[index]
+               : other_links_.count(link) != 0) {
+    return false;
+  }
   // Packwright refuses the volume 0 of a drive outside a to z.
   const int32_t volume = VolumeOfDrive(drive_index);
   try {
-    links_.insert(link);
+    if (!in_range) {
+      other_links_.insert(link);
+    } else if (in_range_links_.empty()) {
+      in_range_links_.resize(static_cast<size_t>(kArchiveHighestLink) + 1);
+    }
   } catch (const std::bad_alloc&) {
     return ErrorBox("メモリが足りません(CArchiveLinker::Register())");
+  }
+  const int32_t highest_before = highest_in_range_;
+  if (in_range) {
+    in_range_links_[index] = true;
+    if (link > highest_in_range_) highest_in_range_ = link;
   }
   const bool registered = examined != nullptr
                               ? linker_->RegisterExamined(volume, link, path.GetText(),
                                                           examined->size, examined->write_time)
                               : linker_->Register(volume, link, path.GetText());
   if (!registered) {
-    links_.erase(link);
+    if (in_range) {
+      in_range_links_[index] = false;
+      highest_in_range_ = highest_before;
+    } else {
+      other_links_.erase(link);
+    }
     return false;
   }
   return true;
 }
 
-int32_t CArchiveLinker::GetLinkCount() const { return links_.empty() ? 0 : *links_.rbegin(); }
+int32_t CArchiveLinker::GetLinkCount() const {
+  // The highest number registered.
+  if (other_links_.empty()) return highest_in_range_;
+  const int32_t other = *other_links_.rbegin();
+  return highest_in_range_ > 0 && highest_in_range_ > other ? highest_in_range_ : other;
+}
 
 void CArchiveLinker::ShowProgress(CString* shown) {
   CString file;

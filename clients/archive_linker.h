@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "archive_linker_interface.h"
 #include "base/cstring.h"
@@ -71,7 +72,12 @@ class CArchiveLinker {
   void ReportLinkError(int32_t error);
 
   CComponent<IArchiveLinkerAwait> linker_;
-  std::set<int32_t> links_;          // every link number registered
+  // Every link number registered: those of the archive's range (1 to
+  // kArchiveHighestLink) marked by number, with the highest of them (0 for
+  // none); any other in the set.
+  std::vector<bool> in_range_links_;
+  int32_t highest_in_range_ = 0;
+  std::set<int32_t> other_links_;
   COutputWindow* window_ = nullptr;  // not owned
   CString journal_;                  // as SetJournal named it
 };

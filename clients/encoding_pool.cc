@@ -5,6 +5,7 @@
 
 #include "clients/encode_step.h"
 #include "clients/ogg_encoder.h"
+#include "platform/memory_status.h"
 
 struct CEncodingPool::Worker {
   CEncodingPool* pool = nullptr;
@@ -28,6 +29,8 @@ void CEncodingPool::StartThreads(COggEncoder* client, int threads) {
     inline_ = client == nullptr || inline_encoder_ != nullptr;
     return;
   }
+  // Each thread sets up and frees an encoder's state for every file.
+  platform::KeepFreedMemoryForReuse();
   for (int i = 0; i < threads; ++i) {
     std::unique_ptr<Worker> worker(new (std::nothrow) Worker);
     if (!worker) break;
@@ -60,7 +63,7 @@ void CEncodingPool::Work(IOggEncoder* encoder, IOggStreamEncoder* stream_encoder
     CEncodingTask* task = nullptr;
     {
       platform::ScopedLock hold(lock_);
-      while (!stopping_ && queue_.empty()) changed_.WaitFor(lock_, 1000);
+      while (!stopping_ && queue_.empty()) work_.WaitFor(lock_, 1000);
       if (queue_.empty()) return;  // stopping: queued tasks were dropped
       task = queue_.front();
       queue_.pop_front();
@@ -97,7 +100,7 @@ void CEncodingPool::Submit(CEncodingTask* task) {
     return;
   }
   SetState(task, CEncodingTask::State::kQueued);
-  changed_.WakeAll();
+  work_.WakeOne();
 }
 
 bool CEncodingPool::IsFinished(const CEncodingTask* task) {
@@ -131,6 +134,7 @@ void CEncodingPool::DropQueued() {
   stopping_ = true;
   for (CEncodingTask* task : queue_) SetState(task, CEncodingTask::State::kDropped);
   queue_.clear();
+  work_.WakeAll();
   changed_.WakeAll();
 }
 

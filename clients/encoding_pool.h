@@ -91,7 +91,11 @@ class CEncodingPool {
 
   // Shared by the program's thread and the encoding threads.
   platform::Lock lock_;
-  platform::Condition changed_;  // a task was queued or ended, or the pool stops
+  // A task was queued, or the pool stops: what the encoding threads wait
+  // for (a task wakes one of them).
+  platform::Condition work_;
+  // A task ended, or the pool stops: what the program's thread waits for.
+  platform::Condition changed_;
   std::deque<CEncodingTask*> queue_ GUARDED_BY(lock_);
   std::vector<CEncodingTask*> running_ GUARDED_BY(lock_);  // in the order they were taken
   bool stopping_ GUARDED_BY(lock_) = false;

@@ -99,7 +99,7 @@ void COggEncoder::Discard(const std::string& partial) { platform::AbandonReplace
 
 bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_name,
                             uint64_t write_time, int32_t ratio, platform::FileFacts* ogg_facts,
-                            bool* examined) {
+                            bool* examined, const platform::FolderLookup* output_lookup) {
   if (examined != nullptr) *examined = false;
   if (ignore_timetable_) return false;
   if (!timetable_.Holds(output_folder, wav_name, write_time, ratio)) return false;
@@ -109,16 +109,19 @@ bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_nam
   // stores. It is looked up by name, never by listing the folder, so that a
   // rerun over thousands of files costs one look-up per file; a `*` or `?`
   // in the name is taken as it is.
-  const CString ogg_path = output_folder + ogg_name;
   // A plain file under the name itself gives its size and time with the
   // look-up; a link to one counts as well, its facts left to its reader.
   platform::FileFacts facts;
-  if (platform::GetOwnPlainFileFacts(ogg_path.GetText(), &facts)) {
+  const bool own_plain =
+      output_lookup != nullptr
+          ? output_lookup->LookOwnPlain(ogg_name.GetText(), &facts.size, &facts.write_time)
+          : platform::GetOwnPlainFileFacts((output_folder + ogg_name).GetText(), &facts);
+  if (own_plain) {
     if (ogg_facts != nullptr) *ogg_facts = facts;
     if (examined != nullptr) *examined = true;
     return true;
   }
-  return platform::IsPlainFile(ogg_path.GetText());
+  return platform::IsPlainFile((output_folder + ogg_name).GetText());
 }
 
 void COggEncoder::MakeOutputFolder(const CString& source_folder) {

@@ -7,6 +7,7 @@
 #include "clients/component_library.h"
 #include "clients/timetable_store.h"
 #include "ogg_encoder_interface.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 
 class CLinkScript;
@@ -75,9 +76,12 @@ class COggEncoder {
   // and ratio and the Ogg file of exactly its name is a file (one look-up,
   // no folder listing). Then, when `ogg_facts` is given, `*examined` tells
   // whether the look-up also gave that file's size and time in *ogg_facts
-  // (the name itself a plain file; not through a link).
+  // (the name itself a plain file; not through a link). `output_lookup`,
+  // when given, is `output_folder` opened for look-ups: the Ogg file is
+  // looked up relative to it.
   bool IsCurrent(const CString& output_folder, const CString& wav_name, uint64_t write_time,
-                 int32_t ratio, platform::FileFacts* ogg_facts = nullptr, bool* examined = nullptr);
+                 int32_t ratio, platform::FileFacts* ogg_facts = nullptr, bool* examined = nullptr,
+                 const platform::FolderLookup* output_lookup = nullptr);
   // With true, no source is taken as current (IsCurrent answers false):
   // every file is encoded again; the timetable is still written.
   void SetIgnoreTimetable(bool ignore) { ignore_timetable_ = ignore; }

@@ -1,6 +1,7 @@
 #include "clients/timetable_store.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -25,6 +26,7 @@ CTimetableStore::~CTimetableStore() {
 }
 
 void CTimetableStore::Load(const std::vector<CString>& output_folders) {
+  last_names_ = nullptr;
   for (const CString& output_folder : output_folders) {
     CString file = output_folder + kTimetableFileName;
     TimetableNames* names = nullptr;
@@ -71,8 +73,16 @@ bool CTimetableStore::Holds(const CString& output_folder, const CString& wav_nam
                             uint64_t write_time, int32_t ratio) const {
   auto folder = timetable_.find(output_folder);
   if (folder == timetable_.end() || folder->second == nullptr) return false;
-  auto record = folder->second->find(wav_name);
-  if (record == folder->second->end()) return false;
+  const TimetableNames& names = *folder->second;
+  TimetableNames::const_iterator record = names.end();
+  if (last_names_ == &names) {
+    const auto next = std::next(last_record_);
+    if (next != names.end() && next->first == wav_name) record = next;
+  }
+  if (record == names.end()) record = names.find(wav_name);
+  if (record == names.end()) return false;
+  last_names_ = &names;
+  last_record_ = record;
   return record->second.write_time == write_time && record->second.ratio == ratio;
 }
 

@@ -87,6 +87,12 @@ class CTimetableStore {
 
   // Output folder -> its names, both in CString byte order.
   std::map<CString, std::unique_ptr<TimetableNames>> timetable_;
+  // The record Holds found last, and the names it is one of: a row asks
+  // for its sources in listing order, which is mostly the names' own, so
+  // the record after it is tried before a search (no record is erased; a
+  // Load forgets it).
+  mutable const TimetableNames* last_names_ = nullptr;
+  mutable TimetableNames::const_iterator last_record_;
   // Output folders whose records changed since their timetable was written.
   std::set<CString> changed_;
   // Output folders whose "timetable.dat" holds exactly what their records

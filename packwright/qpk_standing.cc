@@ -10,9 +10,12 @@
 namespace {
 
 // Headers at most this far apart are read in one read, which takes at
-// most this many bytes: copying a few KiB of data costs less than another
-// read, and a span stays small however large the volume.
-constexpr uint64_t kGapBytes = 16 * 1024;
+// most this many bytes: copying up to about 2 KiB of data between them
+// costs less than another read, while copying the data of entries of a few
+// KiB each (a volume of short sounds: about 1 ms per 4 MiB, measured) costs
+// more than a read per header. A span stays small however large the
+// volume.
+constexpr uint64_t kGapBytes = 2 * 1024;
 constexpr uint64_t kSpanBytes = 1024 * 1024;
 
 // Reads `size` bytes at `offset` and compares them with `expected`.

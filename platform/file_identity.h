@@ -45,6 +45,10 @@ class FolderLookup {
   // else (no such file, a folder, a device, a name without a system form).
   // The file is not opened for its contents.
   bool Look(const char* name, FileIdentity* identity) const;
+  // The size and last write time of `name` (bare, CP932) when that name
+  // itself is a plain file (a link is not followed), as GetOwnPlainFileFacts
+  // gives them for the folder's path followed by the name; false otherwise.
+  bool LookOwnPlain(const char* name, uint64_t* size, uint64_t* write_time) const;
 
  private:
   intptr_t folder_ = -1;

@@ -56,6 +56,29 @@ bool FolderLookup::Look(const char* name, FileIdentity* identity) const {
          IdentityOf(st, identity);
 }
 
+bool FolderLookup::LookOwnPlain(const char* name, uint64_t* size, uint64_t* write_time) const {
+  FileFacts facts;
+  if (folder_ == -1) {
+    if (!GetOwnPlainFileFacts((prefix_ + name).c_str(), &facts)) return false;
+    *size = facts.size;
+    *write_time = facts.write_time;
+    return true;
+  }
+  std::string system_name;
+  if (!Cp932ToUtf8(name, &system_name) || system_name.find('/') != std::string::npos) {
+    return false;
+  }
+  struct stat st;
+  FileIdentity identity;
+  if (::fstatat(static_cast<int>(folder_), system_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !IdentityOf(st, &identity)) {
+    return false;
+  }
+  *size = identity.size;
+  *write_time = identity.write_time;
+  return true;
+}
+
 bool GetFileIdentity(const char* path, FileIdentity* identity) {
   std::string system_path;
   if (path == nullptr || !Cp932ToUtf8(ToSlashSeparators(path), &system_path)) return false;

@@ -26,6 +26,14 @@ bool FolderLookup::Look(const char* name, FileIdentity* identity) const {
   return GetFileIdentity((prefix_ + name).c_str(), identity);
 }
 
+bool FolderLookup::LookOwnPlain(const char* name, uint64_t* size, uint64_t* write_time) const {
+  FileFacts facts;
+  if (!GetOwnPlainFileFacts((prefix_ + name).c_str(), &facts)) return false;
+  *size = facts.size;
+  *write_time = facts.write_time;
+  return true;
+}
+
 bool GetFileIdentity(const char* path, FileIdentity* identity) {
   std::wstring wide;
   if (path == nullptr || !Cp932ToWide(path, &wide)) return false;

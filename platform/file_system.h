@@ -205,8 +205,11 @@ struct FolderListing {
 };
 // Lists the files that match `search_path`: a folder followed by a pattern
 // with `*` (any run of characters) and `?` (one character), ASCII letter case
-// ignored. A missing folder gives an empty listing.
-FolderListing ListFolder(const char* search_path);
+// ignored. A missing folder gives an empty listing. kAsFound leaves the
+// names in the order the system gave them, for a caller to whom the order
+// makes no difference (it saves the sort of a large folder).
+enum class ListingOrder { kSorted, kAsFound };
+FolderListing ListFolder(const char* search_path, ListingOrder order = ListingOrder::kSorted);
 
 // The text of the last failed system call, in CP932.
 std::string LastSystemErrorText();

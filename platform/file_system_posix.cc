@@ -401,7 +401,7 @@ bool SameFolder(const char* a, const char* b) {
          st_a.st_dev == st_b.st_dev && st_a.st_ino == st_b.st_ino;
 }
 
-FolderListing ListFolder(const char* search_path) {
+FolderListing ListFolder(const char* search_path, ListingOrder order) {
   FolderListing listing;
   std::string slashed = ToSlashSeparators(search_path ? search_path : "");
   size_t cut = slashed.rfind('/');
@@ -445,7 +445,8 @@ FolderListing ListFolder(const char* search_path) {
     }
   }
   ::closedir(dir);
-  std::sort(listing.names.begin(), listing.names.end(), ListingOrderLess);
+  if (order == ListingOrder::kAsFound) return listing;
+  SortInListingOrder(&listing.names);
   std::sort(listing.unconvertible.begin(), listing.unconvertible.end());
   return listing;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/folder_place.h"
 #include "testing/test_support.h"
@@ -119,6 +120,43 @@ TEST(FolderPlacePosixTest, ALinkedFolderLiesWhereItLeads) {
   EXPECT_EQ(platform::PlaceOfFolder("../other/to_project/real", "."),
             platform::FolderPlace::kInside);
   EXPECT_EQ(platform::PlaceOfFolder("../other/shared", "out"), platform::FolderPlace::kInside);
+}
+
+// Looked up relative to its folder, a name gives what the path's own
+// look-up gives: a plain file's size and time; nothing for a link (to a
+// file, or dangling), a folder, a missing name. A CP932 name whose second
+// byte is 0x5C is the name, not a separator.
+TEST(FileSystemPosixTest, FolderLookupOfAnOwnPlainFileAgreesWithThePathsLookUp) {
+  test_support::TempFolder dir;
+  dir.Write("a.ogg", "12345");
+  dir.Write("\xE8\xA1\xA8.ogg", "123");  // 表.ogg
+  ASSERT_EQ(symlink("a.ogg", dir.Path("link.ogg").c_str()), 0);
+  ASSERT_EQ(symlink("none.ogg", dir.Path("dangling.ogg").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.Path("dir.ogg").c_str(), 0777), 0);
+  const struct {
+    const char* name;  // CP932
+    bool plain;
+    uint64_t size;
+  } cases[] = {
+      {"a.ogg", true, 5},         {"\x95\x5C.ogg", true, 3}, {"link.ogg", false, 0},
+      {"dangling.ogg", false, 0}, {"dir.ogg", false, 0},     {"none.ogg", false, 0},
+  };
+  const platform::FolderLookup lookup(dir.path());
+  const platform::FolderLookup missing(dir.Path("none/"));
+  for (const auto& c : cases) {
+    platform::FileFacts by_path;
+    const bool path_plain = platform::GetOwnPlainFileFacts((dir.path() + c.name).c_str(), &by_path);
+    uint64_t size = 0;
+    uint64_t write_time = 0;
+    EXPECT_EQ(lookup.LookOwnPlain(c.name, &size, &write_time), c.plain) << c.name;
+    EXPECT_EQ(path_plain, c.plain) << c.name;
+    if (c.plain) {
+      EXPECT_EQ(size, c.size) << c.name;
+      EXPECT_EQ(size, by_path.size) << c.name;
+      EXPECT_EQ(write_time, by_path.write_time) << c.name;
+    }
+    EXPECT_FALSE(missing.LookOwnPlain(c.name, &size, &write_time)) << c.name;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/wildcard.h"
 #include "testing/test_system.h"
 
 namespace {
@@ -104,6 +106,22 @@ TEST_F(FileSystemTest, NameThatWouldNameAnotherFileIsReportedNotListed) {
                                                              "7.wav",
                                                              "x\xC2\xA5"
                                                              "05.wav"}));
+}
+
+// A listing in the order found holds the same names as the sorted one.
+TEST_F(FileSystemTest, ListingAsFoundHoldsTheSortedListingsNames) {
+  for (const char* name : {"se10.wav", "b.WAV", "a.wav", "C.wav", "se2.wav", "note.txt"}) {
+    Touch(name);
+  }
+  ASSERT_TRUE(test_support::CreateFolder(dir_ + "x.wav"));
+  const std::string search = dir_ + "*.wav";
+  const platform::FolderListing sorted = platform::ListFolder(search.c_str());
+  platform::FolderListing found =
+      platform::ListFolder(search.c_str(), platform::ListingOrder::kAsFound);
+  EXPECT_EQ(sorted.names,
+            (std::vector<std::string>{"a.wav", "b.WAV", "C.wav", "se10.wav", "se2.wav"}));
+  std::sort(found.names.begin(), found.names.end(), platform::ListingOrderLess);
+  EXPECT_EQ(found.names, sorted.names);
 }
 
 TEST_F(FileSystemTest, MissingFolderListsNothing) {

@@ -416,7 +416,7 @@ void AddFoundName(const WIN32_FIND_DATAW& found, const std::string& pattern,
 
 }  // namespace
 
-FolderListing ListFolder(const char* search_path) {
+FolderListing ListFolder(const char* search_path, ListingOrder order) {
   FolderListing listing;
   std::string whole = search_path ? search_path : "";
   // The pattern follows the last separator; the folder keeps its own.
@@ -453,7 +453,8 @@ FolderListing ListFolder(const char* search_path) {
     AddFoundName(found, pattern, &listing);
   } while (::FindNextFileW(scan, &found));
   ::FindClose(scan);
-  std::sort(listing.names.begin(), listing.names.end(), ListingOrderLess);
+  if (order == ListingOrder::kAsFound) return listing;
+  SortInListingOrder(&listing.names);
   std::sort(listing.unconvertible.begin(), listing.unconvertible.end());
   return listing;
 }

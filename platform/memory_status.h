@@ -13,4 +13,12 @@ namespace platform {
 // tell.
 bool MemoryLeftForProcess(uint64_t* bytes);
 
+// Lets threads that allocate and free much the same memory for every file
+// keep up to about 1 MiB of freed memory each for their next file instead of
+// giving it back to the system at once (POSIX with glibc: each return and
+// fetch costs page faults and, in a process of many threads, a flush of
+// every processor's address cache); blocks of 1 MiB and more are still
+// mapped and given back on their own. Nothing elsewhere.
+void KeepFreedMemoryForReuse();
+
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 
@@ -17,6 +20,16 @@ bool MemoryLeftForProcess(uint64_t* bytes) {
     *bytes = std::min<uint64_t>(*bytes, limit.rlim_cur);
   }
   return true;
+}
+
+void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+  constexpr int kKeptBytes = 1024 * 1024;
+  // Fixing the trim threshold also fixes the mapping threshold (no longer
+  // raised by the sizes freed): both are set.
+  ::mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+  ::mallopt(M_MMAP_THRESHOLD, kKeptBytes);
+#endif
 }
 
 }  // namespace platform

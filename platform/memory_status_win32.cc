@@ -14,4 +14,6 @@ bool MemoryLeftForProcess(uint64_t* bytes) {
   return true;
 }
 
+void KeepFreedMemoryForReuse() {}
+
 }  // namespace platform

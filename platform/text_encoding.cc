@@ -17,6 +17,22 @@ std::string Hex(unsigned char b) {
 }  // namespace
 
 bool SystemTextToCp932(const std::string& text, std::string* out) {
+  // ASCII is the same in both encodings: the round trip below would give
+  // the text itself.
+  bool ascii = true;
+  bool backslash = false;
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (ch == '\\') backslash = true;
+  }
+  if (ascii) {
+    if (backslash && !SystemPathsUseBackslash()) return false;
+    *out = text;
+    return true;
+  }
   std::string back;
   if (!Utf8ToCp932(text, out) || !Cp932ToUtf8(*out, &back) || back != text) return false;
   for (size_t i = 0; i < out->size(); ++i) {

@@ -94,6 +94,8 @@ void Condition::WaitFor(Lock& lock, int milliseconds) {
 
 void Condition::WakeAll() { state_->condition.notify_all(); }
 
+void Condition::WakeOne() { state_->condition.notify_one(); }
+
 void SleepMilliseconds(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

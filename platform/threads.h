@@ -83,6 +83,8 @@ class Condition {
 
   void WaitFor(Lock& lock, int milliseconds) REQUIRES(lock);
   void WakeAll();
+  // Wakes one waiting thread, if any waits.
+  void WakeOne();
 
  private:
   struct State;

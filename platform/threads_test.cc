@@ -85,4 +85,43 @@ TEST(ThreadsTest, ConditionWakesAWaiterAndTimesOut) {
   thread.Join();
 }
 
+// WakeOne wakes a waiting thread: each of three waiters takes one token
+// handed out with one WakeOne each, long before their waits would end.
+TEST(ThreadsTest, WakeOneWakesAWaiterForEachToken) {
+  struct Shared {
+    platform::Lock lock;
+    platform::Condition condition;
+    int tokens = 0;
+    int taken = 0;
+    int waiting = 0;
+  } shared;
+  platform::Thread threads[3];
+  for (platform::Thread& thread : threads) {
+    ASSERT_TRUE(thread.Start(
+        [](void* p) {
+          auto* s = static_cast<Shared*>(p);
+          platform::ScopedLock hold(s->lock);
+          ++s->waiting;
+          while (s->tokens == 0) s->condition.WaitFor(s->lock, 10000);
+          --s->tokens;
+          ++s->taken;
+        },
+        &shared));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    platform::ScopedLock hold(shared.lock);
+    if (shared.waiting == 3) break;
+  }
+  for (int i = 0; i < 3; ++i) {
+    platform::ScopedLock hold(shared.lock);
+    ++shared.tokens;
+    shared.condition.WakeOne();
+  }
+  for (platform::Thread& thread : threads) thread.Join();
+  EXPECT_EQ(shared.taken, 3);
+  EXPECT_EQ(shared.tokens, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 }  // namespace

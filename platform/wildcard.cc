@@ -1,5 +1,6 @@
 #include "platform/wildcard.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/text_encoding.h"
@@ -68,6 +69,33 @@ bool ListingOrderLess(const std::string& a, const std::string& b) {
   }
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;  // names that differ only in case: a fixed tie-break
+}
+
+void SortInListingOrder(std::vector<std::string>* names) {
+  if (names->size() < 2) return;
+  // By the upper-cased bytes, then by the bytes themselves: the order of
+  // ListingOrderLess (a shorter name that is the other's beginning comes
+  // first in both).
+  struct Keyed {
+    std::string folded;
+    std::string* name;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(names->size());
+  for (std::string& name : *names) {
+    Keyed k{name, &name};
+    for (char& c : k.folded) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+    keyed.push_back(std::move(k));
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    const int by_folded = a.folded.compare(b.folded);
+    if (by_folded != 0) return by_folded < 0;
+    return *a.name < *b.name;
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names->size());
+  for (Keyed& k : keyed) sorted.push_back(std::move(*k.name));
+  names->swap(sorted);
 }
 
 }  // namespace platform

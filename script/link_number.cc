@@ -2,16 +2,18 @@
 
 #include <climits>
 
+#include "platform/text_encoding.h"
+
 int32_t FileNumberOf(const CString& name) {
-  CString text(name);
-  const int length = text.GetLength();
+  const char* text = name.GetText();
+  const int length = name.GetLength();
   int i = 0;
   while (i < length) {
-    if (text.IsLeadByte(i)) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (platform::IsCp932LeadByte(c)) {
       i += 2;
       continue;
     }
-    unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= '0' && c <= '9') {
       int64_t value = 0;
       for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {

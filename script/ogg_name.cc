@@ -6,8 +6,11 @@ bool OggNameOf(const CString& wav_name, CString* ogg_name) {
   int length = wav_name.GetLength();
   if (length < 3) return false;
   *ogg_name = wav_name;
-  (*ogg_name)[length - 3] = 'o';
-  (*ogg_name)[length - 2] = 'g';
-  (*ogg_name)[length - 1] = 'g';
+  char* text = ogg_name->GetBuffer();
+  // Empty only when the copy found no memory (and said so).
+  if (text[0] == '\0') return true;
+  text[length - 3] = 'o';
+  text[length - 2] = 'g';
+  text[length - 1] = 'g';
   return true;
 }

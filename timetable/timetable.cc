@@ -34,7 +34,9 @@ bool Parse(const unsigned char* bytes, int32_t size, TimetableNames* names) {
     const int32_t next = ReadRecord(bytes, size, position, &name, &entry);
     if (next < 0) break;
     try {
-      (*names)[name] = entry;
+      // Written in key order: each record goes at the end, found there
+      // without a search. A name written twice keeps its last record.
+      names->insert_or_assign(names->end(), name, entry);
     } catch (const std::bad_alloc&) {
       return false;
     }

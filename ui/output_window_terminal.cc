@@ -32,9 +32,9 @@ std::chrono::steady_clock::time_point g_held_since;
 // Held lines go out in blocks of about this size at most.
 constexpr size_t kHeldLogBytes = 64 * 1024;
 
-void HoldLogLine(const std::string& line, bool now) {
+void HoldLogLine(const char* text, int red, int green, int blue, bool now) {
   if (g_held_log.empty()) g_held_since = std::chrono::steady_clock::now();
-  g_held_log += line;
+  AppendTerminalLogLine(&g_held_log, text, red, green, blue, g_colour_log);
   if (now || g_held_log.size() >= kHeldLogBytes) FlushTerminalLog();
 }
 
@@ -103,17 +103,17 @@ void COutputWindow::Print(const char* text, int red, int green, int blue) {
   if (!created_ || closed_) return;
   const LogKind kind = LogKindOfColour(red, green, blue);
   if (quiet_ && kind != LogKind::kProblem) return;
-  std::string line = TerminalLogLine(text, red, green, blue, g_colour_log);
   bool status_shown = g_status_terminal && !g_status.empty();
   if (status_shown) EraseStatus();  // writes out the held lines first
   if (g_attribute_log) {
     // Coloured through the console's attributes: each line at once, after
     // the held ones.
     FlushTerminalLog();
-    platform::WriteStdoutInColour(line, TerminalBasicColour(red, green, blue));
+    platform::WriteStdoutInColour(TerminalLogLine(text, red, green, blue, g_colour_log),
+                                  TerminalBasicColour(red, green, blue));
   } else {
     // Stage and problem lines, and every line under a status line, go out at once.
-    HoldLogLine(line, status_shown || kind != LogKind::kResult);
+    HoldLogLine(text, red, green, blue, status_shown || kind != LogKind::kResult);
   }
   if (status_shown) DrawStatus();
 }

@@ -28,6 +28,26 @@ std::string TerminalLogLine(const char* cp932_text, int red, int green, int blue
   return sgr + line + "\x1b[0m\n";
 }
 
+void AppendTerminalLogLine(std::string* out, const char* cp932_text, int red, int green, int blue,
+                           bool colour) {
+  const char* text = cp932_text ? cp932_text : "";
+  size_t length = 0;
+  // Printable ASCII and tabs are their own UTF-8 and their own escape.
+  for (;; ++length) {
+    const unsigned char b = static_cast<unsigned char>(text[length]);
+    if (b == 0) break;
+    if ((b < 0x20 && b != '\t') || b >= 0x7F) {
+      *out += TerminalLogLine(text, red, green, blue, colour);
+      return;
+    }
+  }
+  const std::string sgr = colour ? TerminalColour(red, green, blue) : std::string();
+  *out += sgr;
+  out->append(text, length);
+  if (!sgr.empty()) *out += "\x1b[0m";
+  *out += '\n';
+}
+
 std::string TerminalProgressLine(int percent, const char* file, const char* volume) {
   if (percent < 0) percent = 0;
   if (percent > 100) percent = 100;

@@ -21,6 +21,10 @@ int TerminalBasicColour(int red, int green, int blue);
 // One log line: the CP932 text in UTF-8 with control bytes shown as \xNN,
 // in its terminal colour when `colour`, then a line feed.
 std::string TerminalLogLine(const char* cp932_text, int red, int green, int blue, bool colour);
+// The same line appended to `out`, without a copy of its own when the text
+// is plain printable ASCII (as most log lines are).
+void AppendTerminalLogLine(std::string* out, const char* cp932_text, int red, int green, int blue,
+                           bool colour);
 
 // A title or status text: UTF-8, control bytes shown as \xNN.
 std::string TerminalText(const char* cp932_text);

@@ -62,6 +62,25 @@ TEST(TerminalTextTest, TextIsUtf8AndControlBytesCannotReachTheTerminal) {
   EXPECT_EQ(TerminalText("x\x07y\x7F"), "x\\x07y\\x7F");
 }
 
+// Appended, a line is the one TerminalLogLine gives, after what was there:
+// plain ASCII, tabs, control bytes, DEL, CP932, in and out of colour.
+TEST(TerminalTextTest, AppendedLogLineIsTheLogLine) {
+  const char* texts[] = {
+      "00:[se001.ogg(00001)] category(01) ", "",   "a\tb", "a\x1b[2Jb", "x\x7F", "\x95\x5C",
+      "*** se\\\x8E\xC0\x8Ds ***",           "~ }"};
+  const LogColourParts colours[] = {kStageColour, kResultColour, kProblemColour};
+  for (const char* text : texts) {
+    for (const LogColourParts& c : colours) {
+      for (bool colour : {false, true}) {
+        std::string out = "held\n";
+        AppendTerminalLogLine(&out, text, c.red, c.green, c.blue, colour);
+        EXPECT_EQ(out, "held\n" + TerminalLogLine(text, c.red, c.green, c.blue, colour))
+            << text << " " << colour;
+      }
+    }
+  }
+}
+
 TEST(TerminalTextTest, ProgressBarIsClamped) {
   EXPECT_EQ(TerminalProgressLine(50, "se\\a.ogg", "sndA.qpk"),
             "[############............] 50%  se\\a.ogg -> sndA.qpk");
