@@ -21,7 +21,11 @@
 #   elsewhere). -ffast-math is left out: it lets the compiler reassociate,
 #   use reciprocals and vectorise reductions as each target's cost model
 #   decides, so the two targets may round differently. -ffp-contract=off:
-#   no fused multiply-adds, whatever the CPU or a later -march.
+#   no fused multiply-adds, whatever the CPU or a later -march. -O3 and
+#   -fno-math-errno change no value: without -ffast-math the compiler keeps
+#   every IEEE operation as written (vectorised loops do the same operation
+#   on each element), and -fno-math-errno only lets sqrt be the one
+#   correctly rounded instruction instead of a call that may set errno.
 # - The maths functions come from Debian's musl source package: its generic
 #   C files (src/math/*.c, not the arch assembly), compiled with the same
 #   flags, against musl's own headers, into libmusl_maths.a. glibc picks FMA
@@ -44,7 +48,7 @@ jobs=$(nproc)
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 # The flags of the encoder's libraries on both targets.
-common_cflags="-O2 -ffp-contract=off"
+common_cflags="-O3 -ffp-contract=off -fno-math-errno"
 if [ "$target" = windows ]; then
   host=i686-w64-mingw32
   cc=$host-gcc-posix
