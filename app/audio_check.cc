@@ -3,13 +3,22 @@
 #include <memory>
 #include <string>
 
+#include "audio/loudness_meter.h"
 #include "base/error_report.h"
 #include "base/file_reader.h"
 #include "base/memory.h"
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"
 
 bool LoadAudioSettings(const CLinkScript& script, int rows, AudioSettings* settings) {
   *settings = AudioSettings();
+  // The meter's library is loaded here, before anything is measured, so
+  // that a missing one is told once and at once.
+  std::string failure;
+  if (!LoudnessMeterReady(&failure)) {
+    return ErrorBox("音量を測るライブラリが読み込めません: %s",
+                    platform::EscapeNonAscii(failure).c_str());
+  }
   std::string text;
   CFileReader reader;
   if (reader.Open(kAudioSettingsFileName)) {

@@ -14,7 +14,8 @@
 // Reads "sonbinder.ini" from the current folder (the script's) against the
 // first `rows` rows of `script`; none there is the defaults. A file that
 // cannot be read or parsed is shown with ErrorBox ("[sonbinder.ini]の3行目:
-// what is wrong"); false then.
+// what is wrong"); false then. First loads the loudness meter's library
+// (audio/loudness_meter.h): one that cannot be loaded is shown the same way.
 bool LoadAudioSettings(const CLinkScript& script, int rows, AudioSettings* settings);
 
 // Takes a source's measurement (made on an encoding thread, or remembered)

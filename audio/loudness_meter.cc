@@ -1,12 +1,12 @@
 #include "audio/loudness_meter.h"
 
-#include <ebur128.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
+
+#include "platform/loudness_library.h"
 
 namespace {
 
@@ -22,16 +22,23 @@ constexpr uint32_t kMeterCodeVersion = 1;
 
 }  // namespace
 
+bool LoudnessMeterReady(std::string* failure) {
+  return platform::LoudnessLibrary(failure) != nullptr;
+}
+
 uint32_t LoudnessMeterVersion() {
   int major = 0;
   int minor = 0;
   int patch = 0;
-  ebur128_get_version(&major, &minor, &patch);
+  // Without the library no meter starts, so nothing is measured under 0.0.0.
+  const platform::LoudnessApi* ebur128 = platform::LoudnessLibrary();
+  if (ebur128 != nullptr) ebur128->get_version(&major, &minor, &patch);
   return kMeterCodeVersion << 24 | static_cast<uint32_t>(major & 0xFF) << 16 |
          static_cast<uint32_t>(minor & 0xFF) << 8 | static_cast<uint32_t>(patch & 0xFF);
 }
 
 struct CLoudnessMeter::State {
+  const platform::LoudnessApi* ebur128 = nullptr;
   ebur128_state* meter = nullptr;
   int32_t channels = 0;
   int32_t rate = 0;
@@ -58,7 +65,7 @@ struct CLoudnessMeter::State {
   uint64_t last_heard = 0;
 
   ~State() {
-    if (meter != nullptr) ebur128_destroy(&meter);
+    if (meter != nullptr) ebur128->destroy(&meter);
   }
 };
 
@@ -75,11 +82,14 @@ CLoudnessMeter::StartResult CLoudnessMeter::Start(int32_t channels, int32_t samp
       bits_per_sample != 32) {
     return StartResult::kBadFormat;
   }
+  const platform::LoudnessApi* ebur128 = platform::LoudnessLibrary();
+  if (ebur128 == nullptr) return StartResult::kNoLibrary;
   std::unique_ptr<State> state(new (std::nothrow) State);
   if (!state) return StartResult::kNoMemory;
+  state->ebur128 = ebur128;
   state->meter =
-      ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sample_rate),
-                   EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
+      ebur128->init(static_cast<unsigned>(channels), static_cast<unsigned long>(sample_rate),
+                    EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
   if (state->meter == nullptr) return StartResult::kNoMemory;
   state->channels = channels;
   state->rate = sample_rate;
@@ -177,12 +187,12 @@ bool CLoudnessMeter::FeedFrames(const unsigned char* data, size_t frames) {
         s.last_heard = s.frames + f;
       }
     }
-    if (ebur128_add_frames_int(s.meter, s.chunk.data(), count) != EBUR128_SUCCESS) return false;
+    if (s.ebur128->add_frames_int(s.meter, s.chunk.data(), count) != EBUR128_SUCCESS) return false;
     s.frames += count;
     frames -= count;
     if (s.frames == s.next_step) {
       double momentary = kNoLevel;
-      if (ebur128_loudness_momentary(s.meter, &momentary) != EBUR128_SUCCESS) return false;
+      if (s.ebur128->loudness_momentary(s.meter, &momentary) != EBUR128_SUCCESS) return false;
       if (momentary > s.max_momentary) s.max_momentary = momentary;
       s.next_step += s.frames_per_step;
     }
@@ -201,16 +211,16 @@ bool CLoudnessMeter::Finish(AudioMeasurement* out) {
   m.lufs = kNoLevel;
   m.max_momentary_lufs = s.max_momentary;
   if (s.frames >= s.frames_per_step * 4) {
-    if (ebur128_loudness_global(s.meter, &m.lufs) != EBUR128_SUCCESS) return false;
+    if (s.ebur128->loudness_global(s.meter, &m.lufs) != EBUR128_SUCCESS) return false;
   }
   double true_peak = 0;
   double sample_peak = 0;
   for (int32_t c = 0; c < s.channels; ++c) {
     double peak = 0;
-    if (ebur128_true_peak(s.meter, static_cast<unsigned>(c), &peak) != EBUR128_SUCCESS)
+    if (s.ebur128->true_peak(s.meter, static_cast<unsigned>(c), &peak) != EBUR128_SUCCESS)
       return false;
     if (peak > true_peak) true_peak = peak;
-    if (ebur128_sample_peak(s.meter, static_cast<unsigned>(c), &peak) != EBUR128_SUCCESS) {
+    if (s.ebur128->sample_peak(s.meter, static_cast<unsigned>(c), &peak) != EBUR128_SUCCESS) {
       return false;
     }
     if (peak > sample_peak) sample_peak = peak;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "audio/audio_measurement.h"
 
@@ -18,6 +19,10 @@
 // same samples, this code's own version and libebur128's (major, minor,
 // patch). A measurement remembered under another version is taken again.
 uint32_t LoudnessMeterVersion();
+// True when libebur128 is there to measure with (loaded at the first call on
+// Linux: platform/loudness_library.h); otherwise false and *failure says why,
+// in UTF-8. Any thread.
+bool LoudnessMeterReady(std::string* failure);
 
 class CLoudnessMeter {
  public:
@@ -26,9 +31,10 @@ class CLoudnessMeter {
   CLoudnessMeter(const CLoudnessMeter&) = delete;
   CLoudnessMeter& operator=(const CLoudnessMeter&) = delete;
 
-  enum class StartResult { kStarted, kBadFormat, kNoMemory };
+  enum class StartResult { kStarted, kBadFormat, kNoMemory, kNoLibrary };
   // Begins a measurement. kBadFormat for a channel count of 0 or over 64, a
-  // rate outside 8 to 384000 Hz, or bits other than 8, 16, 24 and 32.
+  // rate outside 8 to 384000 Hz, or bits other than 8, 16, 24 and 32;
+  // kNoLibrary when libebur128 cannot be loaded (LoudnessMeterReady).
   // `silence_dbfs` is the silence level (below 0).
   StartResult Start(int32_t channels, int32_t sample_rate, int32_t bits_per_sample,
                     double silence_dbfs);

@@ -15,6 +15,7 @@ MeasureResult CWaveDataMeter::Start(const CWaveFile& wave, double silence_dbfs) 
     case CLoudnessMeter::StartResult::kBadFormat:
       return MeasureResult::kNotPcm;
     case CLoudnessMeter::StartResult::kNoMemory:
+    case CLoudnessMeter::StartResult::kNoLibrary:  // refused before any measurement: audio_check.h
       break;
   }
   return MeasureResult::kNoMemory;
