@@ -30,6 +30,28 @@ bool SameChar(const std::string& a, size_t i, size_t len_a, const std::string& b
 }  // namespace
 
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
+  // A `*` and then plain characters ("*.wav", every listing of a row): the
+  // name's end must be those characters, starting on one of its character
+  // boundaries. The same answer as the search below, without trying every
+  // place the rest could start.
+  if (!pattern.empty() && pattern[0] == '*' &&
+      pattern.find_first_of("*?", 1) == std::string::npos) {
+    const size_t tail = pattern.size() - 1;
+    if (name.size() < tail) return false;
+    const size_t start = name.size() - tail;
+    size_t n = 0;
+    while (n < start) n += CharLength(name, n);
+    if (n != start) return false;  // inside a double-byte character
+    size_t p = 1;
+    while (n < name.size() && p < pattern.size()) {
+      const size_t name_len = CharLength(name, n);
+      const size_t pat_len = CharLength(pattern, p);
+      if (!SameChar(name, n, name_len, pattern, p, pat_len)) return false;
+      n += name_len;
+      p += pat_len;
+    }
+    return n == name.size() && p == pattern.size();
+  }
   // Iterative matching with one back-track point for the last `*`, so no
   // pattern can make it take exponential time.
   size_t n = 0;
