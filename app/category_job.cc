@@ -1,6 +1,7 @@
 #include "app/category_job.h"
 
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -69,12 +70,17 @@ void AppendZeroPadded(std::string* out, int32_t value, int width) {
   const char* end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
   const char* first = digits;
   int length = static_cast<int>(end - digits);
+  // Made in place, then appended at once: the widths are at most 8.
+  char padded[24];
+  char* p = padded;
   if (value < 0) {
-    *out += '-';
+    *p++ = '-';
     ++first;
   }
-  for (int column = length; column < width; ++column) *out += '0';
-  out->append(first, end);
+  for (int column = length; column < width && p < padded + 12; ++column) *p++ = '0';
+  std::memcpy(p, first, static_cast<size_t>(end - first));
+  p += end - first;
+  out->append(padded, static_cast<size_t>(p - padded));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/text_encoding.h"
 
@@ -37,6 +38,7 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern) {
   if (!pattern.empty() && pattern[0] == '*' &&
       pattern.find_first_of("*?", 1) == std::string::npos) {
     const size_t tail = pattern.size() - 1;
+    if (tail == 0) return true;  // "*" alone
     if (name.size() < tail) return false;
     const size_t start = name.size() - tail;
     size_t n = 0;
@@ -95,28 +97,33 @@ bool ListingOrderLess(const std::string& a, const std::string& b) {
 
 void SortInListingOrder(std::vector<std::string>* names) {
   if (names->size() < 2) return;
-  // By the upper-cased bytes, then by the bytes themselves: the order of
-  // ListingOrderLess (a shorter name that is the other's beginning comes
-  // first in both).
+  // Each name's first eight upper-cased bytes as one number (big-endian,
+  // zeros after a shorter name's end: no name holds a zero byte) decide
+  // most comparisons; names that share them are compared by
+  // ListingOrderLess. The same order, with small elements to move.
   struct Keyed {
-    std::string folded;
-    std::string* name;
+    uint64_t prefix;
+    uint32_t index;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(names->size());
-  for (std::string& name : *names) {
-    Keyed k{name, &name};
-    for (char& c : k.folded) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
-    keyed.push_back(std::move(k));
+  for (size_t i = 0; i < names->size(); ++i) {
+    const std::string& name = (*names)[i];
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      const unsigned char b = k < name.size() ? FoldCase(static_cast<unsigned char>(name[k])) : 0;
+      prefix = prefix << 8 | b;
+    }
+    keyed.push_back(Keyed{prefix, static_cast<uint32_t>(i)});
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    const int by_folded = a.folded.compare(b.folded);
-    if (by_folded != 0) return by_folded < 0;
-    return *a.name < *b.name;
+  const std::vector<std::string>& all = *names;
+  std::sort(keyed.begin(), keyed.end(), [&all](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return ListingOrderLess(all[a.index], all[b.index]);
   });
   std::vector<std::string> sorted;
   sorted.reserve(names->size());
-  for (Keyed& k : keyed) sorted.push_back(std::move(*k.name));
+  for (const Keyed& k : keyed) sorted.push_back(std::move((*names)[k.index]));
   names->swap(sorted);
 }
 
