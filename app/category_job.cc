@@ -1,7 +1,9 @@
 #include "app/category_job.h"
 
 #include <charconv>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,12 +70,17 @@ void AppendZeroPadded(std::string* out, int32_t value, int width) {
   const char* end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
   const char* first = digits;
   int length = static_cast<int>(end - digits);
+  // Made in place, then appended at once: the widths are at most 8.
+  char padded[24];
+  char* p = padded;
   if (value < 0) {
-    *out += '-';
+    *p++ = '-';
     ++first;
   }
-  for (int column = length; column < width; ++column) *out += '0';
-  out->append(first, end);
+  for (int column = length; column < width && p < padded + 12; ++column) *p++ = '0';
+  std::memcpy(p, first, static_cast<size_t>(end - first));
+  p += end - first;
+  out->append(padded, static_cast<size_t>(p - padded));
 }
 
 }  // namespace
@@ -183,7 +190,9 @@ StepResult CCategoryJob::Run() {
       finish_failed = true;
       break;
     }
-    if (row.pending.empty() || row.pool.IsDropped(&row.pending.front()->task)) break;
+    if (row.pending.empty()) break;
+    const CEncodingTask* front = row.pending.front()->task.get();
+    if (front != nullptr && row.pool.IsDropped(front)) break;
     if (!WaitAndPump(row)) {
       closed = true;
       row.pool.DropQueued();
@@ -276,9 +285,10 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     measure = !file->measured;
   }
   if (measure) {
-    file->task.measure.wanted = true;
-    file->task.measure.wave = *file->wave;
-    file->task.measure.silence_dbfs = audio_limits_->silence_dbfs;
+    if (!MakeTask(*file, failure)) return false;
+    file->task->measure.wanted = true;
+    file->task->measure.wave = *file->wave;
+    file->task->measure.silence_dbfs = audio_limits_->silence_dbfs;
   }
   if (!entry_.ogg) {
     file->stored_facts.size = file->wav_size;
@@ -305,24 +315,26 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
       }
     }
     // Not current, so not taken from the record: the source was opened.
-    file->task.source = std::move(reader);
-    file->task.source_path = path;
-    file->task.ratio = entry_.ratio;
-    file->task.ogg_path = row.output_folder + ogg_name;
-    file->task.name = name;
-    file->task.cache = cache_;
-    file->task.row = cache_row_;
-    file->task.durability =
+    if (!MakeTask(*file, failure)) return false;
+    CEncodingTask& task = *file->task;
+    task.source = std::move(reader);
+    task.source_path = path;
+    task.ratio = entry_.ratio;
+    task.ogg_path = row.output_folder + ogg_name;
+    task.name = name;
+    task.cache = cache_;
+    task.row = cache_row_;
+    task.durability =
         encoder_.DurabilityFor(row.output_folder, name, file->write_time, entry_.ratio);
     file->encoded = true;
   }
   if (measure && !file->encoded) {
     // Only measured, on the encoding threads, from the file in blocks (a
     // file still to be measured was opened).
-    file->task.encode = false;
-    file->task.source = std::move(reader);
-    file->task.source_path = path;
-    file->task.name = name;
+    file->task->encode = false;
+    file->task->source = std::move(reader);
+    file->task->source_path = path;
+    file->task->name = name;
   }
   file->submitted = file->encoded || measure;
   if (file->submitted && !row.pool_started) {
@@ -342,8 +354,17 @@ bool CCategoryJob::ReadFile(RowState& row, const CString& name, Failure* failure
     return false;
   }
   PendingFile& added = *row.pending.back();
-  if (added.submitted) row.pool.Submit(&added.task);
+  if (added.submitted) row.pool.Submit(added.task.get());
   return true;
+}
+
+bool CCategoryJob::MakeTask(PendingFile& file, Failure* failure) {
+  if (file.task) return true;
+  file.task.reset(new (std::nothrow) CEncodingTask);
+  if (file.task) return true;
+  failure->met = true;
+  failure->box = "メモリが足りません(CCategoryJob::Run())";
+  return false;
 }
 
 int CCategoryJob::EncodingThreadsFor(const RowState& row) const {
@@ -367,9 +388,9 @@ bool CCategoryJob::FinishDone(RowState& row, Failure* failure) {
   while (!row.pending.empty()) {
     PendingFile& file = *row.pending.front();
     if (file.submitted) {
-      if (!row.pool.IsFinished(&file.task)) return true;
+      if (!row.pool.IsFinished(file.task.get())) return true;
       // A dropped file and every one after it are thrown away.
-      if (row.pool.IsDropped(&file.task)) return true;
+      if (row.pool.IsDropped(file.task.get())) return true;
     }
     if (!Finish(row, file, failure)) return false;
     row.pending.pop_front();
@@ -379,27 +400,30 @@ bool CCategoryJob::FinishDone(RowState& row, Failure* failure) {
 
 bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   // The name and path of the file that is stored: the WAV file's, or in an
-  // "ogg" row its Ogg file's (set below).
-  CString name;
-  CString path;
+  // "ogg" row its Ogg file's (set below), whose name is its path's end.
+  std::optional<CString> ogg_path;
+  const CString* stored_path = &file.path;
+  const char* name = file.name.GetText();
+  int name_length = file.name.GetLength();
   const char* action = "stored";
   if (entry_.ogg) {
     if (file.encoded) {
-      const bool encoded = file.task.succeeded();
+      CEncodingTask& task = *file.task;
+      const bool encoded = task.succeeded();
       if (!encoded || !encoder_.Commit(row.output_folder, file.name, file.write_time, entry_.ratio,
-                                       file.task.partial, file.task.durability)) {
+                                       task.partial, task.durability)) {
         failure->met = true;
         // What the encoding thread met is told here, on the program's
         // thread, before the row's own message; a put-in-place that
         // failed here for the path's length says so after it.
-        file.task.outcome.DescribeFailure(file.task.source_path, file.task.ogg_path,
-                                          &failure->memory_wanted, &failure->box_before);
+        task.outcome.DescribeFailure(task.source_path, task.ogg_path, &failure->memory_wanted,
+                                     &failure->box_before);
         failure->box.Format("[%s]ogg圧縮に失敗しました%s", file.path.GetText(),
-                            encoded ? PathTooLongLine(file.task.ogg_path.GetText()).GetText() : "");
+                            encoded ? PathTooLongLine(task.ogg_path.GetText()).GetText() : "");
         return false;
       }
       file.encoded = false;  // in place: nothing of it is left to throw away
-      if (file.task.from_cache) {
+      if (task.from_cache) {
         ++tally_.fetched;
         action = "from cache";
       } else {
@@ -418,14 +442,16 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
     }
     // x.wav becomes x.ogg; from here on the Ogg file is the one stored
     // (a name without the three bytes was refused before it got here).
-    OggNameOf(file.name, &name);
-    path = row.output_folder + name;
-  } else {
-    name = file.name;
-    path = file.path;
+    ogg_path.emplace(OggPathOf(row.output_folder, file.name));
+    stored_path = &*ogg_path;
+    const int folder_length = row.output_folder.GetLength();
+    name_length = ogg_path->GetLength() - folder_length;
+    if (name_length < 0) name_length = 0;  // the path found no memory (and said so)
+    name = ogg_path->GetText() + (name_length > 0 ? folder_length : ogg_path->GetLength());
   }
+  const CString& path = *stored_path;
 
-  const LinkNumber link = LinkNumberOf(name, entry_.link_offset);
+  const LinkNumber link = LinkNumberOf(name, name_length, entry_.link_offset);
   if (!link.numbered) {
     failure->met = true;
     failure->box.Format("[%s]番号の取得に失敗しました", path.GetText());
@@ -447,7 +473,7 @@ bool CCategoryJob::Finish(RowState& row, PendingFile& file, Failure* failure) {
   line.clear();
   AppendZeroPadded(&line, entry_.drive_index, 2);
   line += ":[";
-  line.append(name.GetText(), static_cast<size_t>(name.GetLength()));
+  line.append(name, static_cast<size_t>(name_length));
   line += '(';
   AppendZeroPadded(&line, number, 5);
   if (kind_ == kLinkKindB) {
@@ -491,9 +517,9 @@ void CCategoryJob::ReportFinished(PendingFile& file, const CString& stored_path,
   if (audio_limits_ != nullptr) {
     // Measured on a thread now: remembered for the next run. A file that
     // could not be measured (not PCM) is left so, as its header tells.
-    if (!file.measured && file.task.measure.result == MeasureResult::kMeasured) {
+    if (!file.measured && file.task && file.task->measure.result == MeasureResult::kMeasured) {
       file.measured = true;
-      file.measurement = file.task.measure.measurement;
+      file.measurement = file.task->measure.measurement;
       measurements_->Remember(file.path, file.wav_size, file.write_time, file.measurement);
     }
     if (file.measured) TakeMeasurement(file.measurement, *audio_limits_, &record);
@@ -520,7 +546,7 @@ void CCategoryJob::Abandon(RowState& row) {
   for (;;) {
     bool running = false;
     for (const std::unique_ptr<PendingFile>& file : row.pending) {
-      if (file->submitted && !row.pool.IsFinished(&file->task)) running = true;
+      if (file->submitted && !row.pool.IsFinished(file->task.get())) running = true;
     }
     if (!running) break;
     row.pool.WaitForChange(kPumpMilliseconds);
@@ -528,8 +554,8 @@ void CCategoryJob::Abandon(RowState& row) {
   }
   row.pool.Stop();
   for (const std::unique_ptr<PendingFile>& file : row.pending) {
-    if (file->encoded && !row.pool.IsDropped(&file->task) && file->task.succeeded()) {
-      COggEncoder::Discard(file->task.partial);
+    if (file->encoded && !row.pool.IsDropped(file->task.get()) && file->task->succeeded()) {
+      COggEncoder::Discard(file->task->partial);
     }
   }
   row.pending.clear();

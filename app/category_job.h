@@ -98,13 +98,18 @@ class CCategoryJob {
     // With --audio: its measurement, once remembered or measured.
     bool measured = false;
     AudioMeasurement measurement;
-    CEncodingTask task;
+    // Made only for a file that is encoded or measured: most files of a
+    // rerun need none.
+    std::unique_ptr<CEncodingTask> task;
   };
   struct RowState;
 
   // Reads and checks file `name`; on success appends it to the pending
   // files, handing it to the threads when it needs encoding.
   bool ReadFile(RowState& row, const CString& name, Failure* failure);
+  // Gives `file` its task, once; false, with the memory message in
+  // *failure, when there is no memory for it.
+  static bool MakeTask(PendingFile& file, Failure* failure);
   // Finishes the pending files at the front that are done, in order, up to
   // the first one still encoding or dropped. False at the first one that
   // fails, with its messages in *failure (not shown yet).

@@ -1,5 +1,6 @@
 #include "clients/ogg_encoder.h"
 
+#include <string>
 #include <vector>
 
 #include "base/error_report.h"
@@ -103,8 +104,10 @@ bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_nam
   if (examined != nullptr) *examined = false;
   if (ignore_timetable_) return false;
   if (!timetable_.Holds(output_folder, wav_name, write_time, ratio)) return false;
-  CString ogg_name;
-  if (!OggNameOf(wav_name, &ogg_name)) return false;
+  // Made without a CString of its own: a short name stays in the string
+  // itself.
+  std::string ogg_name;
+  if (!OggNameInto(wav_name.GetText(), wav_name.GetLength(), &ogg_name)) return false;
   // Only the file of exactly this name counts: it is the one the job then
   // stores. It is looked up by name, never by listing the folder, so that a
   // rerun over thousands of files costs one look-up per file; a `*` or `?`
@@ -114,14 +117,14 @@ bool COggEncoder::IsCurrent(const CString& output_folder, const CString& wav_nam
   platform::FileFacts facts;
   const bool own_plain =
       output_lookup != nullptr
-          ? output_lookup->LookOwnPlain(ogg_name.GetText(), &facts.size, &facts.write_time)
-          : platform::GetOwnPlainFileFacts((output_folder + ogg_name).GetText(), &facts);
+          ? output_lookup->LookOwnPlain(ogg_name.c_str(), &facts.size, &facts.write_time)
+          : platform::GetOwnPlainFileFacts((output_folder + ogg_name.c_str()).GetText(), &facts);
   if (own_plain) {
     if (ogg_facts != nullptr) *ogg_facts = facts;
     if (examined != nullptr) *examined = true;
     return true;
   }
-  return platform::IsPlainFile((output_folder + ogg_name).GetText());
+  return platform::IsPlainFile((output_folder + ogg_name.c_str()).GetText());
 }
 
 void COggEncoder::MakeOutputFolder(const CString& source_folder) {

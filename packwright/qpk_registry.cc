@@ -15,14 +15,19 @@ bool CQpkRegistry::Register(int32_t volume, int32_t link, const char* path,
     }
     std::vector<CQpkEntry>& entries = volumes_[volume - 1].entries;
     if (entries.size() >= static_cast<size_t>(qpk::kMostVolumeEntries)) return false;
-    CQpkEntry entry;
+    // Made in place: nothing of it is moved but by the vector's growth.
+    CQpkEntry& entry = entries.emplace_back();
+    try {
+      entry.path = path != nullptr ? path : "";
+    } catch (const std::bad_alloc&) {
+      entries.pop_back();
+      return false;
+    }
     entry.link = link;
-    entry.path = path != nullptr ? path : "";
     if (examined != nullptr) {
       entry.examined = true;
       entry.examined_facts = *examined;
     }
-    entries.push_back(std::move(entry));
   } catch (const std::bad_alloc&) {
     return false;
   }

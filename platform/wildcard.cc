@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/text_encoding.h"
 
@@ -30,6 +31,29 @@ bool SameChar(const std::string& a, size_t i, size_t len_a, const std::string& b
 }  // namespace
 
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
+  // A `*` and then plain characters ("*.wav", every listing of a row): the
+  // name's end must be those characters, starting on one of its character
+  // boundaries. The same answer as the search below, without trying every
+  // place the rest could start.
+  if (!pattern.empty() && pattern[0] == '*' &&
+      pattern.find_first_of("*?", 1) == std::string::npos) {
+    const size_t tail = pattern.size() - 1;
+    if (tail == 0) return true;  // "*" alone
+    if (name.size() < tail) return false;
+    const size_t start = name.size() - tail;
+    size_t n = 0;
+    while (n < start) n += CharLength(name, n);
+    if (n != start) return false;  // inside a double-byte character
+    size_t p = 1;
+    while (n < name.size() && p < pattern.size()) {
+      const size_t name_len = CharLength(name, n);
+      const size_t pat_len = CharLength(pattern, p);
+      if (!SameChar(name, n, name_len, pattern, p, pat_len)) return false;
+      n += name_len;
+      p += pat_len;
+    }
+    return n == name.size() && p == pattern.size();
+  }
   // Iterative matching with one back-track point for the last `*`, so no
   // pattern can make it take exponential time.
   size_t n = 0;
@@ -73,28 +97,33 @@ bool ListingOrderLess(const std::string& a, const std::string& b) {
 
 void SortInListingOrder(std::vector<std::string>* names) {
   if (names->size() < 2) return;
-  // By the upper-cased bytes, then by the bytes themselves: the order of
-  // ListingOrderLess (a shorter name that is the other's beginning comes
-  // first in both).
+  // Each name's first eight upper-cased bytes as one number (big-endian,
+  // zeros after a shorter name's end: no name holds a zero byte) decide
+  // most comparisons; names that share them are compared by
+  // ListingOrderLess. The same order, with small elements to move.
   struct Keyed {
-    std::string folded;
-    std::string* name;
+    uint64_t prefix;
+    uint32_t index;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(names->size());
-  for (std::string& name : *names) {
-    Keyed k{name, &name};
-    for (char& c : k.folded) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
-    keyed.push_back(std::move(k));
+  for (size_t i = 0; i < names->size(); ++i) {
+    const std::string& name = (*names)[i];
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      const unsigned char b = k < name.size() ? FoldCase(static_cast<unsigned char>(name[k])) : 0;
+      prefix = prefix << 8 | b;
+    }
+    keyed.push_back(Keyed{prefix, static_cast<uint32_t>(i)});
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    const int by_folded = a.folded.compare(b.folded);
-    if (by_folded != 0) return by_folded < 0;
-    return *a.name < *b.name;
+  const std::vector<std::string>& all = *names;
+  std::sort(keyed.begin(), keyed.end(), [&all](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return ListingOrderLess(all[a.index], all[b.index]);
   });
   std::vector<std::string> sorted;
   sorted.reserve(names->size());
-  for (Keyed& k : keyed) sorted.push_back(std::move(*k.name));
+  for (const Keyed& k : keyed) sorted.push_back(std::move((*names)[k.index]));
   names->swap(sorted);
 }
 

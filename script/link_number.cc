@@ -4,9 +4,9 @@
 
 #include "platform/text_encoding.h"
 
-int32_t FileNumberOf(const CString& name) {
-  const char* text = name.GetText();
-  const int length = name.GetLength();
+int32_t FileNumberOf(const CString& name) { return FileNumberOf(name.GetText(), name.GetLength()); }
+
+int32_t FileNumberOf(const char* text, int length) {
   int i = 0;
   while (i < length) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -28,8 +28,12 @@ int32_t FileNumberOf(const CString& name) {
 }
 
 LinkNumber LinkNumberOf(const CString& name, int32_t link_offset) {
+  return LinkNumberOf(name.GetText(), name.GetLength(), link_offset);
+}
+
+LinkNumber LinkNumberOf(const char* name, int length, int32_t link_offset) {
   LinkNumber result;
-  const int32_t number = FileNumberOf(name);
+  const int32_t number = FileNumberOf(name, length);
   if (number == -1) return result;
   result.numbered = true;
   result.sum = static_cast<int64_t>(number) + link_offset;

@@ -17,6 +17,8 @@
 // none. A run too large for 32 bits gives INT32_MAX, which no offset brings
 // back into range.
 int32_t FileNumberOf(const CString& name);
+// The same for the `length` bytes of `name`.
+int32_t FileNumberOf(const char* name, int length);
 
 // A file's link number, from its name and its row's offset.
 struct LinkNumber {
@@ -30,6 +32,7 @@ struct LinkNumber {
   bool accepted = false;
 };
 LinkNumber LinkNumberOf(const CString& name, int32_t link_offset);
+LinkNumber LinkNumberOf(const char* name, int length, int32_t link_offset);
 
 // The volume of drive index `drive_index` (0 for drive letter a): 1 to
 // kArchiveVolumeCount, or 0, which the archive refuses, for an index outside

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "little_endian.h"
 
@@ -10,9 +12,9 @@ namespace {
 
 constexpr int32_t kValueBytes = 12;
 
-}  // namespace
-
-int32_t ReadRecord(const unsigned char* bytes, int32_t size, int32_t position, CString* name,
+// The values of the record at `position` into `entry`; the offset behind
+// the record, or -1 when it is cut short.
+int32_t ReadValues(const unsigned char* bytes, int32_t size, int32_t position,
                    TimetableEntry* entry) {
   const void* zero = std::memchr(bytes + position, 0, static_cast<size_t>(size - position));
   if (zero == nullptr) return -1;  // the last name has no zero byte
@@ -22,21 +24,33 @@ int32_t ReadRecord(const unsigned char* bytes, int32_t size, int32_t position, C
   // The file keeps the time as its low half, then its high half.
   entry->write_time = static_cast<uint64_t>(ReadLe32(values + 4)) << 32 | ReadLe32(values);
   entry->ratio = static_cast<int32_t>(ReadLe32(values + 8));
-  *name = CString(reinterpret_cast<const char*>(bytes + position));
   return name_end + 1 + kValueBytes;
+}
+
+}  // namespace
+
+int32_t ReadRecord(const unsigned char* bytes, int32_t size, int32_t position, CString* name,
+                   TimetableEntry* entry) {
+  const int32_t next = ReadValues(bytes, size, position, entry);
+  if (next >= 0) *name = reinterpret_cast<const char*>(bytes + position);
+  return next;
 }
 
 bool Parse(const unsigned char* bytes, int32_t size, TimetableNames* names) {
   int32_t position = kFirstRecord;
   while (position < size) {
-    CString name;
     TimetableEntry entry;
-    const int32_t next = ReadRecord(bytes, size, position, &name, &entry);
+    const int32_t next = ReadValues(bytes, size, position, &entry);
     if (next < 0) break;
     try {
       // Written in key order: each record goes at the end, found there
-      // without a search. A name written twice keeps its last record.
-      names->insert_or_assign(names->end(), name, entry);
+      // without a search, its name made once, in its node. A name written
+      // twice keeps its last record.
+      const auto record = names->emplace_hint(
+          names->end(), std::piecewise_construct,
+          std::forward_as_tuple(reinterpret_cast<const char*>(bytes + position)),
+          std::forward_as_tuple());
+      record->second = entry;
     } catch (const std::bad_alloc&) {
       return false;
     }
