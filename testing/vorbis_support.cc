@@ -156,6 +156,11 @@ unsigned char* RecordingMemory::GetData() {
 }
 
 TunepressLibrary::TunepressLibrary() {
+  // The leak checker names a block's frames (and so applies the suppression
+  // above) only while their library is loaded: libvorbis lies inside
+  // Tunepress, so one handle stays open until the test process ends.
+  static void* const kept_loaded = platform::OpenComponentLibrary("Tunepress.dll");
+  (void)kept_loaded;
   library_ = platform::OpenComponentLibrary("Tunepress.dll");
   if (library_ != nullptr) {
     create_ = reinterpret_cast<void* (*)(const void*)>(
