@@ -1,11 +1,11 @@
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <mutex>
 #include <new>
 
 #include "platform/http_body.h"
 #include "platform/http_client.h"
+#include "platform/system_library_posix.h"
 
 // The program does not link libcurl: it is loaded when the first connection
 // is made, so that a run without an HTTP cache does not load it and the
@@ -35,35 +35,24 @@ struct LoadedCurl {
   std::string failure;  // why it is not ready
 };
 
-template <typename Function>
-bool FindFunction(void* library, const char* name, Function* function, std::string* failure) {
-  *function = reinterpret_cast<Function>(::dlsym(library, name));
-  if (*function != nullptr) return true;
-  *failure = std::string(kCurlLibrary) + " has no " + name;
-  return false;
-}
-
 void LoadCurl(LoadedCurl* curl) {
-  void* library = ::dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* why = ::dlerror();
-    curl->failure = std::string(kCurlLibrary) + " cannot be loaded";
-    if (why != nullptr) curl->failure += std::string(": ") + why;
-    return;
-  }
+  void* library = OpenSystemLibrary(kCurlLibrary, &curl->failure);
+  if (library == nullptr) return;
   CurlApi& api = curl->api;
   std::string* failure = &curl->failure;
-  if (!FindFunction(library, "curl_global_init", &api.global_init, failure) ||
-      !FindFunction(library, "curl_easy_init", &api.easy_init, failure) ||
-      !FindFunction(library, "curl_easy_cleanup", &api.easy_cleanup, failure) ||
-      !FindFunction(library, "curl_easy_reset", &api.easy_reset, failure) ||
-      !FindFunction(library, "curl_easy_setopt", &api.easy_setopt, failure) ||
-      !FindFunction(library, "curl_easy_perform", &api.easy_perform, failure) ||
-      !FindFunction(library, "curl_easy_getinfo", &api.easy_getinfo, failure) ||
-      !FindFunction(library, "curl_easy_strerror", &api.easy_strerror, failure) ||
-      !FindFunction(library, "curl_slist_append", &api.slist_append, failure) ||
-      !FindFunction(library, "curl_slist_free_all", &api.slist_free_all, failure)) {
-    ::dlclose(library);
+  if (!FindSystemFunction(library, kCurlLibrary, "curl_global_init", &api.global_init, failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_easy_init", &api.easy_init, failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_easy_cleanup", &api.easy_cleanup, failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_easy_reset", &api.easy_reset, failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_easy_setopt", &api.easy_setopt, failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_easy_perform", &api.easy_perform, failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_easy_getinfo", &api.easy_getinfo, failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_easy_strerror", &api.easy_strerror,
+                          failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_slist_append", &api.slist_append, failure) ||
+      !FindSystemFunction(library, kCurlLibrary, "curl_slist_free_all", &api.slist_free_all,
+                          failure)) {
+    CloseSystemLibrary(library);
     return;
   }
   // curl_global_init is not thread-safe: it runs here, once, before the

@@ -1,8 +1,7 @@
-#include <dlfcn.h>
-
 #include <mutex>
 
 #include "platform/loudness_library.h"
+#include "platform/system_library_posix.h"
 
 namespace platform {
 namespace {
@@ -15,33 +14,26 @@ struct LoadedLoudness {
   std::string failure;  // why it is not ready
 };
 
-template <typename Function>
-bool FindFunction(void* library, const char* name, Function* function, std::string* failure) {
-  *function = reinterpret_cast<Function>(::dlsym(library, name));
-  if (*function != nullptr) return true;
-  *failure = std::string(kLoudnessLibrary) + " has no " + name;
-  return false;
-}
-
 void LoadLoudness(LoadedLoudness* loaded) {
-  void* library = ::dlopen(kLoudnessLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* why = ::dlerror();
-    loaded->failure = std::string(kLoudnessLibrary) + " cannot be loaded";
-    if (why != nullptr) loaded->failure += std::string(": ") + why;
-    return;
-  }
+  void* library = OpenSystemLibrary(kLoudnessLibrary, &loaded->failure);
+  if (library == nullptr) return;
   LoudnessApi& api = loaded->api;
   std::string* failure = &loaded->failure;
-  if (!FindFunction(library, "ebur128_init", &api.init, failure) ||
-      !FindFunction(library, "ebur128_destroy", &api.destroy, failure) ||
-      !FindFunction(library, "ebur128_add_frames_int", &api.add_frames_int, failure) ||
-      !FindFunction(library, "ebur128_loudness_momentary", &api.loudness_momentary, failure) ||
-      !FindFunction(library, "ebur128_loudness_global", &api.loudness_global, failure) ||
-      !FindFunction(library, "ebur128_sample_peak", &api.sample_peak, failure) ||
-      !FindFunction(library, "ebur128_true_peak", &api.true_peak, failure) ||
-      !FindFunction(library, "ebur128_get_version", &api.get_version, failure)) {
-    ::dlclose(library);
+  if (!FindSystemFunction(library, kLoudnessLibrary, "ebur128_init", &api.init, failure) ||
+      !FindSystemFunction(library, kLoudnessLibrary, "ebur128_destroy", &api.destroy, failure) ||
+      !FindSystemFunction(library, kLoudnessLibrary, "ebur128_add_frames_int", &api.add_frames_int,
+                          failure) ||
+      !FindSystemFunction(library, kLoudnessLibrary, "ebur128_loudness_momentary",
+                          &api.loudness_momentary, failure) ||
+      !FindSystemFunction(library, kLoudnessLibrary, "ebur128_loudness_global",
+                          &api.loudness_global, failure) ||
+      !FindSystemFunction(library, kLoudnessLibrary, "ebur128_sample_peak", &api.sample_peak,
+                          failure) ||
+      !FindSystemFunction(library, kLoudnessLibrary, "ebur128_true_peak", &api.true_peak,
+                          failure) ||
+      !FindSystemFunction(library, kLoudnessLibrary, "ebur128_get_version", &api.get_version,
+                          failure)) {
+    CloseSystemLibrary(library);
     return;
   }
   // The library stays loaded for the process's life.

@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
 
@@ -6,6 +5,7 @@
 #include <mutex>
 
 #include "platform/sha256.h"
+#include "platform/system_library_posix.h"
 
 // The program does not link libcrypto: it is loaded when the first hash is
 // made, so that a run that hashes nothing (no encode cache, no remembered
@@ -31,23 +31,25 @@ struct CryptoApi {
   int (*digest_final)(EVP_MD_CTX* context, unsigned char* digest, unsigned int* size) = nullptr;
 };
 
-template <typename Function>
-bool FindFunction(void* library, const char* name, Function* function) {
-  *function = reinterpret_cast<Function>(::dlsym(library, name));
-  return *function != nullptr;
-}
-
 void LoadCrypto(CryptoApi* api) {
-  void* library = ::dlopen(kCryptoLibrary, RTLD_NOW | RTLD_LOCAL);
+  // A failure is every digest's failure (Sha256::Finish); its text is not
+  // shown anywhere.
+  std::string failure;
+  void* library = OpenSystemLibrary(kCryptoLibrary, &failure);
   if (library == nullptr) return;
   CryptoApi found;
-  if (!FindFunction(library, "EVP_MD_CTX_new", &found.context_new) ||
-      !FindFunction(library, "EVP_MD_CTX_free", &found.context_free) ||
-      !FindFunction(library, "EVP_sha256", &found.sha256) ||
-      !FindFunction(library, "EVP_DigestInit_ex", &found.digest_init) ||
-      !FindFunction(library, "EVP_DigestUpdate", &found.digest_update) ||
-      !FindFunction(library, "EVP_DigestFinal_ex", &found.digest_final)) {
-    ::dlclose(library);
+  if (!FindSystemFunction(library, kCryptoLibrary, "EVP_MD_CTX_new", &found.context_new,
+                          &failure) ||
+      !FindSystemFunction(library, kCryptoLibrary, "EVP_MD_CTX_free", &found.context_free,
+                          &failure) ||
+      !FindSystemFunction(library, kCryptoLibrary, "EVP_sha256", &found.sha256, &failure) ||
+      !FindSystemFunction(library, kCryptoLibrary, "EVP_DigestInit_ex", &found.digest_init,
+                          &failure) ||
+      !FindSystemFunction(library, kCryptoLibrary, "EVP_DigestUpdate", &found.digest_update,
+                          &failure) ||
+      !FindSystemFunction(library, kCryptoLibrary, "EVP_DigestFinal_ex", &found.digest_final,
+                          &failure)) {
+    CloseSystemLibrary(library);
     return;
   }
   // The library stays loaded for the process's life.
